@@ -1,0 +1,10 @@
+#include "driver/driver.h"
+
+namespace terfld {
+
+void TERFLD(const int4&, const int4&, const int4&, const int4&, const double&, const double&,
+            const double&, double&, const double&, const double&, const int4&, const int4&,
+            const int4&, const F1<double, 20>&, const F1<double, 20>&, const double&,
+            const double&) {}
+
+}  // namespace terfld

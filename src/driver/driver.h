@@ -1,0 +1,23 @@
+// The run driver and the atmosphere constants.
+#pragma once
+
+#include "common/types.h"
+
+namespace terfld {
+
+// TERFLD: one run with the parameters in force at a GO record.
+void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& LOGLIN,
+            const double& FREQ, const double& EPSLON, const double& SIGMA, double& DMIN,
+            const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
+            const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+            const double& ANS, const double& HSCALE);
+
+// PROF: atmosphere constants DEL, SC, CURV from refractivity and scale height.
+void PROF(const double& ANS, const double& HSCALE, double& DEL, double& SC, double& CURV);
+
+// MODIFY: vertical-polarisation corrections; the driver passes DEL, CURV and
+// PSI0 both as inputs and as outputs.
+void MODIFY(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
+            double& DELOUT, double& CURVOUT, cplx& PSIOUT);
+
+}  // namespace terfld

@@ -1,0 +1,99 @@
+// The listing writer: every record the program prints goes through WRITE
+// (a layout in the program's field notation and its values) or PRINT (a
+// list-directed line of names and values). Records become bytes by their
+// carriage-control character; the listing ends with the closing line.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/types.h"
+
+namespace terfld {
+
+// One value of a print. A formatted WRITE takes a complex value as two
+// reals (real part first); a list-directed PRINT keeps it as one item.
+struct Value {
+  enum class Kind { Integer, Real, Complex, Text };
+  Kind kind = Kind::Integer;
+  int4 i = 0;
+  double x = 0;
+  cplx z;
+  std::string_view s;
+};
+using Values = std::vector<Value>;
+
+// A print layout such as (" FREQUENCY=", E15.7, "  MHZ"), parsed once.
+// A malformed text throws std::logic_error showing the text with a caret.
+class Layout {
+ public:
+  explicit Layout(std::string_view text);
+  std::string_view text() const { return text_; }
+
+  // One parsed item of the layout.
+  struct Item {
+    enum class Kind { Literal, Blanks, Slash, Scale, Field, GroupOpen, GroupClose };
+    Kind kind = Kind::Literal;
+    std::string text;  // Literal: the characters
+    char edit = 0;     // Field: 'I', 'F', 'E', 'D', 'G' or 'A'
+    int w = 0, d = 0;  // Field: width (0 for a plain A) and decimals
+    int n = 0;         // Blanks: count; Scale: factor; Field and GroupOpen: repeat count
+    int match = 0;     // GroupOpen: index of its close; GroupClose: index of its open
+  };
+
+ private:
+  friend void writeValues(const Layout&, const Values&);
+  std::string text_;
+  std::vector<Item> items_;
+  int reversion_ = 0;    // item index where the layout restarts when values remain
+  bool hasField_ = false;
+};
+
+namespace listing_detail {
+inline void add(Values& v, int4 i) { v.push_back({Value::Kind::Integer, i, 0, {}, {}}); }
+inline void add(Values& v, double x) { v.push_back({Value::Kind::Real, 0, x, {}, {}}); }
+inline void add(Values& v, const cplx& z) { v.push_back({Value::Kind::Complex, 0, 0, z, {}}); }
+inline void add(Values& v, std::string_view s) { v.push_back({Value::Kind::Text, 0, 0, {}, s}); }
+inline void add(Values& v, const char* s) { add(v, std::string_view(s)); }
+inline void add(Values& v, const std::string& s) { add(v, std::string_view(s)); }
+template <class T>
+void add(Values& v, std::span<const T> values) {
+  for (const T& x : values) add(v, x);
+}
+}  // namespace listing_detail
+
+// Formatted print: the layout interpreted with the values in order.
+void writeValues(const Layout& layout, const Values& values);
+// List-directed print of the items.
+void printValues(const Values& values);
+
+template <class... A>
+void WRITE(const Layout& layout, const A&... a) {
+  Values v;
+  (listing_detail::add(v, a), ...);
+  writeValues(layout, v);
+}
+
+template <class... A>
+void PRINT(const A&... a) {
+  Values v;
+  (listing_detail::add(v, a), ...);
+  printValues(v);
+}
+
+// The stream the listing goes to (standard output unless a test swaps it).
+void setListingStream(std::ostream& os);
+// Back to the state at program start: no line open.
+void resetListing();
+// Ends an open line and writes the closing line "Stop - Program terminated.".
+void endListing();
+
+// Thrown by stopProgram; MAIN catches it and ends the listing.
+struct ProgramStop {};
+// A fatal limit was reached: the program ends once the caller's message is out.
+[[noreturn]] void stopProgram();
+
+}  // namespace terfld

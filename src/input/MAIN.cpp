@@ -1,0 +1,7 @@
+#include "input/input.h"
+
+namespace terfld {
+
+void MAIN() {}
+
+}  // namespace terfld

@@ -1,0 +1,6 @@
+#include "input/input.h"
+
+int main() {
+  terfld::MAIN();
+  return 0;
+}

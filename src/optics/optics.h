@@ -1,0 +1,27 @@
+// Geometrical optics: phase integral, complex integral, rays and GEOMOP.
+#pragma once
+
+#include "common/types.h"
+
+namespace terfld {
+
+// PINT: kind-K integral of the profile term from ZLOW(M) to Z.
+cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, 9>& ZLOW);
+
+cplx GLINT(const int4& K, const cplx& ZA, const cplx& ZB);
+
+cplx COMINT(const int4& K, const int4& M, const cplx& HLO, const cplx& HHI,
+            const F1<cplx, 9>& H1);
+
+// RAY: 0 when the ray of kind M joining the terminals at distance D was found, else 1.
+int4 RAY(const double& DEL, const double& SC, const double& CURV, const int4& M,
+         F1<cplx, 9>& P0, const cplx& HLO, const cplx& HHI, const double& D, const double& DC,
+         const double& DH, const double& DL, F1<cplx, 9>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
+         F1<cplx, 3>& G);
+
+void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
+            double& DMIN, const double& DMAX, const double& DSTEP, const int4& LOGLIN,
+            const int4& JR, const int4& JT, const int4& LR, const int4& LT,
+            const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM);
+
+}  // namespace terfld

@@ -1,0 +1,20 @@
+// Residue series, height order, height-gain step and loss constant.
+#pragma once
+
+#include "common/types.h"
+
+namespace terfld {
+
+void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
+            const cplx& PSI0, const double& DMIN, const double& DMAX, const double& DSTEP,
+            const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,
+            const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
+            F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA);
+
+void HSORT(const F1<double, 20>& H, F1<double, 20>& HS, F1<int4, 20>& IX, const int4& N);
+
+void HGSTEP(const int4& M, const double& ZFROM, const double& ZTO);
+
+double TLCON(const double& HGT1, const double& HGT2, const double& FHZ, const int4& IPOL);
+
+}  // namespace terfld
