@@ -1,7 +1,7 @@
 BUILD := build
 JOBS  := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test bench clean
 
 all: build
 
@@ -20,6 +20,11 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: configure
+	@cmake -S . -B $(BUILD) -DTERFLD_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target terfld_bench
+	@./$(BUILD)/bench/terfld_bench
 
 clean:
 	rm -rf $(BUILD)
