@@ -12,6 +12,15 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
             const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
             const double& ANS, const double& HSCALE);
 
+// Checks the parameters of a GO before anything is changed: when the run
+// would be meaningless or numerically undefined, prints one "0***" line
+// naming the keyword and its value and returns true (the run is not made).
+bool refuseRun(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& LOGLIN,
+               const double& FREQ, const double& EPSLON, const double& SIGMA, const double& DMIN,
+               const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
+               const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+               const double& ANS, const double& HSCALE);
+
 // PROF: atmosphere constants DEL, SC, CURV from refractivity and scale height.
 void PROF(const double& ANS, const double& HSCALE, double& DEL, double& SC, double& CURV);
 
