@@ -65,6 +65,15 @@ void add(Values& v, std::span<const T> values) {
 }
 }  // namespace listing_detail
 
+// The field editors, one per kind of field. Each returns exactly w
+// characters (w asterisks when the value does not fit); k is the scale
+// factor in force. editA with w = 0 gives the value at its own length.
+std::string editI(int4 v, int w);
+std::string editF(double x, int w, int d, int k);
+std::string editE(double x, int w, int d, int k, char letter);
+std::string editG(double x, int w, int d, int k);
+std::string editA(std::string_view s, int w);
+
 // Formatted print: the layout interpreted with the values in order.
 void writeValues(const Layout& layout, const Values& values);
 // List-directed print of the items.

@@ -5,6 +5,8 @@ namespace terfld {
 
 namespace {
 
+std::uint64_t profileEvaluations = 0;  // QPROF calls since program start
+
 // exp(x) - 1 and exp(x) of a complex x. Near zero the difference is taken
 // from the power series, so that the small heights and refractivities of the
 // profile keep their relative accuracy; far down the real axis the
@@ -36,6 +38,7 @@ void expMinusOne(const cplx& x, cplx& X, cplx& E) {
 // above N keep what an earlier call left. q(0) = P0(M) exactly: the terms are
 // grouped so that the large parts cancel without loss near the ground.
 void QPROF(const int4& N, const cplx& Z) {
+  ++profileEvaluations;
   const double DEL = ATMCOM.DEL;
   const double SC = ATMCOM.SC;
   cplx X1, E1, X2, E2;
@@ -55,6 +58,8 @@ void QPROF(const int4& N, const cplx& Z) {
   if (N == 3) return;
   QDERIV.Q4 = (1.0 + DE * (1.0 - (8.125 - (13.75 - (7.0 - s) * s) * s) * s)) * (e2 * 9.721171E-27);
 }
+
+std::uint64_t qprofCalls() { return profileEvaluations; }
 
 // CABSQ: squared modulus re(Z)^2 + im(Z)^2, the measure of every convergence
 // test of the program (all tolerances bound squared moduli).

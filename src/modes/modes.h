@@ -10,6 +10,9 @@ namespace terfld {
 // at the complex height Z (m), left in QDERIV.
 void QPROF(const int4& N, const cplx& Z);
 
+// Number of QPROF calls since program start, for measurements.
+std::uint64_t qprofCalls();
+
 // CABSQ: squared modulus, re*re + im*im.
 double CABSQ(const cplx& Z);
 
