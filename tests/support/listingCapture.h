@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace terfld::testing {
 
@@ -12,5 +13,14 @@ namespace terfld::testing {
 // (carriage return and line feed) but without the closing line of the
 // program. The listing goes back to standard output afterwards.
 std::string captureListing(const std::function<void()>& body);
+
+// The lines of a captured listing (records ended by carriage return and
+// line feed), without their line ends.
+std::vector<std::string> listingLines(const std::string& bytes);
+
+// The values of the E and D fields of a printed line, in order: mantissa
+// ".ddd" with an optional minus sign and an exponent "E+dd", "D-dd" or,
+// from 100 on, "+ddd" without the letter.
+std::vector<double> exponentFields(const std::string& line);
 
 }  // namespace terfld::testing
