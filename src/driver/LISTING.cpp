@@ -101,7 +101,9 @@ void editField(const Layout& layout, const Layout::Item& field, int k, ValueCurs
                     : field.edit == 'A' ? v.kind == Value::Kind::Text
                                         : numeric;
   if (!fits) {
-    misuse(layout, describe(v) + " value for an " + std::string(1, field.edit) + " field");
+    std::string name = field.edit + std::to_string(field.w);
+    if (field.edit != 'I' && field.edit != 'A') name += "." + std::to_string(field.d);
+    misuse(layout, describe(v) + " value for the field " + name);
   }
   std::string& out = listing.record;
   switch (field.edit) {
@@ -221,15 +223,14 @@ void listItem(const Value& v, std::string& out) {
     case Value::Kind::Real:
       listing_detail::appendListReal(out, v.x, false);
       break;
-    case Value::Kind::Complex: {
-      std::string pair = "(";
-      listing_detail::appendListReal(pair, v.z.real(), true);
-      pair += ',';
-      listing_detail::appendListReal(pair, v.z.imag(), true);
-      pair += ')';
-      listing_detail::appendA(out, pair, 51);
+    case Value::Kind::Complex:
+      out += '(';
+      listing_detail::appendListReal(out, v.z.real(), true);
+      out += ',';
+      listing_detail::appendListReal(out, v.z.imag(), true);
+      out += ')';
+      out.insert(0, 51 - out.size(), ' ');  // at most 49 characters: it always fits
       break;
-    }
   }
 }
 
@@ -245,24 +246,24 @@ void printValues(const Values& values) {
   std::string& line = listing.record;
   std::string& field = listing.item;
   line.assign(1, ' ');
-  int used = 0;
-  bool first = true;
+  int used = 0;             // columns after the carriage control
+  bool lineHasItem = false;
   for (const Value& v : values) {
     listItem(v, field);
     const int width = static_cast<int>(field.size());
-    if (!first && width + 1 >= kColumns - used) {
+    if (lineHasItem && width + 1 >= kColumns - used) {
       emitRecord(line);
       line.assign(1, ' ');
       used = 0;
-      first = true;
+      lineHasItem = false;
     }
-    if (!first) {
+    if (lineHasItem) {
       line += ' ';
       ++used;
     }
     line += field;
     used += width;
-    first = false;
+    lineHasItem = true;
   }
   emitRecord(line);
 }
