@@ -138,14 +138,14 @@ struct ReversionCase {
 
 TEST_F(ListingBytes, ReversionAndValuesRunningOut) {
   const ReversionCase cases[] = {
-      {0, "HRR=", "design rule 6: no value prints only HRR="},
-      {1, "HRR=" + fieldsFrom(1, 1), "design rule 6: one value, never the tag"},
+      {0, "HRR=", "design: no value prints only HRR="},
+      {1, "HRR=" + fieldsFrom(1, 1), "design: one value, never the tag"},
       {7, "HRR=" + fieldsFrom(1, 7) + "\n",
-       "rule 6: the slash before the next field still ends the record, leaving an empty one"},
+       "design: the slash before the next field still ends the record, leaving an empty one"},
       {9, "HRR=" + fieldsFrom(1, 7) + "\n   " + fieldsFrom(8, 9),
-       "design rule 6: two on the second line after three visible blanks"},
+       "design: two on the second line after three visible blanks"},
       {16, "HRR=" + fieldsFrom(1, 7) + "\n   " + fieldsFrom(8, 14) + "\nTERFLD-242\n   " + fieldsFrom(15, 16),
-       "rule 6: the layout's end with values left passes the tag, then reverts to the group"},
+       "design: the layout's end with values left passes the tag, then reverts to the group"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
