@@ -180,7 +180,7 @@ TEST(COMINT, GlintBranchPrintsItsResultAtLevelTwo) {
   RUNCOM.IDEBUG = 0;
   // hand: K in I1, the zero result twice in E14.7 (two blanks, .0000000E+00)
   // The blank carriage-control character is not written.
-  EXPECT_EQ(listing, "COMINT(2)=(  .0000000E+00,  .0000000E+00) COMINT-2053\r\n");
+  EXPECT_EQ(listing, "COMINT(2)=(  .0000000E+00,  .0000000E+00) COMINT-2053\n");
 }
 
 TEST(COMINT, GlintBranchIsSilentBelowLevelTwo) {
@@ -199,7 +199,7 @@ TEST(COMINT, UnknownRayKindStopsTheProgram) {
     const char* source;
   };
   const Case cases[] = {
-      {1, "M=4 IN COMINT COMINT-2043\r\n", "hand: layout with M = 4 in I1"},
+      {1, "M=4 IN COMINT COMINT-2043\n", "hand: layout with M = 4 in I1"},
       {0, "", "plain listing: the stop is silent"},
   };
   for (const auto& c : cases) {

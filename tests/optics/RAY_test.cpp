@@ -73,12 +73,18 @@ double profileWithoutParameter(const Atmosphere& run, double z) {
 double ANGF(const Atmosphere& run) { return run.CURV * 250.0 / (run.DEL * 0.5 + 1.0); }
 
 // The starting value of the first Newton pass, P0 + DP0, from its RAY-2153
-// line; both are printed to seven digits.
-cplx startFromFirstPass(const std::string& listing) {
+// line, with the error its seven printed digits allow: E14.7 rounds each
+// value to 5E-7 of itself at most.
+struct FirstPass {
+  cplx start;
+  double tolerance;
+};
+FirstPass firstPass(const std::string& listing) {
   for (const std::string& line : listingLines(listing)) {
     if (!line.starts_with("ITER=1 ")) continue;
     const std::vector<double> v = exponentFields(line);  // DP0, P0, H1
-    return cplx(v.at(0) + v.at(2), v.at(1) + v.at(3));
+    const double tolerance = 5.0E-7 * (std::abs(cplx(v.at(0), v.at(1))) + std::abs(cplx(v.at(2), v.at(3))));
+    return {cplx(v.at(0) + v.at(2), v.at(1) + v.at(3)), tolerance};
   }
   ADD_FAILURE() << "no first Newton pass in:\n" << listing;
   return {};
@@ -190,21 +196,19 @@ TEST(RAY, ReflectedRayStartsFromTheRootOfTheCubic) {
     const Pair p{{50.0, 0.0}, {100.0, 0.0}, c.DH, c.DH, c.DL};
     Rays r;
     const std::string listing = captureListing([&] { trace(run, 3, p, c.D, r); });
-    const cplx start = startFromFirstPass(listing);
+    const FirstPass first = firstPass(listing);
     // The search stops once a step moves less than 1E-4 of the estimate:
     // the start must lie within the values of the root moved by 1E-4 either
-    // way (equal horizons take D/2 exactly), widened by the seven digits of
-    // the print.
+    // way (equal horizons take D/2 exactly), widened by the print.
     const auto startAt = [&](double x) {
       const double slope = ANGF(run) * (c.DH * c.DH / x - x);
       return slope * slope;
     };
     const double spread = c.DH == c.DL ? 0.0 : 1.0E-4;
     const double s1 = startAt(root * (1.0 - spread)), s2 = startAt(root * (1.0 + spread));
-    const double print = 2.0E-7 * std::max(s1, s2);
-    EXPECT_GE(start.real(), std::min(s1, s2) - print);
-    EXPECT_LE(start.real(), std::max(s1, s2) + print);
-    EXPECT_EQ(start.imag(), 0.0);
+    EXPECT_GE(first.start.real(), std::min(s1, s2) - first.tolerance);
+    EXPECT_LE(first.start.real(), std::max(s1, s2) + first.tolerance);
+    EXPECT_EQ(first.start.imag(), 0.0);
   }
 }
 
@@ -234,7 +238,7 @@ TEST(RAY, DirectRayStartsWithTheSlopeAtTheLowerTerminal) {
     const std::vector<double> v = exponentFields(lines[0]);
     const double slope = ANGF(run) * (p.DC * p.DC / c.D - c.D);
     const double want = slope * slope - profileWithoutParameter(run, 50.0);
-    EXPECT_NEAR(v.at(1), want, 1.0E-7 * std::abs(want));  // seven printed digits
+    EXPECT_NEAR(v.at(1), want, 5.0E-7 * std::abs(want));  // E14.7: seven digits
     EXPECT_EQ(v.at(2), 0.0);
   }
 }
@@ -249,6 +253,7 @@ TEST(RAY, KindOneOnTheFirstStartingFormulaStartsItsOwnParameter) {
   const double D = 74.0;  // D <= DC, and D - DC >= DH + DL - D
   ASSERT_GE(D - p.DC, (p.DH + p.DL) - D);
   const cplx sentinel(0.123, 0.456);
+  MODES.P0(1) = -sentinel;
   MODES.P0(2) = sentinel;
   Rays r;
   const std::string listing = captureListing([&] {
@@ -262,8 +267,8 @@ TEST(RAY, KindOneOnTheFirstStartingFormulaStartsItsOwnParameter) {
   const double A = ANGF(run);
   const double want = A * A * (D - p.DH - p.DL) * (D - p.DH + p.DL) * (D + p.DH - p.DL) *
                       (D + p.DH + p.DL) / (D * D);
-  const cplx start = startFromFirstPass(listing);
-  EXPECT_NEAR(start.real(), want, 2.0E-7 * want);
+  const FirstPass first = firstPass(listing);
+  EXPECT_NEAR(first.start.real(), want, first.tolerance);
   EXPECT_EQ(MODES.P0(2), sentinel);
 }
 
@@ -278,7 +283,7 @@ TEST(RAY, RayThatDoesNotSettlePrintsTheNotConvergedLine) {
     const char* source;
   };
   const Case cases[] = {
-      {0, "P0(2) HAS NOT CONVERGED IN RAY\r\n", "hand: layout with M = 2, plain listing"},
+      {0, "P0(2) HAS NOT CONVERGED IN RAY\n", "hand: layout with M = 2, plain listing"},
       {-1, "", "negative print level: silent"},
   };
   for (const auto& c : cases) {
@@ -305,8 +310,8 @@ TEST(RAY, NoReflectionPointStopsTheProgram) {
     const char* source;
   };
   const Case cases[] = {
-      {1, 0.0, "DHIGH HAS NOT CONVERGED IN RAY RAY-2130\r\n", "hand: zero distance, bracket empty"},
-      {1, -10.0, "DHIGH HAS NOT CONVERGED IN RAY RAY-2130\r\n", "hand: negative distance"},
+      {1, 0.0, "DHIGH HAS NOT CONVERGED IN RAY RAY-2130\n", "hand: zero distance, bracket empty"},
+      {1, -10.0, "DHIGH HAS NOT CONVERGED IN RAY RAY-2130\n", "hand: negative distance"},
       {0, 0.0, "", "plain listing: the stop is silent"},
   };
   for (const auto& c : cases) {

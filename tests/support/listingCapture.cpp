@@ -18,7 +18,7 @@ std::string captureListing(const std::function<void()>& body) {
   setListingStream(std::cout);
   resetListing();
   std::string bytes = out.str();
-  constexpr std::string_view closing = "Stop - Program terminated.\r\n";
+  constexpr std::string_view closing = "Stop - Program terminated.\n";
   if (bytes.ends_with(closing)) bytes.resize(bytes.size() - closing.size());
   return bytes;
 }
@@ -30,7 +30,7 @@ namespace terfld::testing {
 std::vector<std::string> listingLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+  for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(bytes.substr(start, end - start));
   if (start < bytes.size()) lines.push_back(bytes.substr(start));
   return lines;

@@ -10,12 +10,10 @@ namespace terfld::testing {
 
 // Runs body with the listing sent to a string, from the state at program
 // start (no line open), and returns the bytes written, the last line ended
-// (carriage return and line feed) but without the closing line of the
-// program. The listing goes back to standard output afterwards.
+// (by a line feed) but without the closing line of the program. The listing goes back to standard output afterwards.
 std::string captureListing(const std::function<void()>& body);
 
-// The lines of a captured listing (records ended by carriage return and
-// line feed), without their line ends.
+// The lines of a captured listing, without their line ends.
 std::vector<std::string> listingLines(const std::string& bytes);
 
 // The values of the E and D fields of a printed line, in order: mantissa
