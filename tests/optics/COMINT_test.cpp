@@ -3,15 +3,15 @@
 #include "common/areas.h"
 #include "driver/listing.h"
 #include "optics/optics.h"
-#include "support/exponentialProfile.h"
-#include "support/listingCapture.h"
+#include "support/exponential_profile.h"
+#include "support/listing_capture.h"
 
 namespace terfld {
 namespace {
 
-using testing::fromTurningPoint;
-using testing::refractionFreeTurningPoint;
-using testing::segmentIntegral;
+using test::fromTurningPoint;
+using test::refractionFreeTurningPoint;
+using test::segmentIntegral;
 
 const cplx ground(0.0, 0.0);
 
@@ -176,7 +176,7 @@ TEST(COMINT, GlintBranchPrintsItsResultAtLevelTwo) {
   const F1<cplx, 9> H1 = refractionFreeRay(1, {1.0E-4, 2.0E-5});
   const cplx h(100.0, 0.0);
   RUNCOM.IDEBUG = 2;
-  const std::string listing = testing::captureListing([&] { COMINT(2, 1, h, h, H1); });
+  const std::string listing = test::captureListing([&] { COMINT(2, 1, h, h, H1); });
   RUNCOM.IDEBUG = 0;
   // hand: K in I1, the zero result twice in E14.7 (two blanks, .0000000E+00)
   // The blank carriage-control character is not written.
@@ -187,7 +187,7 @@ TEST(COMINT, GlintBranchIsSilentBelowLevelTwo) {
   const F1<cplx, 9> H1 = refractionFreeRay(1, {1.0E-4, 2.0E-5});
   const cplx h(100.0, 0.0);
   RUNCOM.IDEBUG = 1;
-  const std::string listing = testing::captureListing([&] { COMINT(2, 1, h, h, H1); });
+  const std::string listing = test::captureListing([&] { COMINT(2, 1, h, h, H1); });
   RUNCOM.IDEBUG = 0;
   EXPECT_EQ(listing, "");
 }
@@ -207,7 +207,7 @@ TEST(COMINT, UnknownRayKindStopsTheProgram) {
     const F1<cplx, 9> H1 = refractionFreeRay(1, {1.0E-4, 0.0});
     RUNCOM.IDEBUG = c.IDEBUG;
     const cplx lo(10.0, 0.0), hi(20.0, 0.0);
-    const std::string listing = testing::captureListing(
+    const std::string listing = test::captureListing(
         [&] { EXPECT_THROW(COMINT(1, 4, lo, hi, H1), ProgramStop); });
     RUNCOM.IDEBUG = 0;
     EXPECT_EQ(listing, c.want);

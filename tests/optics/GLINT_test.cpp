@@ -2,12 +2,12 @@
 
 #include "common/areas.h"
 #include "optics/optics.h"
-#include "support/exponentialProfile.h"
+#include "support/exponential_profile.h"
 
 namespace terfld {
 namespace {
 
-using testing::segmentIntegral;
+using test::segmentIntegral;
 
 // A 100 MHz run without refraction: q(z) = exp(2z/a) - 1 + P for ray 1.
 void refractionFreeRay(const cplx& P) {

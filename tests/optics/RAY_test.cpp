@@ -7,14 +7,14 @@
 #include "driver/listing.h"
 #include "modes/modes.h"
 #include "optics/optics.h"
-#include "support/listingCapture.h"
+#include "support/listing_capture.h"
 
 namespace terfld {
 namespace {
 
-using testing::captureListing;
-using testing::exponentFields;
-using testing::listingLines;
+using test::captureListing;
+using test::exponentFields;
+using test::listingLines;
 
 // A 100 MHz run, horizontal polarisation, standard exponential atmosphere
 // (surface refractivity 315, scale height 7.35 km).

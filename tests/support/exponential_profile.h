@@ -16,7 +16,7 @@
 
 #include <complex>
 
-namespace terfld::testing {
+namespace terfld::test {
 
 using cplx = std::complex<double>;
 
@@ -41,4 +41,4 @@ cplx fromTurningPoint(int K, const cplx& P, const cplx& z, double AK);
 // The turning point: the height where q vanishes, ln(1 - P) / (2c).
 cplx refractionFreeTurningPoint(const cplx& P);
 
-}  // namespace terfld::testing
+}  // namespace terfld::test

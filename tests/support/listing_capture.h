@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace terfld::testing {
+namespace terfld::test {
 
 // Runs body with the listing sent to a string, from the state at program
 // start (no line open), and returns the bytes written, the last line ended
@@ -21,4 +21,4 @@ std::vector<std::string> listingLines(const std::string& bytes);
 // from 100 on, "+ddd" without the letter.
 std::vector<double> exponentFields(const std::string& line);
 
-}  // namespace terfld::testing
+}  // namespace terfld::test

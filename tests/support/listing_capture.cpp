@@ -1,4 +1,4 @@
-#include "support/listingCapture.h"
+#include "support/listing_capture.h"
 
 #include <iostream>
 #include <regex>
@@ -7,7 +7,7 @@
 
 #include "driver/listing.h"
 
-namespace terfld::testing {
+namespace terfld::test {
 
 std::string captureListing(const std::function<void()>& body) {
   std::ostringstream out;
@@ -23,9 +23,9 @@ std::string captureListing(const std::function<void()>& body) {
   return bytes;
 }
 
-}  // namespace terfld::testing
+}  // namespace terfld::test
 
-namespace terfld::testing {
+namespace terfld::test {
 
 std::vector<std::string> listingLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -47,4 +47,4 @@ std::vector<double> exponentFields(const std::string& line) {
   return values;
 }
 
-}  // namespace terfld::testing
+}  // namespace terfld::test

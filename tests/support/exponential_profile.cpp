@@ -1,8 +1,8 @@
-#include "support/exponentialProfile.h"
+#include "support/exponential_profile.h"
 
 #include <cmath>
 
-namespace terfld::testing {
+namespace terfld::test {
 
 namespace {
 constexpr double c = 1.57E-7;
@@ -49,4 +49,4 @@ cplx fromTurningPoint(int K, const cplx& P, const cplx& z, double AK) {
 
 cplx refractionFreeTurningPoint(const cplx& P) { return std::log(1.0 - P) / (2.0 * c); }
 
-}  // namespace terfld::testing
+}  // namespace terfld::test
