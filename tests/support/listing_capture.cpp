@@ -13,7 +13,13 @@ std::string captureListing(const std::function<void()>& body) {
   std::ostringstream out;
   setListingStream(out);
   resetListing();
-  body();
+  try {
+    body();
+  } catch (...) {
+    setListingStream(std::cout);
+    resetListing();
+    throw;
+  }
   endListing();
   setListingStream(std::cout);
   resetListing();

@@ -10,7 +10,9 @@ namespace terfld::test {
 
 // Runs body with the listing sent to a string, from the state at program
 // start (no line open), and returns the bytes written, the last line ended
-// (by a line feed) but without the closing line of the program. The listing goes back to standard output afterwards.
+// (by a line feed) but without the closing line of the program. The listing
+// goes back to standard output afterwards, also when body throws (the
+// exception is passed on).
 std::string captureListing(const std::function<void()>& body);
 
 // The lines of a captured listing, without their line ends.
