@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/listing_capture.h"
+#include "support/program_run.h"
+
+namespace terfld {
+namespace {
+
+using test::listingLines;
+using test::readFile;
+using test::runProgram;
+
+const std::string kMarker = std::string(73, ' ') + "(R)";
+
+struct Row {
+  double D, E, loss;
+};
+
+// One height pair's table of a plain listing: the method text of its
+// header, the near-zone rows, and the residue rows after the (R) line.
+struct Table {
+  std::string method;
+  std::vector<Row> nearZone, residue;
+  bool marker = false;
+};
+
+// The tables of a plain listing, in order. A row is " ", 22X, F7.2, 7X,
+// F7.2, 14X, F7.2: distance, field and loss in columns 23-29, 37-43, 58-64.
+std::vector<Table> tablesOf(const std::string& listing) {
+  static const std::regex row(R"( {22}([ \-0-9.]{7}) {7}([ \-0-9.]{7}) {14}([ \-0-9.]{7}))");
+  static const std::regex columns(R"( {20}   KM            DB\(UV/M\)               DB {11}(.*))");
+  std::vector<Table> tables;
+  for (const std::string& line : listingLines(listing)) {
+    std::smatch m;
+    if (std::regex_match(line, m, columns)) {
+      tables.push_back({m[1].str(), {}, {}, false});
+    } else if (!tables.empty() && line == kMarker) {
+      tables.back().marker = true;
+    } else if (!tables.empty() && std::regex_match(line, m, row)) {
+      const Row r{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+      (tables.back().marker ? tables.back().residue : tables.back().nearZone).push_back(r);
+    }
+  }
+  return tables;
+}
+
+void expectCleanEnd(const test::ProgramRun& run) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.listing.ends_with("\nStop - Program terminated.\n"));
+  EXPECT_EQ(run.listing.find("NaN"), std::string::npos);
+  EXPECT_EQ(run.listing.find("Inf"), std::string::npos);
+}
+
+// Field strength falls with distance in the residue rows, and every row's
+// loss is the pair's loss constant less its field, to the rounding of the
+// two printed values.
+void expectSaneRows(const Table& t) {
+  const std::vector<Row>* parts[] = {&t.nearZone, &t.residue};
+  double CLOSS = 0.0;
+  bool first = true;
+  for (const auto* rows : parts) {
+    for (const Row& r : *rows) {
+      if (first) CLOSS = r.E + r.loss;
+      first = false;
+      EXPECT_NEAR(r.E + r.loss, CLOSS, 0.0201) << r.D;
+    }
+  }
+  for (std::size_t i = 1; i < t.residue.size(); ++i) {
+    EXPECT_GT(t.residue[i].D, t.residue[i - 1].D);
+    EXPECT_LT(t.residue[i].E, t.residue[i - 1].E) << t.residue[i].D;
+  }
+}
+
+TEST(Program, DefaultDeckPrintsTheCompleteTable) {
+  const test::ProgramRun run = runProgram(TERFLD_EXE, "GO\n");
+  expectCleanEnd(run);
+  const std::vector<Table> tables = tablesOf(run.listing);
+  ASSERT_EQ(tables.size(), 1u);
+  const Table& t = tables[0];
+  EXPECT_EQ(t.method, "(F) ");
+  EXPECT_TRUE(t.marker);
+  ASSERT_FALSE(t.nearZone.empty());
+  ASSERT_FALSE(t.residue.empty());
+  EXPECT_EQ(t.nearZone.front().D, 10.0);
+  for (std::size_t i = 1; i + 1 < t.nearZone.size(); ++i) EXPECT_NEAR(t.nearZone[i].D - t.nearZone[i - 1].D, 10.0, 1.0E-9);
+  EXPECT_EQ(t.residue.back().D, 200.0);
+  // The near zone ends at the first residue distance; there the flat-earth
+  // series and the mode sum describe the same field.
+  EXPECT_EQ(t.nearZone.back().D, t.residue.front().D);
+  EXPECT_NEAR(t.nearZone.back().E, t.residue.front().E, 0.3);
+  expectSaneRows(t);
+}
+
+TEST(Program, VhfDeckTakesTheRayBranch) {
+  const test::ProgramRun run = runProgram(TERFLD_EXE, "FREQ 100 DMIN 1 DSTEP 1 DMAX 100\nGO\n");
+  expectCleanEnd(run);
+  const std::vector<Table> tables = tablesOf(run.listing);
+  ASSERT_EQ(tables.size(), 1u);
+  const Table& t = tables[0];
+  EXPECT_EQ(t.method, "(G) ");
+  ASSERT_FALSE(t.nearZone.empty());
+  EXPECT_EQ(t.nearZone.front().D, 3.13);  // 0.0012 sqrt(67946.67 x 99.999215) km
+  EXPECT_TRUE(t.marker);
+  ASSERT_FALSE(t.residue.empty());
+  // Rows up to the start of the residue series, printed there by both
+  // methods, or up to the end of the line of sight (about 71.4 km).
+  if (t.residue.front().D < 71.4) {
+    EXPECT_EQ(t.nearZone.back().D, t.residue.front().D);
+  } else {
+    EXPECT_LT(t.nearZone.back().D, 71.43);
+  }
+  EXPECT_EQ(t.residue.back().D, 100.0);
+  expectSaneRows(t);
+}
+
+}  // namespace
+}  // namespace terfld
