@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/areas.h"
+#include "driver/listing.h"
+#include "nearzone/nearzone.h"
+#include "nearzone/reference.h"
+
+namespace terfld {
+namespace {
+
+using nearzone_reference::taylorJ;
+
+// Largest |J(K)|, K = 1..N, of the reference: the scale of the series in
+// which the J values are used.
+double scaleOf(const cplx& tau, int N) {
+  double m = 0;
+  for (int K = 1; K <= N; ++K) m = std::max(m, std::abs(taylorJ(tau, K)));
+  return m;
+}
+
+struct JCase {
+  cplx tau;
+  int N;
+  double tol;  // on |J(K) - reference| / (largest |J|)
+  const char* source;
+};
+
+// The J values against the Taylor coefficients of i sqrt(pi) w from
+// Cauchy integrals of libcerf's w. What the algorithm can meet, as a share
+// of the largest J: J(2) carries the error of W (its sums stop when two
+// estimates agree to 1e-5 in modulus, and it holds 2/sqrt(pi) to 1.5e-7)
+// and the single-precision sqrt(pi) of J(2) (1e-7); the upward recurrence
+// passes that on amplified by |A(N)/J(N)|; the backward recurrence starts at
+// index 34, which leaves the higher J a few 1e-6 off where Im TAU is near 1
+// and more where it is smaller (the two solutions then grow alike).
+const JCase kJCases[] = {
+    {{0.5, 0.5}, 7, 3e-6, "text: upward (CABSQ(1 + B/A) about 0.018)"},
+    {{0.5, 0.5}, 17, 3e-6, "text's argument, seventeen values"},
+    {{2.0, 1.0}, 7, 3e-6, "text: backward (about 2.4E-6)"},
+    {{2.0, 1.0}, 17, 3e-6, "text: backward (about 1.2E-10)"},
+    {{0.0, 0.0}, 17, 3e-7, "TAU = 0: W(0) = 1 exactly, odd and even J separate"},
+    {{1.0, -0.5}, 7, 3e-6, "lower half plane: the J grow upward"},
+    {{5.0, 3.0}, 17, 3e-6, "W from the asymptotic expansion"},
+    {{-0.2121, 0.2121}, 17, 3e-6, "on the line of TAUR and TAUD (arg 3pi/4), |TAU| = 0.3"},
+    {{-1.0, 1.0}, 7, 3e-5, "on that line, |TAU| = 1.41: upward, digits lost to B(N) ~ -A(N)"},
+    {{-0.7, 0.7}, 17, 5e-4, "on that line, |TAU| = 0.99: backward from 34 converges slowly (Im TAU = 0.7; 1.1e-4 seen)"},
+    {{-3.5, 3.5}, 17, 3e-6, "on that line, |TAU| = 4.9"},
+};
+
+TEST(JCALC, TaylorCoefficientsOfF) {
+  RUNCOM.IDEBUG = 0;
+  for (const JCase& c : kJCases) {
+    SCOPED_TRACE(c.source);
+    F1<cplx, 17> J;
+    JCALC(c.N, c.tau, J);
+    const double scale = scaleOf(c.tau, c.N);
+    EXPECT_EQ(J(1), cplx(1.0, 0.0));
+    for (int K = 2; K <= c.N; ++K) {
+      EXPECT_LE(std::abs(J(K) - taylorJ(c.tau, K)), c.tol * scale)
+          << "TAU = " << c.tau << " K = " << K << " J = " << J(K);
+    }
+  }
+}
+
+// J(2) is i 1.772454 w(TAU), with the imaginary part of the constant held
+// in single precision, 1.772454023361206, in every way.
+TEST(JCALC, SecondValueIsTheScaledW) {
+  RUNCOM.IDEBUG = 0;
+  for (const cplx tau : {cplx(0.5, 0.5), cplx(2.0, 1.0), cplx(0.0, 0.0)}) {
+    for (const int N : {2, 7, 17}) {
+      F1<cplx, 17> J;
+      JCALC(N, tau, J);
+      EXPECT_EQ(J(2), W(tau) * cplx(0.0, 1.772454023361206)) << "TAU = " << tau << " N = " << N;
+    }
+  }
+  F1<cplx, 17> J;
+  JCALC(2, cplx(0.0, 0.0), J);
+  EXPECT_EQ(J(2), cplx(0.0, 1.772454023361206));  // w(0) = 1 exactly
+}
+
+// With N = 2 only J(1) and J(2) are written: the rest of the array keeps
+// what it held.
+TEST(JCALC, TwoValuesLeaveTheRestAlone) {
+  RUNCOM.IDEBUG = 0;
+  F1<cplx, 17> J;
+  for (int K = 1; K <= 17; ++K) J(K) = cplx(-7.0, 7.0);
+  JCALC(2, cplx(0.5, 0.5), J);
+  EXPECT_EQ(J(1), cplx(1.0, 0.0));
+  for (int K = 3; K <= 17; ++K) EXPECT_EQ(J(K), cplx(-7.0, 7.0)) << "K = " << K;
+}
+
+// The backward way does not depend on N: the same 32 steps from index 34
+// give the same J(3..7) whether 7 or 17 values are wanted.
+TEST(JCALC, BackwardWayIndependentOfN) {
+  RUNCOM.IDEBUG = 0;
+  F1<cplx, 17> J7, J17;
+  JCALC(7, cplx(2.0, 1.0), J7);
+  JCALC(17, cplx(2.0, 1.0), J17);
+  for (int K = 1; K <= 7; ++K) EXPECT_EQ(J7(K), J17(K)) << "K = " << K;
+}
+
+// ---- JRPCAL ----
+
+// The reference table for X and Y: J values at Y from Cauchy integrals;
+// the tails for |h| < 1 summed as Taylor series about Y up to h^58, for
+// larger |h| (where that sum would lose its digits) peeled off f(X) as
+// (f(X) - sum of the first i - 1 terms) / h^(i-1); the combinations as
+// defined.
+F2<cplx, 4, 7> referenceJRP(const cplx& X, const cplx& Y) {
+  const cplx h = X - Y;
+  F1<cplx, 60> JY;
+  for (int K = 1; K <= 60; ++K) JY(K) = taylorJ(Y, K);
+  F2<cplx, 4, 7> R;
+  for (int i = 1; i <= 7; ++i) R(1, i) = JY(i);
+  for (int i = 1; i <= 6; ++i) {
+    cplx tail(0.0, 0.0);
+    if (std::abs(h) < 1.0) {
+      for (int K = 60; K >= i + 1; --K) tail = tail * h + JY(K);
+    } else {
+      tail = nearzone_reference::f(X);
+      for (int K = 2; K <= i; ++K) tail -= JY(K) * std::pow(h, K - 2);
+      tail /= std::pow(h, i - 1);
+    }
+    R(2, i) = tail;
+  }
+  R(2, 7) = 1.0 + h * nearzone_reference::f(X);
+  for (int i = 2; i <= 5; ++i) {
+    R(3, i) = -2.0 * R(2, i - 1) - 2.0 * Y * R(2, i) - static_cast<double>(i - 1) * R(2, i + 1);
+  }
+  R(4, 4) = -R(3, 3) - Y * R(3, 4) - 1.5 * R(3, 5);
+  return R;
+}
+
+// Bounds on the errors of rows 2 to 4 when the tails come out eps off in
+// JRP(2, 1) and each division by h multiplies that by 1/divisor (1 in the
+// series way, |h| in the difference way); row 3 and row 4 take the bounds
+// of what they combine.
+F2<double, 4, 7> propagatedBounds(double eps, double divisor, const cplx& h, const cplx& Y) {
+  F2<double, 4, 7> t;
+  for (int i = 1; i <= 7; ++i) t(1, i) = eps;
+  for (int i = 1; i <= 6; ++i) t(2, i) = eps / std::pow(std::min(divisor, 1.0), i - 1);
+  t(2, 7) = eps * std::max(std::abs(h), 1.0);
+  for (int i = 2; i <= 5; ++i) {
+    t(3, i) = 2.0 * t(2, i - 1) + 2.0 * std::abs(Y) * t(2, i) + (i - 1) * t(2, i + 1);
+  }
+  t(4, 4) = t(3, 3) + std::abs(Y) * t(3, 4) + 1.5 * t(3, 5);
+  return t;
+}
+
+void expectTable(const F2<cplx, 4, 7>& got, const F2<cplx, 4, 7>& want,
+                 const F2<double, 4, 7>& bound) {
+  for (int i = 1; i <= 7; ++i) {
+    for (int j = 1; j <= 4; ++j) {
+      const bool used = j <= 2 || (j == 3 && i >= 2 && i <= 5) || (j == 4 && i == 4);
+      if (!used) {
+        EXPECT_EQ(got(j, i), cplx(0.0, 0.0)) << "JRP(" << j << "," << i << ")";
+        continue;
+      }
+      EXPECT_LE(std::abs(got(j, i) - want(j, i)), bound(j, i))
+          << "JRP(" << j << "," << i << ") = " << got(j, i) << " want " << want(j, i);
+    }
+  }
+}
+
+struct JrpCase {
+  cplx Y, h;
+  const char* source;
+};
+
+// The share of their scale by which the J values and f(X) may be off: W
+// stops at 1e-5 between successive estimates, and where the upward
+// recurrence is kept just above its switch it passes the error of J(2) on
+// amplified up to 1/sqrt(1.0E-5) on J(N)'s own size (at Y = -1.5 + i, N = 7,
+// J(7) is 1.5e-5 of the scale off). In the difference way each of the five
+// divisions by h multiplies the error by 1/|h|.
+constexpr double jShare = 3e-5;
+
+// The table against the reference, in both ways.
+const JrpCase kJrpCases[] = {
+    {{-0.5, 0.5}, {0.1, -0.2}, "series way, |h| = 0.22"},
+    {{-0.5, 0.5}, {0.0, 0.0}, "X = Y: series way ends at K = 8"},
+    {{-1.0, 1.0}, {-0.3, -0.2}, "series way, |h| = 0.36"},
+    {{-0.5, 0.5}, {0.5, -0.6}, "difference way, |h| = 0.78"},
+    {{-1.0, 1.0}, {1.5, -2.0}, "difference way, |h| = 2.5"},
+    {{-0.2, 0.2}, {0.8, 0.3}, "difference way, X in the lower half plane"},
+};
+
+TEST(JRPCAL, AgreesWithTheTaylorTailsInBothWays) {
+  RUNCOM.IDEBUG = 0;
+  for (const JrpCase& c : kJrpCases) {
+    SCOPED_TRACE(c.source);
+    const cplx X = c.Y + c.h;
+    F2<cplx, 4, 7> JRP;
+    for (int i = 1; i <= 7; ++i) {
+      for (int j = 1; j <= 4; ++j) JRP(j, i) = cplx(9.0, 9.0);  // all 28 must be written
+    }
+    JRPCAL(X, c.Y, JRP);
+    const double eps = jShare * (scaleOf(c.Y, 17) + std::abs(nearzone_reference::f(X)));
+    const double divisor = std::norm(c.h) < 0.16 ? 1.0 : std::abs(c.h);
+    expectTable(JRP, referenceJRP(X, c.Y), propagatedBounds(eps, divisor, c.h, c.Y));
+  }
+}
+
+// Just below and just above |h|^2 = 0.16 the two ways meet: the same
+// table within what the difference way can hold after five divisions by
+// |h| = 0.4 (a factor 98 on the error of the J values).
+TEST(JRPCAL, TheTwoWaysAgreeAtTheSwitch) {
+  RUNCOM.IDEBUG = 0;
+  for (const cplx Y : {cplx(-0.5, 0.5), cplx(-1.5, 1.0), cplx(-2.0, 2.0)}) {
+    for (const double phase : {0.0, 2.0, -0.5, 3.0}) {
+      const cplx hBelow = std::polar(0.4 * (1.0 - 1e-9), phase);
+      const cplx hAbove = std::polar(0.4 * (1.0 + 1e-9), phase);
+      ASSERT_LT(std::norm(hBelow), 0.16);
+      ASSERT_GT(std::norm(hAbove), 0.16);
+      F2<cplx, 4, 7> series, differences;
+      JRPCAL(Y + hBelow, Y, series);
+      JRPCAL(Y + hAbove, Y, differences);
+      const double eps = jShare * (scaleOf(Y, 17) + std::abs(nearzone_reference::f(Y + hAbove)));
+      SCOPED_TRACE(::testing::Message() << "Y = " << Y << " phase " << phase);
+      expectTable(differences, series, propagatedBounds(eps, 0.4, hAbove, Y));
+    }
+  }
+}
+
+// X = Y: h = 0, every term T after JY(7) is zero, so the tails are the J
+// values themselves and JRP(2, 7) = 1 exactly.
+TEST(JRPCAL, EqualArgumentsGiveTheJValuesAsTails) {
+  RUNCOM.IDEBUG = 0;
+  const cplx Y(-0.6, 0.6);
+  F2<cplx, 4, 7> JRP;
+  JRPCAL(Y, Y, JRP);
+  F1<cplx, 17> JY;
+  JCALC(17, Y, JY);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(JRP(2, i), JY(i + 1)) << "i = " << i;
+  EXPECT_EQ(JRP(2, 7), cplx(1.0, 0.0));
+}
+
+// |h|^2 exactly 0.16 takes the difference way, where JRP(2, 1) is f(X) as
+// JCALC(2, X) gives it, bit for bit (the series way sums it instead).
+TEST(JRPCAL, SquaredStepOfExactlyPointSixteenTakesTheDifferenceWay) {
+  RUNCOM.IDEBUG = 0;
+  const cplx h(0.24, 0.32);
+  ASSERT_EQ(h.real() * h.real() + h.imag() * h.imag(), 0.16);
+  const cplx Y(0.0, 0.0);
+  F2<cplx, 4, 7> JRP;
+  JRPCAL(Y + h, Y, JRP);
+  F1<cplx, 17> JX;
+  JCALC(2, h, JX);
+  EXPECT_EQ(JRP(2, 1), JX(2));
+  // Just below, the series way: the same value to its accuracy, not bit for bit.
+  const cplx hSeries = h * (1.0 - 1e-12);
+  JRPCAL(Y + hSeries, Y, JRP);
+  JCALC(2, hSeries, JX);
+  EXPECT_NEAR(std::abs(JRP(2, 1) - JX(2)), 0.0, 1e-5 * std::abs(JX(2)));
+  EXPECT_NE(JRP(2, 1), JX(2));
+}
+
+// Far below the real axis the J values at Y grow like those of exp(-tau^2)
+// (|2 TAU|^n / n!), so ten terms in h = 0.39 cannot reach 1e-5 of the sum:
+// the program ends.
+TEST(JRPCAL, SeventeenTermsWithoutConvergenceEndTheProgram) {
+  for (const int4 level : {0, 1}) {
+    RUNCOM.IDEBUG = level;
+    F2<cplx, 4, 7> JRP;
+    const cplx Y(0.0, -5.0);
+    EXPECT_THROW(JRPCAL(Y + cplx(0.39, 0.0), Y, JRP), ProgramStop);
+  }
+  RUNCOM.IDEBUG = 0;
+}
+
+}  // namespace
+}  // namespace terfld
