@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "common/areas.h"
 #include "driver/listing.h"
+#include "nearzone/capture.h"
 #include "nearzone/nearzone.h"
 #include "nearzone/reference.h"
 
 namespace terfld {
 namespace {
 
+using nearzone_capture::ListingCapture;
 using nearzone_reference::taylorJ;
 
 // Largest |J(K)|, K = 1..N, of the reference: the scale of the series in
@@ -99,6 +104,86 @@ TEST(JCALC, BackwardWayIndependentOfN) {
   JCALC(7, cplx(2.0, 1.0), J7);
   JCALC(17, cplx(2.0, 1.0), J17);
   for (int K = 1; K <= 7; ++K) EXPECT_EQ(J7(K), J17(K)) << "K = " << K;
+}
+
+// The numbers of the E15.7 fields of a printed record group, from the line
+// that begins with its label to the line before the next label (a line
+// that begins with a name and "="; tag lines in between belong to the group).
+std::vector<double> groupValues(const std::vector<std::string>& lines, const std::string& label,
+                                int occurrence = 1) {
+  static const std::regex number(R"(-?\.\d{7}E[+-]\d\d)");
+  std::vector<double> values;
+  int seen = 0;
+  bool inside = false;
+  for (const std::string& l : lines) {
+    const bool labelled = !l.empty() && l[0] != ' ' && l.find('=') != std::string::npos;
+    if (labelled) {
+      inside = l.rfind(label, 0) == 0 && ++seen == occurrence;
+      if (!inside && seen >= occurrence) break;
+    }
+    if (!inside) continue;
+    for (std::sregex_iterator it(l.begin(), l.end(), number), end; it != end; ++it)
+      values.push_back(std::stod(it->str()));
+  }
+  return values;
+}
+
+// The way JCALC takes shows in its records at level 2: the backward way
+// prints a third group, V under the label " A=". From the printed A(N) and
+// B(N) the cancellation test CABSQ(1 + B(N)/A(N)) takes the values the text
+// gives (to their two digits; the printed values carry seven).
+TEST(JCALC, DebugRecordsShowTheWayAndTheCancellation) {
+  struct WayCase {
+    cplx tau;
+    int N;
+    int aGroups;
+    double cancellation;
+    const char* source;
+  };
+  const WayCase cases[] = {
+      {{0.5, 0.5}, 7, 1, 0.018, "text: about 0.018, upward"},
+      {{2.0, 1.0}, 7, 2, 2.4E-6, "text: about 2.4E-6, backward"},
+      {{2.0, 1.0}, 17, 2, 1.2E-10, "text: about 1.2E-10 with N = 17"},
+  };
+  for (const WayCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    RUNCOM.IDEBUG = 2;
+    ListingCapture capture;
+    F1<cplx, 17> J;
+    JCALC(c.N, c.tau, J);
+    RUNCOM.IDEBUG = 0;
+    const std::vector<std::string> lines = capture.lines();
+    EXPECT_EQ(capture.countStartingWith("A="), c.aGroups);
+    EXPECT_EQ(capture.countStartingWith("B="), 1);
+    EXPECT_EQ(capture.countStartingWith("TAU=("), 1);
+    const std::vector<double> A = groupValues(lines, "A=");
+    const std::vector<double> B = groupValues(lines, "B=");
+    ASSERT_EQ(A.size(), 2u * c.N);
+    ASSERT_EQ(B.size(), 2u * c.N);
+    const cplx AN(A[2 * c.N - 2], A[2 * c.N - 1]), BN(B[2 * c.N - 2], B[2 * c.N - 1]);
+    EXPECT_NEAR(std::norm(BN / AN + 1.0), c.cancellation, 0.05 * c.cancellation);
+    // The result group: TAU, then J(1..N).
+    const std::vector<double> T = groupValues(lines, "TAU=(");
+    ASSERT_EQ(T.size(), 2u + 2u * c.N);
+    EXPECT_EQ(T[2], 1.0);
+    EXPECT_EQ(T[3], 0.0);
+  }
+}
+
+// N = 2: W's result and the final group only, by hand: J(2) = (1, 0) times
+// (0, 1.772454) at TAU = 0.
+TEST(JCALC, TwoValuesPrintOnlyTheResult) {
+  RUNCOM.IDEBUG = 2;
+  ListingCapture capture;
+  F1<cplx, 17> J;
+  JCALC(2, cplx(0.0, 0.0), J);
+  RUNCOM.IDEBUG = 0;
+  const std::vector<std::string> lines = capture.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "W=(  .1000000E+01,  .0000000E+00) W(Z)-1608,1634");
+  EXPECT_EQ(lines[1],
+            "TAU=(  .0000000E+00,  .0000000E+00)   J=   .1000000E+01   .0000000E+00"
+            "   .0000000E+00   .1772454E+01");
 }
 
 // ---- JRPCAL ----
@@ -237,37 +322,57 @@ TEST(JRPCAL, EqualArgumentsGiveTheJValuesAsTails) {
   EXPECT_EQ(JRP(2, 7), cplx(1.0, 0.0));
 }
 
-// |h|^2 exactly 0.16 takes the difference way, where JRP(2, 1) is f(X) as
-// JCALC(2, X) gives it, bit for bit (the series way sums it instead).
-TEST(JRPCAL, SquaredStepOfExactlyPointSixteenTakesTheDifferenceWay) {
+// The way JRPCAL takes shows at level 2 in the J groups it prints: the
+// difference way calls JCALC at X (N = 2) and at Y (N = 7), the series way
+// once at Y (N = 17).
+int jGroups(const cplx& X, const cplx& Y) {
+  RUNCOM.IDEBUG = 2;
+  ListingCapture capture;
+  F2<cplx, 4, 7> JRP;
+  JRPCAL(X, Y, JRP);
   RUNCOM.IDEBUG = 0;
+  EXPECT_EQ(capture.countStartingWith("JRP="), 1);
+  // 24 values: eight on the first line, then the group twice, each pass
+  // followed by the tag.
+  EXPECT_EQ(capture.countStartingWith("JCALC-1781"), 2);
+  return capture.countStartingWith("TAU=(");
+}
+
+// |h|^2 exactly 0.16 takes the difference way; just below, the series.
+TEST(JRPCAL, SquaredStepOfExactlyPointSixteenTakesTheDifferenceWay) {
   const cplx h(0.24, 0.32);
   ASSERT_EQ(h.real() * h.real() + h.imag() * h.imag(), 0.16);
   const cplx Y(0.0, 0.0);
+  EXPECT_EQ(jGroups(Y + h, Y), 2);
+  EXPECT_EQ(jGroups(Y + h * (1.0 - 1e-12), Y), 1);
+  EXPECT_EQ(jGroups(Y, Y), 1);  // h = 0
+  // In the difference way JRP(2, 1) is f(X) as JCALC(2, X) gives it, bit for bit.
   F2<cplx, 4, 7> JRP;
   JRPCAL(Y + h, Y, JRP);
   F1<cplx, 17> JX;
   JCALC(2, h, JX);
   EXPECT_EQ(JRP(2, 1), JX(2));
-  // Just below, the series way: the same value to its accuracy, not bit for bit.
-  const cplx hSeries = h * (1.0 - 1e-12);
-  JRPCAL(Y + hSeries, Y, JRP);
-  JCALC(2, hSeries, JX);
-  EXPECT_NEAR(std::abs(JRP(2, 1) - JX(2)), 0.0, 1e-5 * std::abs(JX(2)));
-  EXPECT_NE(JRP(2, 1), JX(2));
 }
 
 // Far below the real axis the J values at Y grow like those of exp(-tau^2)
 // (|2 TAU|^n / n!), so ten terms in h = 0.39 cannot reach 1e-5 of the sum:
-// the program ends.
+// the program ends, with the message at print level 1 and above only.
 TEST(JRPCAL, SeventeenTermsWithoutConvergenceEndTheProgram) {
-  for (const int4 level : {0, 1}) {
+  for (const int4 level : {-1, 0, 1, 2}) {
     RUNCOM.IDEBUG = level;
+    ListingCapture capture;
     F2<cplx, 4, 7> JRP;
     const cplx Y(0.0, -5.0);
     EXPECT_THROW(JRPCAL(Y + cplx(0.39, 0.0), Y, JRP), ProgramStop);
+    RUNCOM.IDEBUG = 0;
+    const std::vector<std::string> lines = capture.lines();
+    if (level >= 1) {
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), "JRP HAS NOT CONVERGED JCALC-1763");
+    } else {
+      EXPECT_TRUE(lines.empty()) << "level " << level;
+    }
   }
-  RUNCOM.IDEBUG = 0;
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 
 #include "common/areas.h"
 #include "driver/listing.h"
+#include "nearzone/capture.h"
 #include "nearzone/nearzone.h"
 #include "nearzone/reference.h"
 
 namespace terfld {
 namespace {
 
+using nearzone_capture::ListingCapture;
 using nearzone_reference::faddeeva;
 
 // The region of the asymptotic expansion, as the three lines define it.
@@ -108,43 +110,85 @@ constexpr Line line1{0.238, 0.269}, line2{0.3225, -0.37}, line3{0.09, 0.4};
 // |Y| where two lines cross.
 double crossingY(const Line& p, const Line& q) { return (p.a - q.a) / (p.a * q.b - q.a * p.b); }
 
+struct BoundaryPoint {
+  cplx z;
+  bool outside;  // beyond the line: the asymptotic expansion
+};
+
 // Points a relative 1e-7 inside and outside each of the three lines, along
 // the stretch where that line bounds the series region, in all four
-// quadrants: the inside ones take the series, the outside ones the
-// asymptotic expansion, and all agree with libcerf.
-TEST(W, AgreesWithLibcerfAtEveryRegionLine) {
-  RUNCOM.IDEBUG = 0;
+// quadrants.
+std::vector<BoundaryPoint> boundaryPoints() {
   const double y12 = crossingY(line1, line2);
   const double y13 = crossingY(line1, line3);
   struct Stretch {
     Line l;
-    double y0, y1;
-    const char* source;
+    double y0, y1;  // line 2 from the real axis to line 1, line 1 to line 3, line 3 to the axis
   };
-  const Stretch stretches[] = {
-      {line2, 0.0, y12, "line 2, from the real axis to its corner with line 1"},
-      {line1, y12, y13, "line 1, between its corners with lines 2 and 3"},
-      {line3, y13, 2.5, "line 3, from its corner with line 1 to the imaginary axis"},
-  };
-  Worst worst;
+  const Stretch stretches[] = {{line2, 0.0, y12}, {line1, y12, y13}, {line3, y13, 2.5}};
+  std::vector<BoundaryPoint> pts;
   for (const Stretch& s : stretches) {
-    SCOPED_TRACE(s.source);
     for (int k = 0; k <= 20; ++k) {
       const double ay = s.y0 + (s.y1 - s.y0) * k / 20.0;
       const double ax = (1.0 - s.l.b * ay) / s.l.a;
       for (const double scale : {1.0 - 1e-7, 1.0 + 1e-7}) {
         for (const double sx : {1.0, -1.0}) {
           for (const double sy : {1.0, -1.0}) {
-            const cplx z(sx * ax * scale, sy * ay * scale);
-            EXPECT_EQ(asymptoticRegion(z), scale > 1.0) << "z = " << z;
-            expectNearFaddeeva(z, worst);
+            pts.push_back({cplx(sx * ax * scale, sy * ay * scale), scale > 1.0});
           }
         }
       }
     }
   }
+  return pts;
+}
+
+TEST(W, AgreesWithLibcerfAtEveryRegionLine) {
+  RUNCOM.IDEBUG = 0;
+  Worst worst;
+  for (const BoundaryPoint& p : boundaryPoints()) {
+    ASSERT_EQ(asymptoticRegion(p.z), p.outside) << "z = " << p.z;
+    expectNearFaddeeva(p.z, worst);
+  }
   std::printf("worst relative difference at the region lines: %.3e at z = (%g, %g)\n", worst.rel,
               worst.z.real(), worst.z.imag());
+}
+
+// The branch taken shows in the listing at level 2: the series print one
+// record per step, the asymptotic expansion none; both print the result.
+TEST(W, RegionLinesChooseTheBranch) {
+  for (const BoundaryPoint& p : boundaryPoints()) {
+    RUNCOM.IDEBUG = 2;
+    ListingCapture capture;
+    W(p.z);
+    RUNCOM.IDEBUG = 0;
+    EXPECT_EQ(capture.countEndingWith(" W(Z)-1599,1627") == 0, p.outside) << "z = " << p.z;
+    EXPECT_EQ(capture.countEndingWith(" W(Z)-1608,1634"), 1) << "z = " << p.z;
+  }
+}
+
+// Records by hand from the layouts. At z = 0 only the result. At z = 0.5i
+// the Dawson series: TERM = 0.5i (1.128379 i) = -0.5641895, then
+// -TERM Z2 / 1.5 = -0.5641895 / 6 = -0.0940315833, SUM = -0.6582210833;
+// N = 1 is below R2 + 2, so w = SUM.
+TEST(W, DebugRecordsByHand) {
+  RUNCOM.IDEBUG = 2;
+  {
+    ListingCapture capture;
+    W(cplx(0.0, 0.0));
+    EXPECT_EQ(capture.text(), "W=(  .1000000E+01,  .0000000E+00) W(Z)-1608,1634");
+  }
+  {
+    ListingCapture capture;
+    W(cplx(0.0, 0.5));
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "  1   ( -.9403158E-01,  .0000000E+00)   ( -.6582211E+00,  .0000000E+00)   "
+              "( -.6582211E+00,  .0000000E+00) W(Z)-1599,1627");
+    EXPECT_EQ(lines.back().substr(0, 4), "W=( ");
+  }
+  RUNCOM.IDEBUG = 0;
 }
 
 // Cases of the text, each with the branch it takes.
@@ -201,17 +245,28 @@ TEST(W, MirrorSymmetryAcrossTheImaginaryAxis) {
   }
 }
 
-// Arguments for which no forty terms agree end the program: a NaN fails
-// every comparison and so reaches the series; z = 1e200 takes the
-// asymptotic branch, where Z2 overflows to infinity and the remainder
-// estimate becomes infinity times zero.
+// Arguments for which no forty terms agree end the program, after the
+// message, at every print level: a NaN fails every comparison and so
+// reaches the series; z = 1e200 takes the asymptotic branch, where Z2
+// overflows to infinity and the remainder estimate becomes infinity times
+// zero.
 TEST(W, FortyTermsWithoutAgreementEndTheProgram) {
-  RUNCOM.IDEBUG = 0;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_THROW(W(cplx(nan, 0.0)), ProgramStop);
-  EXPECT_THROW(W(cplx(0.0, nan)), ProgramStop);
-  EXPECT_THROW(W(cplx(1.0E200, 0.0)), ProgramStop);
-  EXPECT_THROW(W(cplx(std::numeric_limits<double>::infinity(), 0.0)), ProgramStop);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const int4 level : {-1, 0, 1, 2}) {
+    for (const cplx z : {cplx(nan, 0.0), cplx(0.0, nan), cplx(1.0E200, 0.0), cplx(inf, 0.0)}) {
+      RUNCOM.IDEBUG = level;
+      ListingCapture capture;
+      EXPECT_THROW(W(z), ProgramStop) << "z = " << z;
+      RUNCOM.IDEBUG = 0;
+      const std::vector<std::string> lines = capture.lines();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), "NO CONVERGENCE IN W W(Z)-1603,1630") << "level " << level;
+      // Forty step records before it where the series ran at level 2.
+      const int steps = capture.countEndingWith(" W(Z)-1599,1627");
+      EXPECT_EQ(steps, level >= 2 && !asymptoticRegion(z) ? 40 : 0) << "z = " << z;
+    }
+  }
 }
 
 }  // namespace

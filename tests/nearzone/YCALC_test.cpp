@@ -6,6 +6,7 @@
 
 #include "common/areas.h"
 #include "modes/modes.h"
+#include "nearzone/capture.h"
 #include "nearzone/nearzone.h"
 
 namespace terfld {
@@ -236,6 +237,73 @@ TEST(YCALC, LowerOnTheGroundGivesEqualDirectAndReflectedSeries) {
     for (int n = 1; n <= 7; ++n) EXPECT_EQ(YD(n), YR(1, n)) << "HHI = " << hhi << " n = " << n;
     EXPECT_EQ(YD(1), cplx(1.0, 0.0));
     EXPECT_NE(YD(2), cplx(0.0, 0.0));
+  }
+}
+
+// The records of level 2. Both heights zero: only the ground derivatives
+// and the result table. Lower height zero: every stage, with zeros in the
+// second columns of AI, ALP and GAM, which one interval leaves unused.
+TEST(YCALC, DebugRecordsOfLevelTwo) {
+  using nearzone_capture::ListingCapture;
+  const std::string zero = "   .0000000E+00";
+  auto zeros = [&](int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s += zero;
+    return s;
+  };
+  F1<cplx, 7> YD;
+  F2<cplx, 3, 7> YR;
+  {
+    setUpRun();
+    RUNCOM.IDEBUG = 2;
+    ListingCapture capture;
+    YCALC(cplx(0.0, 0.0), cplx(0.0, 0.0), YD, YR);
+    RUNCOM.IDEBUG = 0;
+    for (const char* label : {"AI =", "ALP=", "BET=", "GAM="}) {
+      EXPECT_EQ(capture.countStartingWith(label), 0) << label;
+    }
+    EXPECT_EQ(capture.countStartingWith("A  ="), 1);
+    EXPECT_EQ(capture.countStartingWith("YCALC-1861"), 1);
+    // The table: its header, then per n one row and the tag.
+    EXPECT_EQ(capture.countStartingWith(std::string(14, ' ') + "YD(N)" + std::string(27, ' ') +
+                                        "YR(1,N)" + std::string(26, ' ') + "YR(2,N)" +
+                                        std::string(26, ' ') + "YR(3,N)"),
+              1);
+    EXPECT_EQ(capture.countStartingWith("YCALC-1884"), 7);
+    EXPECT_EQ(capture.countStartingWith(" (  .1000000E+01,  .0000000E+00)  (  .1000000E+01,"), 1);
+  }
+  {
+    setUpRun();
+    RUNCOM.IDEBUG = 2;
+    ListingCapture capture;
+    YCALC(cplx(0.0, 0.0), cplx(100.0, 0.0), YD, YR);
+    RUNCOM.IDEBUG = 0;
+    const std::vector<std::string> lines = capture.lines();
+    auto lineAfter = [&](const std::string& start, int occurrence) {
+      int seen = 0;
+      for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        if (lines[k].rfind(start, 0) == 0 && ++seen == occurrence) return lines[k + 1];
+      }
+      return std::string("(none)");
+    };
+    auto lineOf = [&](const std::string& start, int occurrence) {
+      int seen = 0;
+      for (const std::string& l : lines) {
+        if (l.rfind(start, 0) == 0 && ++seen == occurrence) return l;
+      }
+      return std::string("(none)");
+    };
+    // AI(1..3, 2) on the second line; the second pass of the ALP layout
+    // holds ALP(1..7, 2) entirely.
+    EXPECT_EQ(lineAfter("AI =", 1), "    " + zeros(6));
+    EXPECT_EQ(lineOf("ALP=", 2), "ALP=" + zeros(6));
+    EXPECT_EQ(lineAfter("ALP=", 2), "    " + zeros(8));
+    for (const char* tag : {"YCALC-1819", "YCALC-1831", "YCALC-1842", "YCALC-1852", "YCALC-1861",
+                            "YCALC-1884"}) {
+      EXPECT_GE(capture.countStartingWith(tag), 1) << tag;
+    }
+    // GAM(1..7, 1) then GAM(1..7, 2): its third line holds GAM(2..5, 2).
+    EXPECT_EQ(lineAfter("YCALC-1852", 1), "    " + zeros(8));
   }
 }
 
