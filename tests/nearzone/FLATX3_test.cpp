@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -120,6 +121,57 @@ TEST(FLATX3, BothTerminalsOnTheGroundGiveNortonsFlatEarthField) {
       // 0.01 dB: the curvature and refraction terms at these ranges, and W's
       // 1e-5 on its sums, stay far below it.
       EXPECT_NEAR(r.EDB, nortonField(PSI0, r.D), 0.01) << "d = " << r.D;
+    }
+  }
+}
+
+// The flat earth with elevated terminals (Norton): half the direct wave,
+// half the wave reflected as by a perfect conductor, and the correction of
+// the finite ground, exp(TAUR^2) (TAUP - TAUR) i sqrt(pi) w(TAUP), with
+// exp(TAUD^2) and exp(TAUR^2) the phases -i AK (h2 -+ h1)^2 / (2 DS) of the
+// two rays and TAUP - TAUR = -PSI0 P the ground's share of the elevated
+// numerical distance.
+double elevatedFlatEarthField(const cplx& PSI0, double hlo, double hhi, double d) {
+  const double DS = d * 1000.0 / (1.0 + ATMCOM.DEL / 2.0);
+  const cplx P = std::sqrt(RUNCOM.AK * DS) * cplx(0.5, -0.5);
+  const cplx TAUD = -(hhi - hlo) * P / DS;
+  const cplx TAUR = -(hhi + hlo) * P / DS;
+  const cplx TAUP = TAUR - PSI0 * P;
+  const cplx F = 0.5 * std::exp(TAUD * TAUD) + 0.5 * std::exp(TAUR * TAUR) +
+                 std::exp(TAUR * TAUR) * (TAUP - TAUR) * nearzone_reference::f(TAUP);
+  return 10.0 * std::log10(std::norm(F) * 8.877E10 / (d * d));
+}
+
+// At 0.6 to 2.2 km and 1 MHz the curvature and refraction terms (powers
+// of |U| < 0.002 times coefficients of at most a few hundred) change F by
+// less than 1e-3 of the direct wave: 0.01 dB covers them even where the
+// horizontal field is forty times weaker than that.
+TEST(FLATX3, ElevatedTerminalsGiveTheFlatEarthFieldAtShortRange) {
+  struct Case {
+    test::RunParameters deck;
+    double hlo, hhi;
+    const char* source;
+  };
+  const Case cases[] = {
+      {{1.0, 70.0, 5.0, 1, 315.0, 7.35, 1}, 50.0, 100.0, "sea, the default heights"},
+      {{1.0, 15.0, 0.01, 1, 315.0, 7.35, 1}, 10.0, 200.0, "land, a low and a high terminal"},
+      {{1.0, 70.0, 5.0, 1, 315.0, 7.35, 1}, 0.0, 100.0, "lower terminal on the ground"},
+      {{1.0, 15.0, 0.01, 2, 315.0, 7.35, 1}, 30.0, 60.0, "land, horizontal polarisation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Call call;
+    call.deck = c.deck;
+    call.hlo = c.hlo;
+    call.hhi = c.hhi;
+    call.DMIN = 0.6;
+    call.DSTEP = 0.4;
+    call.DLIM = 2.2;
+    const std::vector<Row> rows = nearZoneRows(run(call));
+    ASSERT_GE(rows.size(), 5u);
+    const cplx PSI0 = test::setUpRun(c.deck);
+    for (const Row& r : rows) {
+      EXPECT_NEAR(r.EDB, elevatedFlatEarthField(PSI0, c.hlo, c.hhi, r.D), 0.01) << "d = " << r.D;
     }
   }
 }
@@ -284,6 +336,121 @@ TEST(FLATX3, FirstRowFailingTheTestGivesOneRow) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_LT(rows[0].D, 400.0);
   EXPECT_GT(rows[0].D, 0.0);
+}
+
+// ---------------------------------------------------------------- the series
+
+// The complex pairs "(re,im)" of a printed line.
+std::vector<cplx> pairsOf(const std::string& line) {
+  static const std::regex pair(R"(\(\s*(\S+),\s*(\S+)\))");
+  std::vector<cplx> out;
+  for (std::sregex_iterator it(line.begin(), line.end(), pair), end; it != end; ++it)
+    out.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  return out;
+}
+
+// The records of one distance, from its "TAUD=(" line on: the six
+// surface-wave records (FS, TERMS), the seven direct and reflected records
+// (FD, TERMD, FR, TERMR) and the field record.
+struct DistanceRecords {
+  std::vector<std::vector<cplx>> surface, directReflected;
+  FieldRecord field;
+};
+
+std::vector<DistanceRecords> distanceRecords(const std::vector<std::string>& lines) {
+  std::vector<DistanceRecords> out;
+  std::vector<FieldRecord> fields = fieldRecords(lines);
+  std::size_t f = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string& l = lines[k];
+    if (l.rfind("TAUD=(", 0) == 0) out.emplace_back();
+    if (out.empty()) continue;
+    if (l.size() > 12 && l.compare(l.size() - 12, 12, " FLATX3-1936") == 0)
+      out.back().surface.push_back(pairsOf(l));
+    if (k + 1 < lines.size() && lines[k + 1] == "FLATX3-1954")
+      out.back().directReflected.push_back(pairsOf(l));
+    if (l.rfind("F=(", 0) == 0 && f < fields.size()) out.back().field = fields[f++];
+  }
+  return out;
+}
+
+// Both terminals on the ground: E = 1, YR(1, .) = (1, 0, ...), YR(2, n) =
+// A(n), YR(3, 1) = A(1)^2, and the surface-wave terms are, for M = 1..6,
+// U^M sum over N of (-1)^(N+1) YR(N, M - 3N + 4) JRP(N + 1, M - N + 1),
+// with JRP for X = TAUP = -PSI0 P and Y = TAUR = 0. Here every factor comes
+// from the references (A from the Cauchy derivatives of q, JRP from the
+// Taylor tails of libcerf's w), and the printed terms must match them.
+TEST(FLATX3, SurfaceWaveTermsWithBothTerminalsOnTheGround) {
+  struct Case {
+    test::RunParameters deck;
+    double d;
+    const char* source;
+  };
+  const Case cases[] = {
+      {{1.0, 70.0, 5.0, 1, 315.0, 7.35, 2}, 20.0, "sea at 1 MHz, 20 km"},
+      {{0.1, 15.0, 0.01, 1, 315.0, 7.35, 2}, 30.0, "land at 0.1 MHz, 30 km"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Call call;
+    call.deck = c.deck;
+    call.DMIN = call.DLIM = c.d;
+    const std::vector<DistanceRecords> blocks = distanceRecords(run(call));
+    ASSERT_EQ(blocks.size(), 2u);
+    const DistanceRecords& b = blocks[0];
+    ASSERT_EQ(b.surface.size(), 6u);
+    EXPECT_TRUE(b.directReflected.empty());
+
+    const cplx PSI0 = test::setUpRun(c.deck);
+    const double DS = c.d * 1000.0 / (1.0 + ATMCOM.DEL / 2.0);
+    const cplx P = std::sqrt(RUNCOM.AK * DS) * cplx(0.5, -0.5);
+    const cplx U = 0.0004 * P;
+    const cplx TAUP = -PSI0 * P;
+    const F2<cplx, 4, 7> JRP = nearzone_reference::referenceJRP(TAUP, cplx(0.0, 0.0));
+    const std::array<cplx, 5> A = nearzone_reference::groundTerms(RUNCOM.AK, ATMCOM.DEL, ATMCOM.SC);
+    F2<cplx, 3, 7> YR;
+    YR(1, 1) = 1.0;
+    for (int n = 1; n <= 4; ++n) YR(2, n) = A[n];
+    YR(3, 1) = A[1] * A[1];
+    cplx FS = JRP(2, 7);
+    for (int M = 1; M <= 6; ++M) {
+      cplx sum(0.0, 0.0);
+      for (int N = 1; N <= M / 3 + 1; ++N) {
+        sum += (N % 2 == 1 ? 1.0 : -1.0) * YR(N, M - 3 * N + 4) * JRP(N + 1, M - N + 1);
+      }
+      const cplx TERMS = std::pow(U, M) * sum;
+      FS += TERMS;
+      // Seven printed digits, and JRP and A from the program within a few
+      // 1e-7 of the references.
+      EXPECT_LE(std::abs(b.surface[M - 1][1] - TERMS), 1e-5 * std::abs(TERMS) + 1e-12)
+          << "M = " << M << " TERMS = " << b.surface[M - 1][1] << " want " << TERMS;
+    }
+    EXPECT_LE(std::abs(b.surface[5][0] - FS), 1e-6 * std::abs(FS)) << "FS";
+  }
+}
+
+// F is the sum of the three series and TERM the sum of their last terms,
+// at every distance (high terminals, where all three are large).
+TEST(FLATX3, FieldAndLastTermAreTheSumsOfTheThreeSeries) {
+  Call call = highTerminals(10.0);
+  call.deck.IDEBUG = 2;
+  call.DLIM = 60.0;
+  const std::vector<DistanceRecords> blocks = distanceRecords(run(call));
+  ASSERT_EQ(blocks.size(), 6u);
+  for (const DistanceRecords& b : blocks) {
+    ASSERT_EQ(b.surface.size(), 6u);
+    ASSERT_EQ(b.directReflected.size(), 7u);
+    const std::vector<cplx>& s = b.surface.back();          // FS, TERMS of M = 6
+    const std::vector<cplx>& dr = b.directReflected.back();  // FD, TERMD, FR, TERMR of M = 7
+    const cplx F = s[0] + dr[0] + dr[2];
+    const cplx TERM = s[1] + dr[1] + dr[3];
+    // F and TERM are printed with five digits, the parts with seven.
+    EXPECT_LE(std::abs(b.field.F - F), 2e-5 * (std::abs(s[0]) + std::abs(dr[0]) + std::abs(dr[2])))
+        << "D = " << b.field.D;
+    EXPECT_LE(std::abs(b.field.TERM - TERM),
+              2e-5 * (std::abs(s[1]) + std::abs(dr[1]) + std::abs(dr[3])))
+        << "D = " << b.field.D;
+  }
 }
 
 // ---------------------------------------------------------------- debug records

@@ -188,36 +188,6 @@ TEST(JCALC, TwoValuesPrintOnlyTheResult) {
 
 // ---- JRPCAL ----
 
-// The reference table for X and Y: J values at Y from Cauchy integrals;
-// the tails for |h| < 1 summed as Taylor series about Y up to h^58, for
-// larger |h| (where that sum would lose its digits) peeled off f(X) as
-// (f(X) - sum of the first i - 1 terms) / h^(i-1); the combinations as
-// defined.
-F2<cplx, 4, 7> referenceJRP(const cplx& X, const cplx& Y) {
-  const cplx h = X - Y;
-  F1<cplx, 60> JY;
-  for (int K = 1; K <= 60; ++K) JY(K) = taylorJ(Y, K);
-  F2<cplx, 4, 7> R;
-  for (int i = 1; i <= 7; ++i) R(1, i) = JY(i);
-  for (int i = 1; i <= 6; ++i) {
-    cplx tail(0.0, 0.0);
-    if (std::abs(h) < 1.0) {
-      for (int K = 60; K >= i + 1; --K) tail = tail * h + JY(K);
-    } else {
-      tail = nearzone_reference::f(X);
-      for (int K = 2; K <= i; ++K) tail -= JY(K) * std::pow(h, K - 2);
-      tail /= std::pow(h, i - 1);
-    }
-    R(2, i) = tail;
-  }
-  R(2, 7) = 1.0 + h * nearzone_reference::f(X);
-  for (int i = 2; i <= 5; ++i) {
-    R(3, i) = -2.0 * R(2, i - 1) - 2.0 * Y * R(2, i) - static_cast<double>(i - 1) * R(2, i + 1);
-  }
-  R(4, 4) = -R(3, 3) - Y * R(3, 4) - 1.5 * R(3, 5);
-  return R;
-}
-
 // Bounds on the errors of rows 2 to 4 when the tails come out eps off in
 // JRP(2, 1) and each division by h multiplies that by 1/divisor (1 in the
 // series way, |h| in the difference way); row 3 and row 4 take the bounds
@@ -284,7 +254,7 @@ TEST(JRPCAL, AgreesWithTheTaylorTailsInBothWays) {
     JRPCAL(X, c.Y, JRP);
     const double eps = jShare * (scaleOf(c.Y, 17) + std::abs(nearzone_reference::f(X)));
     const double divisor = std::norm(c.h) < 0.16 ? 1.0 : std::abs(c.h);
-    expectTable(JRP, referenceJRP(X, c.Y), propagatedBounds(eps, divisor, c.h, c.Y));
+    expectTable(JRP, nearzone_reference::referenceJRP(X, c.Y), propagatedBounds(eps, divisor, c.h, c.Y));
   }
 }
 

@@ -167,28 +167,56 @@ TEST(W, RegionLinesChooseTheBranch) {
   }
 }
 
-// Records by hand from the layouts. At z = 0 only the result. At z = 0.5i
-// the Dawson series: TERM = 0.5i (1.128379 i) = -0.5641895, then
-// -TERM Z2 / 1.5 = -0.5641895 / 6 = -0.0940315833, SUM = -0.6582210833;
-// N = 1 is below R2 + 2, so w = SUM.
+// Records by hand from the layouts and the steps of the series.
+struct RecordCase {
+  cplx z;
+  std::size_t line;  // index of the printed line
+  const char* want;
+  const char* source;
+};
+const RecordCase kRecords[] = {
+    {{0.0, 0.0}, 0, "W=(  .1000000E+01,  .0000000E+00) W(Z)-1608,1634",
+     "z = 0: the result only, no step"},
+    {{0.0, 0.5}, 0,
+     "  1   ( -.9403158E-01,  .0000000E+00)   ( -.6582211E+00,  .0000000E+00)   "
+     "( -.6582211E+00,  .0000000E+00) W(Z)-1599,1627",
+     "hand: Dawson series, TERM = -0.5641895 (-0.25) / 1.5 negated = -0.0940315833, "
+     "SUM = -0.6582210833, no estimate below N = R2 + 2 = 2.25"},
+    {{0.0, 0.5}, 2,
+     "  3   ( -.6716542E-03,  .0000000E+00)   ( -.6682959E+00,  .0000000E+00)   "
+     "( -.6683349E+00,  .0000000E+00) W(Z)-1599,1627",
+     "hand: N = 3, TERM = -6.716541667E-4, SUM = -0.6682958958, and the estimate with "
+     "Q = 1/4.25: w = SUM - 3.89622E-5 = -0.6683348581"},
+    {{0.5, 0.5}, 0,
+     "  1   (  .1880632E+00,  .1880632E+00)   ( -.3761263E+00,  .7522527E+00)   "
+     "( -.3761263E+00,  .7522527E+00) W(Z)-1599,1627",
+     "hand: |X| = |Y| takes the Dawson series: TERM = -(-0.5641895 + 0.5641895i)(0.5i) / 1.5"},
+};
+
 TEST(W, DebugRecordsByHand) {
-  RUNCOM.IDEBUG = 2;
-  {
+  for (const RecordCase& c : kRecords) {
+    SCOPED_TRACE(c.source);
+    RUNCOM.IDEBUG = 2;
     ListingCapture capture;
-    W(cplx(0.0, 0.0));
-    EXPECT_EQ(capture.text(), "W=(  .1000000E+01,  .0000000E+00) W(Z)-1608,1634");
-  }
-  {
-    ListingCapture capture;
-    W(cplx(0.0, 0.5));
+    W(c.z);
+    RUNCOM.IDEBUG = 0;
     const std::vector<std::string> lines = capture.lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0],
-              "  1   ( -.9403158E-01,  .0000000E+00)   ( -.6582211E+00,  .0000000E+00)   "
-              "( -.6582211E+00,  .0000000E+00) W(Z)-1599,1627");
+    ASSERT_GT(lines.size(), c.line);
+    EXPECT_EQ(lines[c.line], c.want);
     EXPECT_EQ(lines.back().substr(0, 4), "W=( ");
   }
-  RUNCOM.IDEBUG = 0;
+}
+
+// On the imaginary axis the third line is met at y = 2.5 exactly
+// (0.4 * 2.5 rounds to 1.0): that point still takes the series.
+TEST(W, ThirdLineItselfBelongsToTheSeries) {
+  for (const double y : {2.5, -2.5, 2.5000001}) {
+    RUNCOM.IDEBUG = 2;
+    ListingCapture capture;
+    W(cplx(0.0, y));
+    RUNCOM.IDEBUG = 0;
+    EXPECT_EQ(capture.countEndingWith(" W(Z)-1599,1627") > 0, y <= 2.5) << "y = " << y;
+  }
 }
 
 // Cases of the text, each with the branch it takes.

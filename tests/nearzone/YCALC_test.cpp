@@ -8,6 +8,7 @@
 #include "modes/modes.h"
 #include "nearzone/capture.h"
 #include "nearzone/nearzone.h"
+#include "nearzone/reference.h"
 
 namespace terfld {
 namespace {
@@ -27,27 +28,7 @@ void setUpRun() {
   MODES.P0(1) = cplx(0.3, -0.2);
 }
 
-// exp(x) - 1 without loss for small complex x.
-cplx expMinus1(const cplx& x) {
-  if (std::abs(x) > 0.5) return std::exp(x) - 1.0;
-  cplx term = x, sum = x;
-  for (int n = 2; n < 30; ++n) {
-    term *= x / static_cast<double>(n);
-    sum += term;
-  }
-  return sum;
-}
-
-// The profile term of mode 1 with P0(1) = 0, written out from its
-// definition: q(z) = n^2(z) exp(2z/a) - (1 + DEL) with n^2 - 1 =
-// DEL exp(-2 SC (exp(z/a) - 1)), 1/a = 1.57E-7 per metre; arranged as
-// (exp(2z/a) - 1)(1 + DEL E2) + DEL (E2 - 1) so that nothing cancels.
-cplx q(const cplx& z) {
-  const cplx x1 = expMinus1(z * 1.57E-7);
-  const cplx x2 = expMinus1(-2.0 * SC * x1);
-  const cplx twice = expMinus1(z * 3.14E-7);
-  return twice * (1.0 + DEL * (1.0 + x2)) + DEL * x2;
-}
+cplx q(const cplx& z) { return nearzone_reference::profile(z, DEL, SC); }
 
 // Integral of (3125000 q)^K from a to b by Simpson's rule on 4000 panels;
 // q varies on the scale of 7 km, so this is exact to rounding.
@@ -60,19 +41,6 @@ cplx integralOfGPower(double a, double b, int K) {
     sum += weight * std::pow(3125000.0 * q(cplx(a + i * step, 0.0)), K);
   }
   return sum * (step / 3.0);
-}
-
-// The K-th height derivative of q at the ground by the Cauchy integral on
-// a circle of 1000 m (q is entire; 64 points leave no aliasing).
-cplx derivativeAtGround(int K) {
-  const double r = 1000.0;
-  const int points = 64;
-  cplx sum(0.0, 0.0);
-  for (int m = 0; m < points; ++m) {
-    const double theta = 2.0 * std::numbers::pi * m / points;
-    sum += q(std::polar(r, theta)) * std::polar(1.0, -K * theta);
-  }
-  return sum / static_cast<double>(points) * std::tgamma(K + 1.0) / std::pow(r, K);
 }
 
 using Series = std::vector<cplx>;  // coefficients of x^0 .. x^6
@@ -128,11 +96,7 @@ Reference reference(double hlo, double hhi) {
   bet[4] = (5.0 * (G1 * G1 + G2 * G2) + 2.0 * G1 * G2) / 32.0;
   bet[6] = -((3.0 * G2 + G1) * G2 * G2 + (3.0 * G1 + G2) * G1 * G1) / 25.6;
 
-  Series A(5, cplx(0.0, 0.0));
-  for (int K = 1; K <= 4; ++K) {
-    A[K] = 3125000.0 * std::pow(1250.0 / iak, K) * derivativeAtGround(K);
-  }
-  A[3] -= 2.5 * A[1] * A[1];
+  const std::array<cplx, 5> A = nearzone_reference::groundTerms(AK, DEL, SC);
 
   Reference r;
   const bool ground = hhi == 0.0;
