@@ -55,9 +55,12 @@ void backwardRecurrence(const int4& N, const cplx& TAU, F1<cplx, 17>& J) {
 // (1 - K/2) J(K) = TAU J(K-1) + J(K-2), which f' = -2 tau f - 2 implies, is
 // run upward as the sum of two solutions A (from 1, 0) and B (from 0, J(2)).
 // When B(N) nearly cancels A(N) the wanted solution is the minimal one, lost
-// upward, and is taken from Miller's backward recurrence instead; both ways
-// give about six significant digits. At print level 2 the solutions of the
-// recurrence and the result are printed.
+// upward, and is taken from Miller's backward recurrence instead. Both ways
+// give the J values to about 1e-6 of the largest of them where Im TAU is
+// near 1 or more; the backward start at 34 leaves more (1e-4 at TAU =
+// -0.7 + 0.7i) as Im TAU falls, and on the real axis, where both solutions
+// grow alike, the backward way has nothing to converge to. At print level
+// 2 the solutions of the recurrence and the result are printed.
 void JCALC(const int4& N, const cplx& TAU, F1<cplx, 17>& J) {
   J(1) = cplx(1.0, 0.0);
   J(2) = W(TAU) * cplx(0.0, sqrtPi);

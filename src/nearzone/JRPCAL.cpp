@@ -57,9 +57,11 @@ void tailsBySeries(const cplx& Y, const cplx& h, F2<cplx, 4, 7>& JRP) {
 // f about Y (so JRP(2, 1) = f(X)), and JRP(2, 7) = 1 + h f(X); JRP(3, 2..5)
 // and JRP(4, 4) are the combinations of the tails that the higher terms of
 // the surface wave need. Every other element is zero. For |h| >= 0.4 the
-// tails come from differences of J values, below that from the series; the
-// two ways agree to about six digits there. At print level 2 rows 2 to 4
-// are printed.
+// tails come from differences of J values, below that from the series.
+// Each division by h in the differences multiplies the error of the J
+// values by 1/|h|: at |h| = 0.4 JRP(2, 6) keeps about 1e-3 of its size
+// where JRP(2, 1) keeps 1e-6, which the small powers of U that multiply
+// the higher tails absorb. At print level 2 rows 2 to 4 are printed.
 void JRPCAL(const cplx& X, const cplx& Y, F2<cplx, 4, 7>& JRP) {
   for (int4 i = 1; i <= 7; ++i) {
     for (int4 j = 1; j <= 4; ++j) JRP(j, i) = cplx(0.0, 0.0);

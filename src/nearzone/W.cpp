@@ -124,8 +124,14 @@ bool farFromOrigin(const double X, const double Y) {
 // 1/z^2 is summed, near it one of two power series; both are improved by
 // remainder estimates and iterated until two successive estimates agree to
 // a relative squared difference of 1.0E-10 (single-precision 1.0E-10 in the
-// series). w(0) is exactly (1, 0). Forty terms without agreement end the
-// program. At print level 2 the result is printed at the end of every call.
+// series). w(0) is exactly (1, 0). Accuracy: 2/sqrt(pi) and 1/sqrt(pi) are
+// held to seven digits (1.5e-7); the series stop with the part w - exp(-z^2)
+// good to about 1e-5, which near the imaginary axis below 2.5i is hundreds
+// of times |w| (6.8e-3 relative at 2.454i); the remainder estimate of the
+// series for |X| > |Y| can settle early (1.5e-3 at z = 2.73); elsewhere w is
+// good to 1e-7 .. 1e-5. Forty terms without agreement (a NaN, or |z| so
+// large that Z2 overflows) end the program. At print level 2 the result is
+// printed at the end of every call.
 cplx W(const cplx& Z) {
   const double X = Z.real();
   const double Y = Z.imag();

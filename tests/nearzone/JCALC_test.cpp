@@ -41,10 +41,10 @@ struct JCase {
 // index 34, which leaves the higher J a few 1e-6 off where Im TAU is near 1
 // and more where it is smaller (the two solutions then grow alike).
 const JCase kJCases[] = {
-    {{0.5, 0.5}, 7, 3e-6, "text: upward (CABSQ(1 + B/A) about 0.018)"},
-    {{0.5, 0.5}, 17, 3e-6, "text's argument, seventeen values"},
-    {{2.0, 1.0}, 7, 3e-6, "text: backward (about 2.4E-6)"},
-    {{2.0, 1.0}, 17, 3e-6, "text: backward (about 1.2E-10)"},
+    {{0.5, 0.5}, 7, 3e-6, "design: upward (CABSQ(1 + B/A) about 0.018)"},
+    {{0.5, 0.5}, 17, 3e-6, "design example's argument, seventeen values"},
+    {{2.0, 1.0}, 7, 3e-6, "design: backward (about 2.4E-6)"},
+    {{2.0, 1.0}, 17, 3e-6, "design: backward (about 1.2E-10)"},
     {{0.0, 0.0}, 17, 3e-7, "TAU = 0: W(0) = 1 exactly, odd and even J separate"},
     {{1.0, -0.5}, 7, 3e-6, "lower half plane: the J grow upward"},
     {{5.0, 3.0}, 17, 3e-6, "W from the asymptotic expansion"},
@@ -130,7 +130,7 @@ std::vector<double> groupValues(const std::vector<std::string>& lines, const std
 
 // The way JCALC takes shows in its records at level 2: the backward way
 // prints a third group, V under the label " A=". From the printed A(N) and
-// B(N) the cancellation test CABSQ(1 + B(N)/A(N)) takes the values the text
+// B(N) the cancellation test CABSQ(1 + B(N)/A(N)) takes the values the design
 // gives (to their two digits; the printed values carry seven).
 TEST(JCALC, DebugRecordsShowTheWayAndTheCancellation) {
   struct WayCase {
@@ -141,9 +141,9 @@ TEST(JCALC, DebugRecordsShowTheWayAndTheCancellation) {
     const char* source;
   };
   const WayCase cases[] = {
-      {{0.5, 0.5}, 7, 1, 0.018, "text: about 0.018, upward"},
-      {{2.0, 1.0}, 7, 2, 2.4E-6, "text: about 2.4E-6, backward"},
-      {{2.0, 1.0}, 17, 2, 1.2E-10, "text: about 1.2E-10 with N = 17"},
+      {{0.5, 0.5}, 7, 1, 0.018, "design: about 0.018, upward"},
+      {{2.0, 1.0}, 7, 2, 2.4E-6, "design: about 2.4E-6, backward"},
+      {{2.0, 1.0}, 17, 2, 1.2E-10, "design: about 1.2E-10 with N = 17"},
   };
   for (const WayCase& c : cases) {
     SCOPED_TRACE(c.source);

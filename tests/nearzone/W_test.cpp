@@ -219,7 +219,7 @@ TEST(W, ThirdLineItselfBelongsToTheSeries) {
   }
 }
 
-// Cases of the text, each with the branch it takes.
+// Cases of the design, each with the branch it takes.
 TEST(W, CasesOfTheRegionsAndAxes) {
   RUNCOM.IDEBUG = 0;
   struct Case {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <numbers>
+#include <regex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/areas.h"
@@ -201,6 +204,42 @@ TEST(YCALC, LowerOnTheGroundGivesEqualDirectAndReflectedSeries) {
     for (int n = 1; n <= 7; ++n) EXPECT_EQ(YD(n), YR(1, n)) << "HHI = " << hhi << " n = " << n;
     EXPECT_EQ(YD(1), cplx(1.0, 0.0));
     EXPECT_NE(YD(2), cplx(0.0, 0.0));
+  }
+}
+
+// The height integrals themselves, as the level-2 record prints them
+// (seven digits), against Simpson's rule on the independent q: AI(K, 1) =
+// 0.0004 i AK times the integral of G^K from HHI to HLO, AI(K, 2) = minus
+// 0.0004 i AK times the integrals from the ground to HLO and to HHI.
+TEST(YCALC, HeightIntegralsAgainstAFineQuadrature) {
+  static const std::regex number(R"(-?\.\d{7}E[+-]\d\d)");
+  for (const auto& [hlo, hhi] : {std::pair{50.0, 100.0}, std::pair{700.0, 1500.0}}) {
+    setUpRun();
+    RUNCOM.IDEBUG = 2;
+    nearzone_capture::ListingCapture capture;
+    F1<cplx, 7> YD;
+    F2<cplx, 3, 7> YR;
+    YCALC(cplx(hlo, 0.0), cplx(hhi, 0.0), YD, YR);
+    RUNCOM.IDEBUG = 0;
+    const std::vector<std::string> lines = capture.lines();
+    std::vector<double> v;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+      if (lines[k].rfind("AI =", 0) != 0) continue;
+      for (const std::string& l : {lines[k], lines[k + 1]}) {
+        for (std::sregex_iterator it(l.begin(), l.end(), number), end; it != end; ++it)
+          v.push_back(std::stod(it->str()));
+      }
+    }
+    ASSERT_EQ(v.size(), 12u);
+    const cplx factor = 0.0004 * cplx(0.0, AK);
+    for (int K = 1; K <= 3; ++K) {
+      const cplx direct = factor * integralOfGPower(hhi, hlo, K);
+      const cplx reflected = -factor * (integralOfGPower(0.0, hlo, K) + integralOfGPower(0.0, hhi, K));
+      const cplx got1(v[2 * K - 2], v[2 * K - 1]), got2(v[2 * K + 4], v[2 * K + 5]);
+      // Seven printed digits; the single-precision rule is good to 3e-8.
+      EXPECT_LE(std::abs(got1 - direct), 1e-6 * std::abs(direct)) << "AI(" << K << ",1)";
+      EXPECT_LE(std::abs(got2 - reflected), 1e-6 * std::abs(reflected)) << "AI(" << K << ",2)";
+    }
   }
 }
 
