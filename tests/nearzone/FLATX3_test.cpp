@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@ namespace terfld {
 namespace {
 
 using nearzone_capture::ListingCapture;
+using nearzone_capture::numbersOf;
 
 // The modified heights of the default terminals, 100 m and 50 m:
 // h (1 + X (X/3 - 0.5)) with X = h 1.57E-7.
@@ -66,11 +66,14 @@ std::vector<Row> resultRows(const std::vector<std::string>& lines) {
 // The rows of the near-zone table printed at debug levels 1 and 2:
 // (1X, E14.7, E24.7) followed by the tag, with the distance and the field.
 std::vector<Row> nearZoneRows(const std::vector<std::string>& lines) {
-  static const std::regex row(R"(^  (\.\d{7}E[+-]\d\d) {12}(-?\.\d{7}E[+-]\d\d)FLATX3-1992$)");
   std::vector<Row> rows;
   for (const std::string& l : lines) {
-    std::smatch m;
-    if (std::regex_match(l, m, row)) rows.push_back({std::stod(m[1]), std::stod(m[2]), 0.0});
+    if (l.size() != 14 + 24 + 11 || l.compare(38, 11, "FLATX3-1992") != 0) continue;
+    EXPECT_EQ(l.substr(0, 2), "  ") << l;
+    EXPECT_EQ(l.substr(14, 11), std::string(11, ' ')) << l;
+    const std::vector<double> v = numbersOf(l);
+    EXPECT_EQ(v.size(), 2u) << l;
+    if (v.size() == 2) rows.push_back({v[0], v[1], 0.0});
   }
   return rows;
 }
@@ -272,15 +275,12 @@ struct FieldRecord {
 };
 
 std::vector<FieldRecord> fieldRecords(const std::vector<std::string>& lines) {
-  static const std::regex rec(
-      R"(^F=\(\s*(\S+),\s*(\S+)\) TERM=\(\s*(\S+),\s*(\S+)\) U=\(\s*\S+,\s*\S+\) D=\s*(\S+) EDB=\s*\S+$)");
   std::vector<FieldRecord> out;
   for (const std::string& l : lines) {
-    std::smatch m;
-    if (std::regex_match(l, m, rec)) {
-      out.push_back({{std::stod(m[1]), std::stod(m[2])}, {std::stod(m[3]), std::stod(m[4])},
-                     std::stod(m[5])});
-    }
+    if (l.rfind("F=(", 0) != 0) continue;
+    const std::vector<double> v = numbersOf(l);  // F, TERM, U, D, EDB
+    EXPECT_EQ(v.size(), 8u) << l;
+    if (v.size() == 8) out.push_back({{v[0], v[1]}, {v[2], v[3]}, v[6]});
   }
   return out;
 }
@@ -342,10 +342,9 @@ TEST(FLATX3, FirstRowFailingTheTestGivesOneRow) {
 
 // The complex pairs "(re,im)" of a printed line.
 std::vector<cplx> pairsOf(const std::string& line) {
-  static const std::regex pair(R"(\(\s*(\S+),\s*(\S+)\))");
+  const std::vector<double> v = numbersOf(line);
   std::vector<cplx> out;
-  for (std::sregex_iterator it(line.begin(), line.end(), pair), end; it != end; ++it)
-    out.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  for (std::size_t k = 0; k + 1 < v.size(); k += 2) out.emplace_back(v[k], v[k + 1]);
   return out;
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -111,7 +110,6 @@ TEST(JCALC, BackwardWayIndependentOfN) {
 // that begins with a name and "="; tag lines in between belong to the group).
 std::vector<double> groupValues(const std::vector<std::string>& lines, const std::string& label,
                                 int occurrence = 1) {
-  static const std::regex number(R"(-?\.\d{7}E[+-]\d\d)");
   std::vector<double> values;
   int seen = 0;
   bool inside = false;
@@ -122,8 +120,7 @@ std::vector<double> groupValues(const std::vector<std::string>& lines, const std
       if (!inside && seen >= occurrence) break;
     }
     if (!inside) continue;
-    for (std::sregex_iterator it(l.begin(), l.end(), number), end; it != end; ++it)
-      values.push_back(std::stod(it->str()));
+    for (const double v : nearzone_capture::numbersOf(l)) values.push_back(v);
   }
   return values;
 }

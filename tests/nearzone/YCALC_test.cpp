@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,7 +211,6 @@ TEST(YCALC, LowerOnTheGroundGivesEqualDirectAndReflectedSeries) {
 // 0.0004 i AK times the integral of G^K from HHI to HLO, AI(K, 2) = minus
 // 0.0004 i AK times the integrals from the ground to HLO and to HHI.
 TEST(YCALC, HeightIntegralsAgainstAFineQuadrature) {
-  static const std::regex number(R"(-?\.\d{7}E[+-]\d\d)");
   for (const auto& [hlo, hhi] : {std::pair{50.0, 100.0}, std::pair{700.0, 1500.0}}) {
     setUpRun();
     RUNCOM.IDEBUG = 2;
@@ -226,8 +224,7 @@ TEST(YCALC, HeightIntegralsAgainstAFineQuadrature) {
     for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
       if (lines[k].rfind("AI =", 0) != 0) continue;
       for (const std::string& l : {lines[k], lines[k + 1]}) {
-        for (std::sregex_iterator it(l.begin(), l.end(), number), end; it != end; ++it)
-          v.push_back(std::stod(it->str()));
+        for (const double x : nearzone_capture::numbersOf(l)) v.push_back(x);
       }
     }
     ASSERT_EQ(v.size(), 12u);

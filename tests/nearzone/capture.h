@@ -55,4 +55,23 @@ class ListingCapture {
   std::ostringstream out_;
 };
 
+// The numbers of the E fields (".1234567E+01", "-.12345E-03") of a printed
+// line, in order.
+inline std::vector<double> numbersOf(const std::string& line) {
+  auto digit = [&](std::size_t k) { return k < line.size() && line[k] >= '0' && line[k] <= '9'; };
+  std::vector<double> out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '.' || !digit(i + 1) || (i > 0 && digit(i - 1))) continue;
+    std::size_t j = i + 1;
+    while (digit(j)) ++j;
+    const bool exponent = j + 3 < line.size() && line[j] == 'E' &&
+                          (line[j + 1] == '+' || line[j + 1] == '-') && digit(j + 2) && digit(j + 3);
+    if (!exponent) continue;
+    const std::size_t start = i > 0 && line[i - 1] == '-' ? i - 1 : i;
+    out.push_back(std::stod(line.substr(start, j + 4 - start)));
+    i = j + 3;
+  }
+  return out;
+}
+
 }  // namespace nearzone_capture
