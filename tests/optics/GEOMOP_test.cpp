@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -72,17 +71,11 @@ std::string header(const char* frequency, const char* transmitter, const char* r
          "   KM            DB(UV/M)               DB" + std::string(11, ' ') + method;
 }
 
-struct Row {
-  double D, E, loss;
-};
-// The table rows: " ", 22X, F7.2, 7X, F7.2, 14X, F7.2.
+using Row = test::TableRow;
 std::vector<Row> tableRows(const std::string& listing) {
-  static const std::regex row(R"( {22}([ \-0-9.]{7}) {7}([ \-0-9.]{7}) {14}([ \-0-9.]{7}))");
   std::vector<Row> rows;
-  for (const std::string& line : listingLines(listing)) {
-    std::smatch m;
-    if (std::regex_match(line, m, row)) rows.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3])});
-  }
+  for (const std::string& line : listingLines(listing))
+    if (Row row; test::tableRow(line, row)) rows.push_back(row);
   return rows;
 }
 
@@ -186,7 +179,9 @@ TEST(GEOMOP, DebugPrintsOfTheRayBranch) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i], "");
   EXPECT_EQ(lines[4], "GEOMETRICAL OPTICS FIELD FROM GEOMOP");
   EXPECT_TRUE(lines[5].starts_with(" HT=  .4999980E+02M  HR=  .9999922E+02M  DC=")) << lines[5];
-  EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"( HT=.{14}M  HR=.{14}M  DC=.{14}KM  DH=.{14}KM  DL=.{14}KM  DZ=.{14}KM)")))
+  const std::string e14(14, '#');
+  EXPECT_TRUE(test::fitsTemplate(lines[5], " HT=" + e14 + "M  HR=" + e14 + "M  DC=" + e14 + "KM  DH=" + e14 +
+                                               "KM  DL=" + e14 + "KM  DZ=" + e14 + "KM"))
       << lines[5];
   const std::vector<double> g = exponentFields(lines[5]);
   // physics: the ranges against the parabolic estimate
@@ -211,13 +206,15 @@ TEST(GEOMOP, DebugPrintsOfTheRayBranch) {
   // (F24.15), N, LR, LT as integers (I11), each after one blank. The item
   // after "LR" no longer fits in the 79 columns: it starts the next line,
   // its separating blank serving as carriage control.
-  EXPECT_TRUE(std::regex_match(lines[10], std::regex(R"(DMIN {8}3\.12797764[0-9]{7} DZ {7}71\.[0-9]{15} N {11}1 LR)")))
+  EXPECT_TRUE(test::fitsTemplate(lines[10], "DMIN        3.12797764####### DZ       71.############### N           1 LR"))
       << lines[10];
   EXPECT_EQ(lines[11], "          1 LT           1 DM      100.000000000000000 GEOMOP-2253");
   // GEOMOP-2304 rows: E15.7 (its first blank the carriage control) and
   // seven E16.7, then the tag.
-  const std::string e16 = R"(( {4}|( {3}-))\.[0-9]{7}E[+-][0-9]{2})";
-  EXPECT_TRUE(std::regex_match(lines[12], std::regex(R"( {2}\.3127978E\+01()" + e16 + "){7} GEOMOP-2304")))
+  EXPECT_TRUE(lines[12].starts_with("  .3127978E+01")) << lines[12];
+  EXPECT_TRUE(lines[12].ends_with(" GEOMOP-2304")) << lines[12];
+  EXPECT_EQ(lines[12].size(), 14u + 7u * 16u + 12u);
+  EXPECT_EQ(exponentFields(lines[12]).size(), 8u)
       << lines[12];
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 #include "common/areas.h"
 #include "driver/listing.h"
@@ -233,7 +232,8 @@ TEST(RAY, DirectRayStartsWithTheSlopeAtTheLowerTerminal) {
     const std::vector<std::string> lines = listingLines(listing);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with(c.prefix)) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(D=.{14}   P0\(1\)=\(.{14},.{14}\) RAY-2143)")))
+    const std::string e14(14, '#');
+    EXPECT_TRUE(test::fitsTemplate(lines[0], "D=" + e14 + "   P0(1)=(" + e14 + "," + e14 + ") RAY-2143"))
         << lines[0];
     const std::vector<double> v = exponentFields(lines[0]);
     const double slope = ANGF(run) * (p.DC * p.DC / c.D - c.D);
@@ -332,19 +332,20 @@ TEST(RAY, LevelTwoPrintsEveryPassAndTheRayFound) {
   const std::string listing = captureListing([&] { ASSERT_EQ(trace(run, 3, p, 40.0, r), 0); });
   const std::vector<std::string> lines = listingLines(listing);
   // Passes: a record with the values, then the tag; then the summary.
-  const std::regex pass(
-      R"(ITER=[1-9]   DP0=\(.{14},.{14}\)   P0\(3\)=\(.{14},.{14}\)   H1=\(.{14},.{14}\))");
-  const std::regex summary(
-      R"(M=3 P0=\(.{9},.{9}\) H1=\(.{9},.{9}\) F=\(.{9},.{9}\) FDD=\(.{9},.{9}\) G=\(.{9},.{9}\))");
+  const std::string e14(14, '#'), e9(9, '#');
+  const std::string pass = "ITER=#   DP0=(" + e14 + "," + e14 + ")   P0(3)=(" + e14 + "," + e14 +
+                           ")   H1=(" + e14 + "," + e14 + ")";
+  const std::string summary = "M=3 P0=(" + e9 + "," + e9 + ") H1=(" + e9 + "," + e9 + ") F=(" + e9 + "," +
+                              e9 + ") FDD=(" + e9 + "," + e9 + ") G=(" + e9 + "," + e9 + ")";
   ASSERT_GE(lines.size(), 4u);
   const std::size_t passes = (lines.size() - 2) / 2;
   for (std::size_t i = 0; i < passes; ++i) {
-    EXPECT_TRUE(std::regex_match(lines[2 * i], pass)) << lines[2 * i];
+    EXPECT_TRUE(test::fitsTemplate(lines[2 * i], pass)) << lines[2 * i];
     EXPECT_TRUE(lines[2 * i].starts_with("ITER=" + std::to_string(i + 1))) << lines[2 * i];
     EXPECT_EQ(lines[2 * i + 1], "RAY-2153");
   }
   const std::string& last = lines[2 * passes];
-  ASSERT_TRUE(std::regex_match(last, summary)) << last;
+  ASSERT_TRUE(test::fitsTemplate(last, summary)) << last;
   EXPECT_EQ(lines[2 * passes + 1], "RAY-2171");
   // E9.2 keeps two digits: each printed value within 5 % of the result.
   const std::vector<double> v = exponentFields(last);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,7 @@ using test::runProgram;
 
 const std::string kMarker = std::string(73, ' ') + "(R)";
 
-struct Row {
-  double D, E, loss;
-};
+using Row = test::TableRow;
 
 // One height pair's table of a plain listing: the method text of its
 // header, the near-zone rows, and the residue rows after the (R) line.
@@ -29,20 +26,17 @@ struct Table {
   bool marker = false;
 };
 
-// The tables of a plain listing, in order. A row is " ", 22X, F7.2, 7X,
-// F7.2, 14X, F7.2: distance, field and loss in columns 23-29, 37-43, 58-64.
+// The tables of a plain listing, in order, each begun by its column line.
 std::vector<Table> tablesOf(const std::string& listing) {
-  static const std::regex row(R"( {22}([ \-0-9.]{7}) {7}([ \-0-9.]{7}) {14}([ \-0-9.]{7}))");
-  static const std::regex columns(R"( {20}   KM            DB\(UV/M\)               DB {11}(.*))");
+  const std::string columns = std::string(20, ' ') + "   KM            DB(UV/M)               DB" + std::string(11, ' ');
   std::vector<Table> tables;
   for (const std::string& line : listingLines(listing)) {
-    std::smatch m;
-    if (std::regex_match(line, m, columns)) {
-      tables.push_back({m[1].str(), {}, {}, false});
+    Row r;
+    if (line.starts_with(columns)) {
+      tables.push_back({line.substr(columns.size()), {}, {}, false});
     } else if (!tables.empty() && line == kMarker) {
       tables.back().marker = true;
-    } else if (!tables.empty() && std::regex_match(line, m, row)) {
-      const Row r{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+    } else if (!tables.empty() && test::tableRow(line, r)) {
       (tables.back().marker ? tables.back().residue : tables.back().nearZone).push_back(r);
     }
   }

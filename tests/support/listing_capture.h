@@ -23,4 +23,16 @@ std::vector<std::string> listingLines(const std::string& bytes);
 // from 100 on, "+ddd" without the letter.
 std::vector<double> exponentFields(const std::string& line);
 
+// True when line has the length of the template and the same character in
+// every column where the template holds anything but '#' (any character).
+bool fitsTemplate(const std::string& line, const std::string& pattern);
+
+// A row of the result table, " ", 22X, F7.2, 7X, F7.2, 14X, F7.2: distance
+// (km), field strength (dB above 1 uV/m) and basic transmission loss (dB).
+struct TableRow {
+  double D, E, loss;
+};
+// The row a line holds, if it is one.
+bool tableRow(const std::string& line, TableRow& row);
+
 }  // namespace terfld::test
