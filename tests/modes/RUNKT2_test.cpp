@@ -6,6 +6,7 @@
 #include "common/areas.h"
 #include "driver/listing.h"
 #include "modes/modes.h"
+#include "support/listing_capture.h"
 #include "support/run_setup.h"
 
 namespace terfld {
@@ -131,6 +132,37 @@ TEST(RUNKT2, ThousandthAttemptEndsTheProgram) {
   EXPECT_THROW(RUNKT2(chirp, chirpExact(0.0), YF, cplx(0.0, 0.0), cplx(1.0, 0.0), 0.0, 0.1, 1, MSTEP),
                ProgramStop);
   EXPECT_EQ(MSTEP, 1000);
+}
+
+cplx zeroSlope(const int4&, const cplx&, const F1<cplx, 4>&) { return {0.0, 0.0}; }
+
+// Y' = 0 with TOL 0: the first attempt has ERR2 = 0 and is accepted; the
+// error measure, replaced by 1.0E-14, leaves no growth (0^0.1), so every
+// later attempt runs at the floor, each with the warning (ERR2, X1 = 0.2
+// after the first double step of 2 x 0.1, then YF in the group
+// (1X, 8E15.7), stopping at its third field, before the tag), and the
+// 1000th attempt ends the program with its message.
+TEST(RUNKT2, WarningAtTheFloorAndTheMessageOfTheThousandthAttempt) {
+  test::setUpRun(test::defaultDeck());
+  for (int4 IDEBUG : {1, 0}) {
+    SCOPED_TRACE(IDEBUG);
+    RUNCOM.IDEBUG = IDEBUG;
+    test::ListingCapture listing;
+    F1<cplx, 4> YF;
+    int4 MSTEP = 0;
+    EXPECT_THROW(RUNKT2(zeroSlope, state({0.5, -0.25}), YF, cplx(0.0, 0.0), cplx(1.0, 0.0), 0.0, 0.1, 1, MSTEP),
+                 ProgramStop);
+    const std::vector<std::string> lines = listing.lines();
+    if (IDEBUG == 0) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 2u * 999u + 1u);
+    EXPECT_EQ(lines[0], "WARNING.MINIMUM ALLOWED STEP SIZE.ERR2=   .1000000E-13 X1=(  .2000000E+00,  .0000000E+00)");
+    EXPECT_EQ(lines[1], "YF    .5000000E+00  -.2500000E+00");
+    EXPECT_EQ(lines[2], "WARNING.MINIMUM ALLOWED STEP SIZE.ERR2=   .1000000E-13 X1=(  .2004000E+00,  .0000000E+00)");
+    EXPECT_EQ(lines.back(), "1000 STEPS USED IN RUNKT2 RUNK2-690");
+  }
 }
 
 // Records, for every call of an equation routine, the fate of the previous
