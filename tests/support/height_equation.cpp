@@ -126,6 +126,14 @@ GroundValues groundValues(const HeightEquation& eq, const cplx& P0) {
   return {t.H1, g.du / g.u, (g.dv * g.u - g.du * g.v) / (g.u * g.u)};
 }
 
+CarriedValues carrySolution(const HeightEquation& eq, const cplx& P0, const cplx& za, const cplx& zb,
+                            const cplx& ya, const cplx& dya) {
+  const Profile p(eq.blend, P0);
+  cplx lnU(0.0, 0.0);
+  const State s = carry(p, {1.0, ya, 0.0, dya}, za, zb, p.airyLength() / eq.stepsPerScale, lnU);
+  return {s.du / s.u, (s.dv * s.u - s.du * s.v) / (s.u * s.u), lnU + std::log(s.u)};
+}
+
 cplx solveMode(const HeightEquation& eq, const cplx& PSI0, const cplx& guess) {
   const cplx target = cplx(0.0, RUNCOM.AK) * PSI0;
   // A ground admittance large beside that of the mode (i AK sqrt(P0)) puts

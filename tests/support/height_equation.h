@@ -42,6 +42,18 @@ struct GroundValues {
 };
 GroundValues groundValues(const HeightEquation& eq, const cplx& P0);
 
+// The solution with u'/u = ya and d(u'/u)/dP0 = dya at za, carried to zb
+// (eigenvalue P0): u'/u there, its P0 derivative, and ln u(zb) - ln u(za)
+// continued along the segment. Only as good as the segment is stable for
+// this solution (no growth of the other solution toward zb).
+struct CarriedValues {
+  cplx y;
+  cplx dydP0;
+  cplx lnU;
+};
+CarriedValues carrySolution(const HeightEquation& eq, const cplx& P0, const cplx& za, const cplx& zb,
+                            const cplx& ya, const cplx& dya);
+
 // The mode condition u'(0) = i AK PSI0 u(0), solved for P0 by the secant
 // method from `guess` until the step is below 1e-14 of P0.
 cplx solveMode(const HeightEquation& eq, const cplx& PSI0, const cplx& guess);

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "common/areas.h"
+#include "modes/modes.h"
+#include "support/height_equation.h"
+#include "support/run_setup.h"
+
+namespace terfld {
+namespace {
+
+double relDiff(const cplx& got, const cplx& want) { return std::abs(got - want) / std::abs(want); }
+
+// A mode-like eigenvalue of the default deck and the path of the first
+// integration of the refinement: from five Airy lengths out on the ray
+// exp(-i pi/3) from the turning point, where the outgoing solution grows
+// toward the ground, to half a length past the turning point.
+struct Path {
+  cplx P0, from, to;
+};
+Path rayPast(const cplx& P0) {
+  test::setUpRun(test::defaultDeck());
+  RUNCOM.M = 2;
+  MODES.P0(2) = P0;
+  const cplx H1 = test::profileRoot(-P0 / ATMCOM.CURV);
+  const cplx HL = std::cbrt(1.0 / (RUNCOM.AK2 * ATMCOM.CURV)) * std::polar(1.0, -std::numbers::pi / 3);
+  return {P0, H1 + 5.0 * HL, H1 - 0.5 * HL};
+}
+
+struct RiccatiCase {
+  cplx P0;
+  const char* source;
+};
+const RiccatiCase kModes[] = {
+    {{-3.15E-4, 4.39E-4}, "near the first mode at 1 MHz"},
+    {{-2.9E-3, 5.9E-3}, "near the ninth mode at 1 MHz"},
+};
+
+// u'/u and its P0 derivative (DYP0), and u'/u with ln u (DYLN), against the
+// independent integration of u, u' and their P0 derivatives (agreeing with
+// itself to 1e-10 at half its step). The starting values are arbitrary: the
+// equations hold for any solution. TOL 1.0E-15 leaves the floor of the
+// single-precision weights, 3e-8 of the change of the values (here a few
+// 1e-8), so the comparison checks the equations themselves.
+TEST(DYP0, RiccatiFormAndEigenvalueDerivativeAlongTheRay) {
+  for (const auto& c : kModes) {
+    SCOPED_TRACE(c.source);
+    const Path p = rayPast(c.P0);
+    F1<cplx, 4> Y0, YF;
+    Y0(1) = cplx(-1.0E-4, -4.0E-4);
+    Y0(2) = cplx(30.0, -20.0);
+    int4 MSTEP = 0;
+    RUNKT2(DYP0, Y0, YF, p.from, p.to, 1.0E-15, 0.1, 2, MSTEP);
+    const test::CarriedValues ref = test::carrySolution({}, c.P0, p.from, p.to, Y0(1), Y0(2));
+    EXPECT_LT(relDiff(YF(1), ref.y), 2e-7);
+    EXPECT_LT(relDiff(YF(2), ref.dydP0), 2e-7);
+  }
+}
+
+TEST(DYLN, RiccatiFormAndLogarithmOfTheSolution) {
+  for (const auto& c : kModes) {
+    SCOPED_TRACE(c.source);
+    const Path p = rayPast(c.P0);
+    F1<cplx, 4> Y0, YF;
+    Y0(1) = cplx(-1.0E-4, -4.0E-4);
+    Y0(2) = cplx(0.5, 0.25);  // ln u at the start
+    int4 MSTEP = 0;
+    RUNKT2(DYLN, Y0, YF, p.from, p.to, 1.0E-15, 0.001, 2, MSTEP);
+    const test::CarriedValues ref = test::carrySolution({}, c.P0, p.from, p.to, Y0(1), 0.0);
+    EXPECT_LT(relDiff(YF(1), ref.y), 2e-7);
+    // ln u changes by about 15 along the path; the floor applies to that.
+    EXPECT_LT(std::abs(YF(2) - (Y0(2) + ref.lnU)), 1e-6 * std::abs(ref.lnU));
+  }
+}
+
+}  // namespace
+}  // namespace terfld

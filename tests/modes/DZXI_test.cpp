@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "modes/modes.h"
+#include "support/airy.h"
+
+namespace terfld {
+namespace {
+
+using test::airy;
+
+struct RootCase {
+  int mode;
+  cplx end;  // XI for DZXI, 1/XI for DZRXI
+  const char* source;
+};
+
+// The root followed by RUNKT2 with TOL 1.0E-10 in one double step at first
+// (FR0 0.5), as PSTART follows it; then refined by Newton's method on the
+// independent Airy series (13 digits): the two agree to the integrator's
+// accuracy, sqrt(5 TOL) = 2e-5 per double step at most, a few 1e-6 here.
+cplx follow(DerivFn FCN, const double& start, const cplx& end) {
+  F1<cplx, 4> Y0, YF;
+  Y0(1) = cplx(start, 0.0);
+  int4 MSTEP = 0;
+  RUNKT2(FCN, Y0, YF, cplx(0.0, 0.0), end, 1.0E-10, 0.5, 1, MSTEP);
+  return YF(1);
+}
+
+const RootCase kSmallImpedance[] = {
+    {1, std::polar(0.4, std::numbers::pi / 6), "first zero of Ai', impedance of a lossy sea"},
+    {1, std::polar(0.8, -std::numbers::pi / 4), "first zero of Ai', larger impedance"},
+    {3, std::polar(0.5, std::numbers::pi / 3), "third zero of Ai'"},
+};
+
+// DZXI: the root t of Ai'(t) = XI Ai(t), from a zero of Ai' at XI = 0.
+TEST(DZXI, FollowsTheRootOfTheImpedanceCondition) {
+  for (const auto& c : kSmallImpedance) {
+    SCOPED_TRACE(c.source);
+    const double a = test::kAiPrimeZeros[c.mode - 1];
+    ASSERT_LT(std::abs(airy(a).aip), 1e-13);  // the series at the tabulated zero
+    const cplx XI = c.end;
+    const cplx t = follow(DZXI, a, XI);
+    cplx root = t;
+    for (int i = 0; i < 20; ++i) {  // F = Ai' - XI Ai, F' = t Ai - XI Ai'
+      const test::AiryValues v = airy(root);
+      root -= (v.aip - XI * v.ai) / (root * v.ai - XI * v.aip);
+    }
+    EXPECT_LT(std::abs(t - root), 1e-5 * std::abs(root));
+  }
+}
+
+const RootCase kLargeImpedance[] = {
+    {1, std::polar(0.3, -std::numbers::pi / 3), "first zero of Ai, 1/XI of dry land"},
+    {2, std::polar(0.2, std::numbers::pi / 4), "second zero of Ai"},
+};
+
+// DZRXI: the root t of Ai(t) = X Ai'(t), X = 1/XI, from a zero of Ai at X = 0.
+TEST(DZRXI, FollowsTheRootOfTheInverseImpedanceCondition) {
+  for (const auto& c : kLargeImpedance) {
+    SCOPED_TRACE(c.source);
+    const double a = test::kAiZeros[c.mode - 1];
+    ASSERT_LT(std::abs(airy(a).ai), 1e-13);
+    const cplx X = c.end;
+    const cplx t = follow(DZRXI, a, X);
+    cplx root = t;
+    for (int i = 0; i < 20; ++i) {  // G = Ai - X Ai', G' = Ai' - X t Ai
+      const test::AiryValues v = airy(root);
+      root -= (v.ai - X * v.aip) / (v.aip - X * root * v.ai);
+    }
+    EXPECT_LT(std::abs(t - root), 1e-5 * std::abs(root));
+  }
+}
+
+}  // namespace
+}  // namespace terfld
