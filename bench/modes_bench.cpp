@@ -1,0 +1,48 @@
+// Time of the mode solver: the nine eigenvalues of the default run
+// (1 MHz over sea, EPSLON 70, SIGMA 5, vertical, ANS 315, HSCALE 7.35), as
+// the residue series asks for them on the first height pair.
+#include <benchmark/benchmark.h>
+
+#include "common/areas.h"
+#include "modes/modes.h"
+
+namespace terfld {
+namespace {
+
+// The run areas of the default deck and its surface term PSI0, as the run
+// driver forms them (vertical polarisation, with its corrections).
+cplx defaultRun() {
+  const double FREQ = 1.0, EPSLON = 70.0, SIGMA = 5.0, ANS = 315.0, HSCALE = 7.35;
+  RUNCOM.IDEBUG = 0;
+  RUNCOM.AK = 0.02094395 * FREQ;
+  RUNCOM.AK2 = RUNCOM.AK * RUNCOM.AK;
+  RUNCOM.IAK = cplx(0.0, RUNCOM.AK);
+  const double DEL = ANS * SGL(2.0E-6F);
+  ATMCOM.SC = 3185.0 / HSCALE;
+  const cplx NES(EPSLON, -(18000.0 * SIGMA / FREQ));
+  const cplx PSI0 = principalSqrt(NES - 1.0) / NES;
+  const double SC = ATMCOM.SC;
+  ATMCOM.DEL = DEL * (1.0 + SC * SC / (RUNCOM.AK2 * SGL(2.028345E13F)));
+  const double K0 = 1.0 / (1.0 + ATMCOM.DEL * (1.0 - SC));
+  ATMCOM.CURV = SGL(3.14E-7F) / K0;
+  return {PSI0.real(), PSI0.imag() - DEL * SC / (6370000.0 * RUNCOM.AK * (1.0 + DEL))};
+}
+
+void NineModesOfTheDefaultRun(benchmark::State& state) {
+  const cplx PSI0 = defaultRun();
+  std::uint64_t calls = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = qprofCalls();
+    for (int4 M = 1; M <= 9; ++M) {
+      RUNCOM.M = M;
+      HR(M, PSI0, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);
+    }
+    calls = qprofCalls() - before;
+    benchmark::DoNotOptimize(MODES.P0);
+  }
+  state.counters["QPROF calls"] = static_cast<double>(calls);
+}
+BENCHMARK(NineModesOfTheDefaultRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace terfld
