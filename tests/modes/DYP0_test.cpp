@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "common/areas.h"
 #include "modes/modes.h"
@@ -72,6 +73,35 @@ TEST(DYLN, RiccatiFormAndLogarithmOfTheSolution) {
     EXPECT_LT(relDiff(YF(1), ref.y), 2e-7);
     // ln u changes by about 15 along the path; the floor applies to that.
     EXPECT_LT(std::abs(YF(2) - (Y0(2) + ref.lnU)), 1e-6 * std::abs(ref.lnU));
+  }
+}
+
+// Up the real axis from the ground, as the height gains of a mode are
+// carried: from the mode condition u'/u = i AK PSI0 at the ground, ln h
+// against the reference's ln u(z) - ln u(0), which it continues along
+// H1 -> z and so may differ by multiples of 2 pi i. TOL 1.0E-13 leaves the
+// weights' floor, 3e-8 of the 60 radians turned by 40 km.
+TEST(DYLN, HeightGainOfAModeUpTheRealAxis) {
+  const cplx PSI0 = test::setUpRun(test::defaultDeck());
+  const std::vector<double> heights = {500.0, 2000.0, 5000.0, 10000.0, 20000.0, 40000.0};
+  for (int4 M : {1, 5}) {
+    SCOPED_TRACE(M);
+    const test::ReferenceMode mode = test::referenceMode(M, PSI0);
+    const std::vector<cplx> want = test::lnHeightGain({}, mode.P0, heights);
+    F1<cplx, 4> Y;
+    Y(1) = cplx(0.0, RUNCOM.AK) * PSI0;
+    Y(2) = cplx(0.0, 0.0);
+    double from = 0.0;
+    for (std::size_t n = 0; n < heights.size(); ++n) {
+      F1<cplx, 4> YF;
+      int4 MSTEP = 0;
+      RUNKT2(DYLN, Y, YF, from, heights[n], 1.0E-13, 0.001, 2, MSTEP);
+      Y = YF;
+      from = heights[n];
+      cplx d = Y(2) - want[n];
+      d.imag(d.imag() - 2.0 * std::numbers::pi * std::round(d.imag() / (2.0 * std::numbers::pi)));
+      EXPECT_LT(std::abs(d), 5e-6) << "z = " << heights[n];
+    }
   }
 }
 

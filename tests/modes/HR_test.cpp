@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 
@@ -137,6 +138,33 @@ TEST(HR, DebugPrintsThePathTheIntegrationsAndTheCorrection) {
   }
   EXPECT_GE(paths, 2);
   EXPECT_EQ(corrections, paths);
+}
+
+// A ducting surface layer (HSCALE 1.5 km: 1 + DEL (1 - SC) < 0, CURV < 0):
+// the path of the first integration then takes the Airy length of the
+// bare earth, HA - H1 = 5 (AK2 3.14E-7)^(-1/3) exp(-i pi/3), as the first
+// HR-1107 record shows it (seven digits of heights of some 10 km: 1e-6 of
+// the 10 km difference, and the single-precision exponent adds 1e-8).
+TEST(HR, DuctingSurfaceLayerTakesTheBareEarthLength) {
+  RunParameters run;
+  run.HSCALE = 1.5;
+  run.IDEBUG = 2;
+  const cplx PSI0 = test::setUpRun(run);
+  ASSERT_LT(ATMCOM.CURV, 0.0);
+  test::ListingCapture listing;
+  runHR(1, PSI0);
+  for (const std::string& line : listing.lines()) {
+    if (line.rfind("HA=(", 0) != 0) continue;
+    double v[6];
+    ASSERT_EQ(std::sscanf(line.c_str(), "HA=(%lf,%lf)   HB=(%lf,%lf)   H1=(%lf,%lf)", &v[0], &v[1], &v[2],
+                          &v[3], &v[4], &v[5]),
+              6);
+    const cplx HA(v[0], v[1]), H1(v[4], v[5]);
+    const cplx want = 5.0 * std::cbrt(1.0 / (RUNCOM.AK2 * 3.14E-7)) * std::polar(1.0, -std::numbers::pi / 3);
+    EXPECT_LT(std::abs((HA - H1) - want), 2e-6 * std::abs(want));
+    return;
+  }
+  ADD_FAILURE() << "no HR-1107 record";
 }
 
 struct FatalDeck {
