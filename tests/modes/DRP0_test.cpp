@@ -29,24 +29,16 @@ Reflection reflectionOf(const cplx& z, const cplx& y, const cplx& dy) {
 // Below the turning point of a mode-like eigenvalue of the default deck,
 // from half an Airy length past it down to the ground, where q does not
 // vanish and sqrt(q) keeps its branch; there u'/u and its P0 derivative
-// of the outgoing solution, from its WKB form ten Airy lengths out on the
-// ray exp(-i pi/3), carried in by the independent integration.
+// of the outgoing solution, from the independent integration.
 struct Segment {
   cplx from, y, dy;
 };
 Segment belowTurningPoint(const cplx& P0) {
   test::setUpRun(test::defaultDeck());
-  RUNCOM.M = 4;
-  MODES.P0(4) = P0;
-  const cplx H1 = test::profileRoot(-P0 / ATMCOM.CURV);
-  const cplx HL = std::cbrt(1.0 / (RUNCOM.AK2 * ATMCOM.CURV)) * std::polar(1.0, -std::numbers::pi / 3);
-  const cplx far = H1 + 10.0 * HL;
-  QPROF(1, far);
-  const cplx iak(0.0, RUNCOM.AK), sq = std::sqrt(QDERIV.Q);
-  const cplx y = -iak * sq - QDERIV.Q1 / (4.0 * QDERIV.Q);
-  const cplx dy = -iak / (2.0 * sq) + QDERIV.Q1 / (4.0 * QDERIV.Q * QDERIV.Q);
-  const test::CarriedValues in = test::carrySolution({}, P0, far, H1 - 0.5 * HL, y, dy);
-  return {H1 - 0.5 * HL, in.y, in.dydP0};
+  const test::ModeRay ray = test::modeRay(4, P0);
+  const cplx from = ray.H1 - 0.5 * ray.HL;
+  const test::OutgoingValues in = test::outgoingAt({}, P0, from);
+  return {from, in.y, in.dydP0};
 }
 
 // rho turns by 2 AK int sqrt(q) dz, about (4/3)|Z0|^(3/2) with Z0 the Airy

@@ -23,11 +23,8 @@ struct Path {
 };
 Path rayPast(const cplx& P0) {
   test::setUpRun(test::defaultDeck());
-  RUNCOM.M = 2;
-  MODES.P0(2) = P0;
-  const cplx H1 = test::profileRoot(-P0 / ATMCOM.CURV);
-  const cplx HL = std::cbrt(1.0 / (RUNCOM.AK2 * ATMCOM.CURV)) * std::polar(1.0, -std::numbers::pi / 3);
-  return {P0, H1 + 5.0 * HL, H1 - 0.5 * HL};
+  const test::ModeRay ray = test::modeRay(2, P0);
+  return {P0, ray.H1 + 5.0 * ray.HL, ray.H1 - 0.5 * ray.HL};
 }
 
 struct RiccatiCase {
@@ -45,16 +42,24 @@ const RiccatiCase kModes[] = {
 // equations hold for any solution. TOL 1.0E-15 leaves the floor of the
 // single-precision weights, 3e-8 of the change of the values (here a few
 // 1e-8), so the comparison checks the equations themselves.
+const cplx kStartSlope(-1.0E-4, -4.0E-4);  // u'/u at the start of the path
+
+F1<cplx, 4> integrateAlong(DerivFn FCN, const Path& p, const cplx& second, const double& FR0) {
+  F1<cplx, 4> Y0, YF;
+  Y0(1) = kStartSlope;
+  Y0(2) = second;
+  int4 MSTEP = 0;
+  RUNKT2(FCN, Y0, YF, p.from, p.to, 1.0E-15, FR0, 2, MSTEP);
+  return YF;
+}
+
 TEST(DYP0, RiccatiFormAndEigenvalueDerivativeAlongTheRay) {
   for (const auto& c : kModes) {
     SCOPED_TRACE(c.source);
     const Path p = rayPast(c.P0);
-    F1<cplx, 4> Y0, YF;
-    Y0(1) = cplx(-1.0E-4, -4.0E-4);
-    Y0(2) = cplx(30.0, -20.0);
-    int4 MSTEP = 0;
-    RUNKT2(DYP0, Y0, YF, p.from, p.to, 1.0E-15, 0.1, 2, MSTEP);
-    const test::CarriedValues ref = test::carrySolution({}, c.P0, p.from, p.to, Y0(1), Y0(2));
+    const cplx dydP0(30.0, -20.0);
+    const F1<cplx, 4> YF = integrateAlong(DYP0, p, dydP0, 0.1);
+    const test::CarriedValues ref = test::carrySolution({}, c.P0, p.from, p.to, kStartSlope, dydP0);
     EXPECT_LT(relDiff(YF(1), ref.y), 2e-7);
     EXPECT_LT(relDiff(YF(2), ref.dydP0), 2e-7);
   }
@@ -64,15 +69,12 @@ TEST(DYLN, RiccatiFormAndLogarithmOfTheSolution) {
   for (const auto& c : kModes) {
     SCOPED_TRACE(c.source);
     const Path p = rayPast(c.P0);
-    F1<cplx, 4> Y0, YF;
-    Y0(1) = cplx(-1.0E-4, -4.0E-4);
-    Y0(2) = cplx(0.5, 0.25);  // ln u at the start
-    int4 MSTEP = 0;
-    RUNKT2(DYLN, Y0, YF, p.from, p.to, 1.0E-15, 0.001, 2, MSTEP);
-    const test::CarriedValues ref = test::carrySolution({}, c.P0, p.from, p.to, Y0(1), 0.0);
+    const cplx lnU(0.5, 0.25);  // at the start
+    const F1<cplx, 4> YF = integrateAlong(DYLN, p, lnU, 0.001);
+    const test::CarriedValues ref = test::carrySolution({}, c.P0, p.from, p.to, kStartSlope, 0.0);
     EXPECT_LT(relDiff(YF(1), ref.y), 2e-7);
     // ln u changes by about 15 along the path; the floor applies to that.
-    EXPECT_LT(std::abs(YF(2) - (Y0(2) + ref.lnU)), 1e-6 * std::abs(ref.lnU));
+    EXPECT_LT(std::abs(YF(2) - (lnU + ref.lnU)), 1e-6 * std::abs(ref.lnU));
   }
 }
 

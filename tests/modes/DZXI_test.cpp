@@ -18,15 +18,37 @@ struct RootCase {
 };
 
 // The root followed by RUNKT2 with TOL 1.0E-10 in one double step at first
-// (FR0 0.5), as PSTART follows it; then refined by Newton's method on the
-// independent Airy series (13 digits): the two agree to the integrator's
-// accuracy, sqrt(5 TOL) = 2e-5 per double step at most, a few 1e-6 here.
-cplx follow(DerivFn FCN, const double& start, const cplx& end) {
+// (FR0 0.5), as PSTART follows it, from the zero `start` at 0 to `end`; and
+// the root of the condition F(t) = 0 near it, by Newton's method on the
+// independent Airy series (13 digits). The two agree to the integrator's
+// accuracy: sqrt(5 TOL) = 2e-5 per double step at most, a few 1e-6 here.
+struct Condition {
+  cplx value, slope;  // F and dF/dt
+};
+void expectFollowsTheRoot(DerivFn FCN, const double& start, const cplx& end,
+                          Condition (*condition)(const cplx& t, const cplx& end)) {
   F1<cplx, 4> Y0, YF;
   Y0(1) = cplx(start, 0.0);
   int4 MSTEP = 0;
+  ASSERT_LT(std::abs(condition(start, 0.0).value), 1e-13);  // the series at the tabulated zero
   RUNKT2(FCN, Y0, YF, cplx(0.0, 0.0), end, 1.0E-10, 0.5, 1, MSTEP);
-  return YF(1);
+  cplx root = YF(1);
+  for (int i = 0; i < 20; ++i) {
+    const Condition c = condition(root, end);
+    root -= c.value / c.slope;
+  }
+  EXPECT_LT(std::abs(YF(1) - root), 1e-5 * std::abs(root));
+}
+
+// Ai'(t) = XI Ai(t); with Ai'' = t Ai its slope is t Ai - XI Ai'.
+Condition impedance(const cplx& t, const cplx& XI) {
+  const test::AiryValues v = airy(t);
+  return {v.aip - XI * v.ai, t * v.ai - XI * v.aip};
+}
+// Ai(t) = X Ai'(t), X = 1/XI; slope Ai' - X t Ai.
+Condition inverseImpedance(const cplx& t, const cplx& X) {
+  const test::AiryValues v = airy(t);
+  return {v.ai - X * v.aip, v.aip - X * t * v.ai};
 }
 
 const RootCase kSmallImpedance[] = {
@@ -39,16 +61,7 @@ const RootCase kSmallImpedance[] = {
 TEST(DZXI, FollowsTheRootOfTheImpedanceCondition) {
   for (const auto& c : kSmallImpedance) {
     SCOPED_TRACE(c.source);
-    const double a = test::kAiPrimeZeros[c.mode - 1];
-    ASSERT_LT(std::abs(airy(a).aip), 1e-13);  // the series at the tabulated zero
-    const cplx XI = c.end;
-    const cplx t = follow(DZXI, a, XI);
-    cplx root = t;
-    for (int i = 0; i < 20; ++i) {  // F = Ai' - XI Ai, F' = t Ai - XI Ai'
-      const test::AiryValues v = airy(root);
-      root -= (v.aip - XI * v.ai) / (root * v.ai - XI * v.aip);
-    }
-    EXPECT_LT(std::abs(t - root), 1e-5 * std::abs(root));
+    expectFollowsTheRoot(DZXI, test::kAiPrimeZeros[c.mode - 1], c.end, impedance);
   }
 }
 
@@ -61,16 +74,7 @@ const RootCase kLargeImpedance[] = {
 TEST(DZRXI, FollowsTheRootOfTheInverseImpedanceCondition) {
   for (const auto& c : kLargeImpedance) {
     SCOPED_TRACE(c.source);
-    const double a = test::kAiZeros[c.mode - 1];
-    ASSERT_LT(std::abs(airy(a).ai), 1e-13);
-    const cplx X = c.end;
-    const cplx t = follow(DZRXI, a, X);
-    cplx root = t;
-    for (int i = 0; i < 20; ++i) {  // G = Ai - X Ai', G' = Ai' - X t Ai
-      const test::AiryValues v = airy(root);
-      root -= (v.ai - X * v.aip) / (v.aip - X * root * v.ai);
-    }
-    EXPECT_LT(std::abs(t - root), 1e-5 * std::abs(root));
+    expectFollowsTheRoot(DZRXI, test::kAiZeros[c.mode - 1], c.end, inverseImpedance);
   }
 }
 

@@ -39,6 +39,13 @@ const ZeroImpedanceCase kZeroImpedance[] = {
     {1.5, 9, "ducting surface layer, ninth mode"},
 };
 
+void startWithoutSurfaceTerm(const ZeroImpedanceCase& c) {
+  RunParameters run;
+  run.HSCALE = c.HSCALE;
+  test::setUpRun(run);
+  runPSTART(c.M, cplx(0.0, 0.0));
+}
+
 // PSI0 = 0: XI = 0, every root integration covers a segment of length 0,
 // so Z0 stays the tabulated zero of Ai' and P0 is corrected until the phase
 // integral from the turning point to the ground is (2/3)(-Z0)^(3/2) i, as
@@ -48,10 +55,7 @@ const ZeroImpedanceCase kZeroImpedance[] = {
 TEST(PSTART, ZeroSurfaceTermMatchesThePhaseOfTheTabulatedZero) {
   for (const auto& c : kZeroImpedance) {
     SCOPED_TRACE(c.source);
-    RunParameters run;
-    run.HSCALE = c.HSCALE;
-    test::setUpRun(run);
-    runPSTART(c.M, cplx(0.0, 0.0));
+    startWithoutSurfaceTerm(c);
     TPOINT(ATMCOM.DEL, ATMCOM.SC, c.M, MODES.P0, TURNPT.H1);
     const cplx Z0(kAIPZ[c.M - 1], 0.0);
     const cplx PHI = std::sqrt(-Z0) * (Z0 * cplx(0.0, 0.6666667));
@@ -67,10 +71,7 @@ TEST(PSTART, ZeroSurfaceTermMatchesThePhaseOfTheTabulatedZero) {
 TEST(PSTART, ChangeoverHeightFromTheAiryRootOrTwiceTheTurningPoint) {
   for (const auto& c : kZeroImpedance) {
     SCOPED_TRACE(c.source);
-    RunParameters run;
-    run.HSCALE = c.HSCALE;
-    test::setUpRun(run);
-    runPSTART(c.M, cplx(0.0, 0.0));
+    startWithoutSurfaceTerm(c);
     const double gradient = ATMCOM.CURV > 0.0 ? ATMCOM.CURV : 3.14E-7;
     const double AL = std::pow(RUNCOM.AK2 * gradient, 1.0 / 3.0);
     const double R = static_cast<double>(kAIPZ[c.M - 1]) * kAIPZ[c.M - 1];

@@ -119,11 +119,17 @@ AtTurningPoint fromFarOut(const HeightEquation& eq, const Profile& p) {
 
 }  // namespace
 
-GroundValues groundValues(const HeightEquation& eq, const cplx& P0) {
+OutgoingValues outgoingAt(const HeightEquation& eq, const cplx& P0, const cplx& z) {
   const Profile p(eq.blend, P0);
   AtTurningPoint t = fromFarOut(eq, p);
-  const State g = carry(p, t.s, t.H1, 0.0, p.airyLength() / eq.stepsPerScale, t.lnScale);
+  const State g = carry(p, t.s, t.H1, z, p.airyLength() / eq.stepsPerScale, t.lnScale);
   return {t.H1, g.du / g.u, (g.dv * g.u - g.du * g.v) / (g.u * g.u)};
+}
+
+ModeRay modeRay(const int4& M, const cplx& P0) {
+  RUNCOM.M = M;
+  const Profile p(1.0, P0);
+  return {p.root(-P0 / p.slope0), p.airyLength() * std::polar(1.0, -std::numbers::pi / 3)};
 }
 
 CarriedValues carrySolution(const HeightEquation& eq, const cplx& P0, const cplx& za, const cplx& zb,
@@ -140,7 +146,7 @@ cplx solveMode(const HeightEquation& eq, const cplx& PSI0, const cplx& guess) {
   // u(0) near zero and a pole of u'/u next to the root: then u/u' is matched.
   const bool nearlyDirichlet = std::abs(PSI0) > std::abs(std::sqrt(guess));
   const auto mismatch = [&](const cplx& P0) {
-    const cplx y = groundValues(eq, P0).y;
+    const cplx y = outgoingAt(eq, P0).y;
     return nearlyDirichlet ? 1.0 / y - 1.0 / target : y - target;
   };
   cplx a = guess, b = guess * (1.0 + 1e-6);
@@ -199,7 +205,7 @@ ReferenceMode referenceMode(const int4& M, const cplx& PSI0) {
   HeightEquation fine = eq;
   fine.stepsPerScale = 2 * eq.stepsPerScale;
   const cplx P0fine = solveMode(fine, PSI0, P0);
-  const GroundValues g = groundValues(fine, P0fine);
+  const OutgoingValues g = outgoingAt(fine, P0fine);
   return {P0fine, g.dydP0, g.H1, std::abs(P0fine - P0) / std::abs(P0fine)};
 }
 

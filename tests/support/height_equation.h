@@ -32,15 +32,25 @@ struct HeightEquation {
   int stepsPerScale = 200;  // RK4 steps per Airy length (AK^2 q'(0))^(-1/3)
 };
 
-// At the eigenvalue guess P0 (written to MODES.P0(RUNCOM.M)): the turning
-// point H1, the ground value y = u'(0)/u(0) of the outgoing solution and its
-// derivative dy/dP0, which is the residue quantity FID of the mode.
-struct GroundValues {
+// For the eigenvalue P0 (written to MODES.P0(RUNCOM.M)): the turning point
+// H1, and y = u'/u of the outgoing solution at the height z (m; carried
+// along H1 -> z) with its derivative dy/dP0. At the ground dy/dP0 is the
+// residue quantity FID of a mode.
+struct OutgoingValues {
   cplx H1;
   cplx y;
   cplx dydP0;
 };
-GroundValues groundValues(const HeightEquation& eq, const cplx& P0);
+OutgoingValues outgoingAt(const HeightEquation& eq, const cplx& P0, const cplx& z = 0.0);
+
+// Mode M with the eigenvalue P0 (RUNCOM.M and MODES.P0(M) are set): its
+// turning point and the rotated Airy length (AK2 q'(0))^(-1/3) exp(-i pi/3)
+// of the ray from it on which the outgoing solution grows toward the ground.
+struct ModeRay {
+  cplx H1;
+  cplx HL;
+};
+ModeRay modeRay(const int4& M, const cplx& P0);
 
 // The solution with u'/u = ya and d(u'/u)/dP0 = dya at za, carried to zb
 // (eigenvalue P0): u'/u there, its P0 derivative, and ln u(zb) - ln u(za)
