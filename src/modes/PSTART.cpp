@@ -28,7 +28,7 @@ static_assert(SGL(1.0E-8F) == 9.99999993922529E-9);
 // previous impedance to the new one: Ai'(Z0) = XI Ai(Z0) in XI, or, for a
 // large impedance, Ai(Z0) = (1/XI) Ai'(Z0) in 1/XI (from 1/XI = 0, where
 // the root is a zero of Ai, on the first pass).
-cplx followRoot(const bool& LARGE, const int& ITERAT, const cplx& XIOLD, const cplx& XI,
+cplx followRoot(const bool& LARGE, const int4& ITERAT, const cplx& XIOLD, const cplx& XI,
                 const cplx& start, int4& MSTEP) {
   F1<cplx, 4> Y0, YF;
   Y0(1) = start;

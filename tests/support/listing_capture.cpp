@@ -1,7 +1,12 @@
 #include "support/listing_capture.h"
 
 #include <iostream>
+// g++ 12 with the sanitizers sees a maybe-uninitialized member deep in
+// <regex> (a false alarm of its own header), which -Werror would make fatal.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include "driver/listing.h"
 
