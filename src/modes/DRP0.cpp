@@ -30,8 +30,8 @@ cplx reflectionRiccati(const RootAndLogSlope& v, const F1<cplx, 4>& Y) {
 
 // DRP0: Y(1) = rho, the local reflection coefficient of the height-gain
 // function, and Y(2) = d(rho)/dP0, for the integrator (only under RUNKT2's
-// calling order). Both carry sqrt(q) in a denominator: q must not vanish on
-// the path, which runs below the turning point.
+// calling order). Both divide by q: the path, from just below the turning
+// point to the ground, must not meet a zero of q.
 cplx DRP0(const int4& I, const cplx& X, const F1<cplx, 4>& Y) {
   const RootAndLogSlope& v = drp0.values.forStage(I, X, rootAndLogSlopeAt);
   if (I == 1) return reflectionRiccati(v, Y);
