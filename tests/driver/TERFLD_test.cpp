@@ -6,7 +6,7 @@
 
 #include "common/areas.h"
 #include "driver/driver.h"
-#include "driver/runParameters.h"
+#include "driver/runArguments.h"
 
 namespace terfld {
 namespace {
@@ -82,8 +82,8 @@ TEST(ModifiedHeight, SeriesOfTheLogarithm) {
 
 // A run without height pairs (JR = 0), so that only the driver itself works;
 // print level -1, so that nothing is printed.
-RunParameters quietRun() {
-  RunParameters run;
+RunArguments quietRun() {
+  RunArguments run;
   run.IDEBUG = -1;
   run.JR = 0;
   return run;
@@ -91,7 +91,7 @@ RunParameters quietRun() {
 
 TEST(TERFLD, RunAreas) {
   RUNCOM.M = 7;
-  RunParameters run = quietRun();
+  RunArguments run = quietRun();
   run.IPOLRN = 2;
   run.terfld();
   // Design: AK = 0.02094395 x FREQ, exactly that double for 1 MHz.
@@ -123,7 +123,7 @@ TEST(TERFLD, VerticalPolarisationCorrectsTheAtmosphere) {
   const double del = 6.2999999840940293e-04, sc = 3185.0 / 7.35;
   const double ak2 = 0.02094395 * 0.02094395;
   const long double delV = del * (1.0L + static_cast<long double>(sc) * sc / (ak2 * 20283450720256.0L));
-  RunParameters run = quietRun();
+  RunArguments run = quietRun();
   for (const int4 ipol : {1, 2, 3, 0}) {
     SCOPED_TRACE(ipol);
     run.IPOLRN = ipol;
@@ -143,7 +143,7 @@ TEST(TERFLD, VerticalPolarisationCorrectsTheAtmosphere) {
 TEST(TERFLD, NoRefractivity) {
   // Design: ANS = 0 gives DEL = 0, K0 = 1 and CURV = 3.14E-7 (its single-
   // precision value), and MODIFY then leaves DEL unchanged.
-  RunParameters run = quietRun();
+  RunArguments run = quietRun();
   run.ANS = 0.0;
   for (const int4 ipol : {1, 2}) {
     SCOPED_TRACE(ipol);
@@ -157,7 +157,7 @@ TEST(TERFLD, NoRefractivity) {
 TEST(TERFLD, TerminalHeightsAsRead) {
   // The heights as read go to TERMCOM for the routines of the pairs; only
   // the first JR and JT entries are copied. JHT 1 with JT 0 has no pair.
-  RunParameters run = quietRun();
+  RunArguments run = quietRun();
   run.JR = 2;
   run.JT = 0;
   run.HTT(1) = 33.0;

@@ -6,14 +6,14 @@
 
 namespace terfld {
 
-struct RunParameters {
+struct RunArguments {
   int4 IDEBUG = 0, IG = 0, IPOLRN = 1, LOGLIN = 0;
   double FREQ = 1.0, EPSLON = 70.0, SIGMA = 5.0, DMIN = 10.0, DSTEP = 10.0, DMAX = 200.0;
   int4 JR = 1, JT = 1, JHT = 1;
   F1<double, 20> HRR, HTT;
   double ANS = 315.0, HSCALE = 7.35;
 
-  RunParameters() {
+  RunArguments() {
     HRR(1) = 100.0;
     HTT(1) = 50.0;
   }
