@@ -176,24 +176,41 @@ TEST(TERFLDListing, DebugPrints) {
   }
 }
 
-TEST(TERFLDListing, HorizontalGroundTermAtLevelTwo) {
-  // Design: IPOLRN 2 prints TERFLD-203 on a new page, and IPOLRN 3 neither
-  // 201 nor 203; both keep the horizontal term PSI0 = sqrt(NES - 1) =
-  // (212.2134, -212.0507) and call no MODIFY (no MODIFY-368 line).
-  struct GroundCase { int4 IPOLRN; bool pageLine; const char* source; };
+TEST(TERFLDListing, GroundTermAtLevelTwo) {
+  // Design: IPOLRN 2 prints TERFLD-203 on a new page and IPOLRN 3 neither 201
+  // nor 203; both keep the horizontal term PSI0 = sqrt(NES - 1) = (212.2134,
+  // -212.0507) by hand and call no MODIFY. Vertically, with ANS 0 MODIFY
+  // changes nothing, so PSI0 is sqrt(NES - 1)/NES itself: (2.357952E-3,
+  // 2.356092E-3).
+  struct GroundCase {
+    int4 IPOLRN;
+    double ANS;
+    const char* polarisationLine;  // empty: none of 201 and 203
+    bool modify;
+    const char* psi0;
+    const char* source;
+  };
   const GroundCase cases[] = {
-      {2, true, "design: horizontal"},
-      {3, false, "design: IPOLRN 3 uses the horizontal ground term"},
+      {2, 315.0, "\fHORIZONTAL POLARISATION TERFLD-203\n", false,
+       "PSI0  =(  .2122134E+03, -.2120507E+03) TERFLD-229", "design: horizontal"},
+      {3, 315.0, "", false, "PSI0  =(  .2122134E+03, -.2120507E+03) TERFLD-229",
+       "design: IPOLRN 3 uses the horizontal ground term"},
+      {1, 0.0, "\fVERTICAL POLARISATION TERFLD-201\n", true,
+       "PSI0  =(  .2357952E-02,  .2356092E-02) TERFLD-229",
+       "design: sqrt(NES - 1)/NES, which MODIFY leaves alone without refractivity"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     RunArguments run = withoutPairs(2);
     run.IPOLRN = c.IPOLRN;
+    run.ANS = c.ANS;
     const std::string text = listingOf(run);
-    EXPECT_EQ(text.find("MODIFY-368"), std::string::npos);
-    EXPECT_EQ(text.find("TERFLD-201"), std::string::npos);
-    EXPECT_EQ(text.find("\fHORIZONTAL POLARISATION TERFLD-203\n") != std::string::npos, c.pageLine);
-    EXPECT_NE(text.find("\nPSI0  =(  .2122134E+03, -.2120507E+03) TERFLD-229\n"), std::string::npos);
+    EXPECT_EQ(text.find("MODIFY-368") != std::string::npos, c.modify);
+    EXPECT_EQ(text.find("POLARISATION TERFLD-20") != std::string::npos, *c.polarisationLine != 0);
+    if (*c.polarisationLine) {
+      EXPECT_NE(text.find(c.polarisationLine), std::string::npos);
+    }
+    EXPECT_NE(text.find(std::string("\n") + c.psi0 + "\n"), std::string::npos) << text;
   }
 }
 

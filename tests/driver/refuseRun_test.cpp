@@ -41,6 +41,20 @@ TEST(RefuseRun, TheChosenAtmospheresMakeAnExactZero) {
   EXPECT_NEAR(1.0 + delV * (1.0 - scV), 0.124675, 1e-6);  // PROF's own factor is finite
 }
 
+// The check's verdict and what it prints, from a fresh listing.
+struct Verdict {
+  bool refused;
+  std::string message;
+};
+Verdict check(const RunArguments& run) {
+  std::ostringstream out;
+  setListingStream(out);
+  resetListing();
+  const bool refused = run.refused();
+  setListingStream(std::cout);
+  return {refused, out.str()};
+}
+
 struct RefusalCase {
   std::function<void(RunArguments&)> change;
   bool refused;
@@ -120,7 +134,9 @@ TEST(RefuseRun, DecisionTable) {
     SCOPED_TRACE(c.source);
     RunArguments run;
     c.change(run);
-    EXPECT_EQ(run.refused(), c.refused);
+    const Verdict v = check(run);
+    EXPECT_EQ(v.refused, c.refused);
+    EXPECT_EQ(v.message.empty(), !c.refused) << "one line exactly when refused: " << v.message;
   }
 }
 
@@ -131,20 +147,10 @@ TEST(RefuseRun, ChangesNothing) {
   RunArguments run;
   run.FREQ = 0.01;
   run.DMIN = 1.0;
-  EXPECT_FALSE(run.refused());
+  EXPECT_FALSE(check(run).refused);
   EXPECT_EQ(run.DMIN, 1.0);
   EXPECT_EQ(RUNCOM.AK, 1.25);
   EXPECT_EQ(ATMCOM.DEL, -3.0);
-}
-
-// What the check prints, from a fresh listing.
-std::string messageOf(const RunArguments& run) {
-  std::ostringstream out;
-  setListingStream(out);
-  resetListing();
-  run.refused();
-  setListingStream(std::cout);
-  return out.str();
 }
 
 struct MessageCase {
@@ -205,9 +211,9 @@ TEST(RefuseRun, MessageLine) {
     SCOPED_TRACE(c.source);
     RunArguments run;
     c.change(run);
-    EXPECT_EQ(messageOf(run), "\n*** RUN NOT MADE: " + c.line);
+    EXPECT_EQ(check(run).message, "\n*** RUN NOT MADE: " + c.line);
   }
-  EXPECT_EQ(messageOf(RunArguments{}), "") << "the defaults are accepted without a word";
+  EXPECT_EQ(check(RunArguments{}).message, "") << "the defaults are accepted without a word";
 }
 
 }  // namespace
