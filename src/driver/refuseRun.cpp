@@ -18,6 +18,7 @@ const Layout refusedReal{R"L(("0*** RUN NOT MADE: ", A, " =", 1P, E13.5, 2X, A))
 const Layout refusedInteger{R"L(("0*** RUN NOT MADE: ", A, " =", I13, 2X, A))L"};
 const Layout refusedText{R"L(("0*** RUN NOT MADE: ", A, " =", A13, 2X, A))L"};
 
+// Prints the refusal line; always true, so that a check can return it.
 bool refuse(std::string_view keyword, double value, std::string_view reason) {
   if (std::isfinite(value)) {
     WRITE(refusedReal, keyword, value, reason);
@@ -33,17 +34,19 @@ bool refuse(std::string_view keyword, int4 value, std::string_view reason) {
   return true;
 }
 
-constexpr std::string_view notFinite = "IS NOT A FINITE NUMBER";
+// A real parameter that is not a finite number, or for which `bad` holds,
+// is refused with `reason`.
+bool refuseReal(std::string_view keyword, double value, bool bad, std::string_view reason) {
+  if (!std::isfinite(value)) return refuse(keyword, value, "IS NOT A FINITE NUMBER");
+  return bad && refuse(keyword, value, reason);
+}
 
 // The first height of a list that is negative or not finite, refused under
 // the name of the list and its index, e.g. HRR(3).
 bool refuseHeights(const char* name, const F1<double, 20>& heights, const int4& count) {
   for (int4 j = 1; j <= count; ++j) {
-    const double h = heights(j);
-    if (!std::isfinite(h) || h < 0.0) {
-      const std::string entry = std::string(name) + "(" + std::to_string(j) + ")";
-      return refuse(entry, h, std::isfinite(h) ? "IS NEGATIVE" : notFinite);
-    }
+    const std::string entry = std::string(name) + "(" + std::to_string(j) + ")";
+    if (refuseReal(entry, heights(j), heights(j) < 0.0, "IS NEGATIVE")) return true;
   }
   return false;
 }
@@ -78,23 +81,19 @@ bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
                const F1<double, 20>& HRR, const F1<double, 20>& HTT, const double& ANS,
                const double& HSCALE) {
   if (LOGLIN != 0 && LOGLIN != 1) return refuse("LOGLIN", LOGLIN, "IS NEITHER 0 NOR 1");
-  if (!std::isfinite(FREQ)) return refuse("FREQ", FREQ, notFinite);
-  if (FREQ <= 0.0) return refuse("FREQ", FREQ, "IS NOT ABOVE 0");
-  if (!std::isfinite(EPSLON)) return refuse("EPSLON", EPSLON, notFinite);
-  if (EPSLON < 1.0) return refuse("EPSLON", EPSLON, "IS BELOW 1");
-  if (!std::isfinite(SIGMA)) return refuse("SIGMA", SIGMA, notFinite);
-  if (SIGMA < 0.0) return refuse("SIGMA", SIGMA, "IS NEGATIVE");
-  if (!std::isfinite(DMIN)) return refuse("DMIN", DMIN, notFinite);
-  if (!std::isfinite(DSTEP)) return refuse("DSTEP", DSTEP, notFinite);
-  if (DSTEP <= (LOGLIN == 0 ? 0.0 : 1.0)) return refuse("DSTEP", DSTEP, "DOES NOT ADVANCE THE DISTANCE");
-  if (!std::isfinite(DMAX)) return refuse("DMAX", DMAX, notFinite);
+  if (refuseReal("FREQ", FREQ, FREQ <= 0.0, "IS NOT ABOVE 0") ||
+      refuseReal("EPSLON", EPSLON, EPSLON < 1.0, "IS BELOW 1") ||
+      refuseReal("SIGMA", SIGMA, SIGMA < 0.0, "IS NEGATIVE") ||
+      refuseReal("DMIN", DMIN, false, "") ||
+      refuseReal("DSTEP", DSTEP, DSTEP <= (LOGLIN == 0 ? 0.0 : 1.0),
+                 "DOES NOT ADVANCE THE DISTANCE"))
+    return true;
   const double twoWavelengths = 2.0 * (SGL(0.3F) / FREQ);
   const double firstDistance = DMIN > twoWavelengths ? DMIN : twoWavelengths;
-  if (DMAX < firstDistance) return refuse("DMAX", DMAX, "IS BELOW THE FIRST DISTANCE OF THE TABLE");
-  if (!std::isfinite(ANS)) return refuse("ANS", ANS, notFinite);
-  if (ANS < 0.0) return refuse("ANS", ANS, "IS NEGATIVE");
-  if (!std::isfinite(HSCALE)) return refuse("HSCALE", HSCALE, notFinite);
-  if (HSCALE <= 0.0) return refuse("HSCALE", HSCALE, "IS NOT ABOVE 0");
+  if (refuseReal("DMAX", DMAX, DMAX < firstDistance, "IS BELOW THE FIRST DISTANCE OF THE TABLE") ||
+      refuseReal("ANS", ANS, ANS < 0.0, "IS NEGATIVE") ||
+      refuseReal("HSCALE", HSCALE, HSCALE <= 0.0, "IS NOT ABOVE 0"))
+    return true;
 
   const double DEL = ANS * SGL(2.0E-6F);
   const double SC = 3185.0 / HSCALE;
