@@ -343,10 +343,11 @@ TEST(QPROF, DerivativesAgainstCentralDifferences) {
   // exp(x) - 1 is a truncated series (for x = Z/a and for the refractivity
   // exponent x2 = -2 SC (e^(Z/a) - 1)), the omitted term tilts the slope of
   // what is differenced by |x|^4/24 (short series) or |x|^8/8! (long one),
-  // allowed for with a factor 3. The factors of Q3 and Q4
-  // carry seven digits only, so Q_(k+1) is the derivative of Q_k times
-  // c_(k+1) / (3.14E-7 c_k), 1 - 1.3e-7 for Q3: that ratio is part of the
-  // expectation, not of the tolerance.
+  // allowed for with a factor 3 (2e-8 of the slope at 3 km up the imaginary
+  // axis, where |x2| = 0.4). The factors of Q3 and Q4 carry seven digits
+  // only, so Q_(k+1) is the derivative of Q_k times c_(k+1) / (3.14E-7 c_k),
+  // 1 - 1.3e-7 for Q3: that ratio is part of the expectation, not of the
+  // tolerance.
   setProfile(6.2999999840940293e-04, 3185.0 / 7.35, 3, cplx(3.0E-4, 2.0E-4));
   const double h = 20.0;
   const cplx heights[] = {{0.0, 0.0},       {5000.0, 0.0},     {20000.0, 0.0},
