@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/areas.h"
+#include "driver/driver.h"
 #include "modes/modes.h"
 
 namespace terfld {
@@ -13,19 +14,16 @@ namespace {
 // driver forms them (vertical polarisation, with its corrections).
 cplx defaultRun() {
   const double FREQ = 1.0, EPSLON = 70.0, SIGMA = 5.0, ANS = 315.0, HSCALE = 7.35;
-  RUNCOM.IDEBUG = 0;
+  RUNCOM.IDEBUG = -1;  // PROF and MODIFY print nothing
+  PROF(ANS, HSCALE, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);
   RUNCOM.AK = 0.02094395 * FREQ;
   RUNCOM.AK2 = RUNCOM.AK * RUNCOM.AK;
   RUNCOM.IAK = cplx(0.0, RUNCOM.AK);
-  const double DEL = ANS * SGL(2.0E-6F);
-  ATMCOM.SC = 3185.0 / HSCALE;
   const cplx NES(EPSLON, -(18000.0 * SIGMA / FREQ));
-  const cplx PSI0 = principalSqrt(NES - 1.0) / NES;
-  const double SC = ATMCOM.SC;
-  ATMCOM.DEL = DEL * (1.0 + SC * SC / (RUNCOM.AK2 * SGL(2.028345E13F)));
-  const double K0 = 1.0 / (1.0 + ATMCOM.DEL * (1.0 - SC));
-  ATMCOM.CURV = SGL(3.14E-7F) / K0;
-  return {PSI0.real(), PSI0.imag() - DEL * SC / (6370000.0 * RUNCOM.AK * (1.0 + DEL))};
+  cplx PSI0 = principalSqrt(NES - 1.0) / NES;
+  MODIFY(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, ATMCOM.DEL, ATMCOM.CURV, PSI0);
+  RUNCOM.IDEBUG = 0;
+  return PSI0;
 }
 
 void NineModesOfTheDefaultRun(benchmark::State& state) {
