@@ -4,7 +4,7 @@
 #include "driver/listing.h"
 #include "optics/optics.h"
 #include "support/exponential_profile.h"
-#include "support/listing_capture.h"
+#include "support/listing_reading.h"
 
 namespace terfld {
 namespace {

@@ -7,7 +7,7 @@
 #include "common/areas.h"
 #include "driver/listing.h"
 #include "optics/optics.h"
-#include "support/listing_capture.h"
+#include "support/listing_reading.h"
 #include "support/run_setup.h"
 
 namespace terfld {

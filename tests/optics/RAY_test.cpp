@@ -6,7 +6,7 @@
 #include "driver/listing.h"
 #include "modes/modes.h"
 #include "optics/optics.h"
-#include "support/listing_capture.h"
+#include "support/listing_reading.h"
 
 namespace terfld {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/listing_capture.h"
+#include "support/listing_reading.h"
 #include "support/program_run.h"
 
 namespace terfld {

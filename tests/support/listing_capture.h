@@ -1,38 +1,36 @@
-// Captures what the program writes to the listing while a piece of code
-// runs, for tests that check print layouts.
+// The listing of a test, caught in a string: the printed lines (records
+// after their carriage control), and patterns for the fields of a layout.
 #pragma once
 
-#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace terfld::test {
 
-// Runs body with the listing sent to a string, from the state at program
-// start (no line open), and returns the bytes written, the last line ended
-// (by a line feed) but without the closing line of the program. The listing
-// goes back to standard output afterwards, also when body throws (the
-// exception is passed on).
-std::string captureListing(const std::function<void()>& body);
+// Sends the listing to a string from construction (with no line open) and
+// back to standard output at destruction.
+class ListingCapture {
+ public:
+  ListingCapture();
+  ~ListingCapture();
+  ListingCapture(const ListingCapture&) = delete;
+  ListingCapture& operator=(const ListingCapture&) = delete;
 
-// The lines of a captured listing, without their line ends.
-std::vector<std::string> listingLines(const std::string& bytes);
+  std::string bytes() const { return out_.str(); }
+  // The text split at the line ends (a line feed, after a carriage return
+  // or not); an empty line before a record with control 0 is an empty string.
+  std::vector<std::string> lines() const;
 
-// The values of the E and D fields of a printed line, in order: mantissa
-// ".ddd" with an optional minus sign and an exponent "E+dd", "D-dd" or,
-// from 100 on, "+ddd" without the letter.
-std::vector<double> exponentFields(const std::string& line);
-
-// True when line has the length of the template and the same character in
-// every column where the template holds anything but '#' (any character).
-bool fitsTemplate(const std::string& line, const std::string& pattern);
-
-// A row of the result table, " ", 22X, F7.2, 7X, F7.2, 14X, F7.2: distance
-// (km), field strength (dB above 1 uV/m) and basic transmission loss (dB).
-struct TableRow {
-  double D, E, loss;
+ private:
+  std::ostringstream out_;
 };
-// The row a line holds, if it is one.
-bool tableRow(const std::string& line, TableRow& row);
+
+// Whole-string match of a regular expression (ECMAScript).
+bool matches(const std::string& text, const std::string& pattern);
+
+// Pattern of an Ew.7 field with scale factor 0: right-justified
+// ".ddddddd" mantissa, a sign for negative values, exponent E+dd or E-dd.
+std::string e7Field(int w);
 
 }  // namespace terfld::test

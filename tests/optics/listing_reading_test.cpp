@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/listing_capture.h"
+#include "support/listing_reading.h"
 
 namespace terfld {
 namespace {
