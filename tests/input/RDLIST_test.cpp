@@ -20,7 +20,28 @@ struct ListCase {
   int4 status;
   std::string nextKey;  // the caller's next key after the list; blank at the end of input
   const char* source;
+  int4 NMAX = 20;
+  bool LRANGE = true;
 };
+
+struct ListRead {
+  F1<double, 20> LIST;
+  int4 N = -1;
+  int4 IST = -1;
+};
+
+ListRead readList(int4 NMAX = 20, bool LRANGE = true) {
+  ListRead r;
+  RDLIST(r.LIST, NMAX, r.N, r.IST, LRANGE);
+  return r;
+}
+
+std::string nextKey() {
+  std::array<char, 8> KEY;
+  int4 IST;
+  RDKEY(KEY, IST);
+  return std::string(KEY.data(), KEY.size());
+}
 
 std::string numbers(int from, int to) {
   std::string text;
@@ -73,22 +94,22 @@ const ListCase kLists[] = {
     {"FROM 0 TO ABC", {}, 3, "ABC", "reader: a missing number after the first word"},
     {"FROM 0 TO 10 BY", {}, 3, "", "reader: a missing number at the end of input"},
     {"1 TOTAL", {1}, 0, "TOTAL", "hand: TOTA is no range word; the whole key is left"},
+    {"FROM 0 TO 10 BY -1E-300 GO", {}, 0, "GO",
+     "hand: a count of about -1E301, beyond the 4-byte range below, stores nothing"},
+    {"5 10 TO 20", {5, 10}, 0, "TO", "reader: without ranges the list ends at any word", 3, false},
+    {"5 10", {5, 10}, 0, "", "reader: without ranges the end of input is no status", 3, false},
+    {"1 2 3 4", {1, 2, 3}, 2, "", "reader: more than NMAX values", 3, false},
 };
 
 TEST(RDLIST, ValuesRangesAndStatuses) {
   for (const auto& c : kLists) {
     SCOPED_TRACE(std::string(c.source) + ": " + c.deck);
     DeckInMemory deck(c.deck + "\n");
-    F1<double, 20> LIST;
-    int4 N = -1;
-    int4 IST = -1;
-    RDLIST(LIST, 20, N, IST, true);
-    EXPECT_EQ(IST, c.status);
-    ASSERT_EQ(N, static_cast<int4>(c.values.size()));
-    for (int4 i = 1; i <= N; ++i) EXPECT_EQ(LIST(i), c.values[i - 1]) << "LIST(" << i << ")";
-    std::array<char, 8> KEY;
-    RDKEY(KEY, IST);
-    EXPECT_EQ(std::string(KEY.data(), 8), test::padded(c.nextKey, 8));
+    const ListRead r = readList(c.NMAX, c.LRANGE);
+    EXPECT_EQ(r.IST, c.status);
+    ASSERT_EQ(r.N, static_cast<int4>(c.values.size()));
+    for (int4 i = 1; i <= r.N; ++i) EXPECT_EQ(r.LIST(i), c.values[i - 1]) << "LIST(" << i << ")";
+    EXPECT_EQ(nextKey(), test::padded(c.nextKey, 8));
   }
 }
 
@@ -96,51 +117,12 @@ TEST(RDLIST, ValuesRangesAndStatuses) {
 // and stops there, at once.
 TEST(RDLIST, TinyStepFillsTheListAndStops) {
   DeckInMemory deck("FROM 0 TO 10 BY 1E-300 GO\n");
-  F1<double, 20> LIST;
-  int4 N = 0;
-  int4 IST = 0;
-  RDLIST(LIST, 20, N, IST, true);
-  EXPECT_EQ(IST, 2);
-  EXPECT_EQ(N, 20);
-  EXPECT_EQ(LIST(1), 0.0);
-  EXPECT_EQ(LIST(3), 2E-300) << "hand: 1E-300 + 1E-300 is exact";
-  std::array<char, 8> KEY;
-  RDKEY(KEY, IST);
-  EXPECT_EQ(std::string(KEY.data(), 8), "GO      ");
-}
-
-TEST(RDLIST, TinyNegativeCountStoresNothing) {
-  DeckInMemory deck("FROM 0 TO 10 BY -1E-300 GO\n");
-  F1<double, 20> LIST;
-  int4 N = 0;
-  int4 IST = 0;
-  RDLIST(LIST, 20, N, IST, true);
-  EXPECT_EQ(IST, 0) << "hand: the count is about -1E301, beyond the range below";
-  EXPECT_EQ(N, 0);
-}
-
-TEST(RDLIST, WithoutRangesEndsAtTheFirstOtherToken) {
-  DeckInMemory deck("5 10 TO 20\n");
-  F1<double, 20> LIST;
-  int4 N = 0;
-  int4 IST = -1;
-  RDLIST(LIST, 3, N, IST, false);
-  EXPECT_EQ(IST, 0);
-  EXPECT_EQ(N, 2);
-  std::array<char, 4> KEY;
-  RDKEY(KEY, IST);
-  EXPECT_EQ(std::string(KEY.data(), 4), "TO  ") << "reader: range words are not looked for";
-}
-
-TEST(RDLIST, SmallCapacity) {
-  DeckInMemory deck("1 2 3 4\n");
-  F1<double, 20> LIST;
-  int4 N = 0;
-  int4 IST = -1;
-  RDLIST(LIST, 3, N, IST, false);
-  EXPECT_EQ(IST, 2) << "reader: more than NMAX values";
-  EXPECT_EQ(N, 3);
-  EXPECT_EQ(LIST(3), 3.0);
+  const ListRead r = readList();
+  EXPECT_EQ(r.IST, 2);
+  EXPECT_EQ(r.N, 20);
+  EXPECT_EQ(r.LIST(1), 0.0);
+  EXPECT_EQ(r.LIST(3), 2E-300) << "hand: 1E-300 + 1E-300 is exact";
+  EXPECT_EQ(nextKey(), "GO      ");
 }
 
 }  // namespace
