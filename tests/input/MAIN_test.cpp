@@ -186,5 +186,23 @@ TEST(MAIN, GoRaisesDminToTwoWavelengths) {
   }
 }
 
+// The raised DMIN stays in the store for later runs. At print level 1 the
+// run driver's list-directed line shows DMIN in F24.15: 6.0000002384185791
+// has the 16 digits 6.000000238418579, right-justified after 7 blanks. The
+// second run, at FREQ 1 (two wavelengths 0.6 km), keeps it. Empty height
+// lists keep the runs to their prints of the parameters.
+TEST(MAIN, RaisedDminIsKeptForLaterRuns) {
+  const test::ProgramResult r =
+      runProgram("FREQ 0.1 DMIN 1.0 IDEBUG 1 HRR HTT\nGO\nFREQ 1\nGO\n", "dmin_kept");
+  EXPECT_EQ(r.exitStatus, 0);
+  const std::string item = "DMIN " + std::string(7, ' ') + "6.000000238418579";
+  int runs = 0;
+  for (std::size_t at = r.listing.find(item); at != std::string::npos;
+       at = r.listing.find(item, at + 1)) {
+    ++runs;
+  }
+  EXPECT_EQ(runs, 2) << r.listing;
+}
+
 }  // namespace
 }  // namespace terfld

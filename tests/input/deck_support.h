@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/listing.h"
 #include "input/reader.h"
+#include "support/listing_capture.h"
 
 namespace terfld::test {
 
@@ -25,23 +25,15 @@ namespace terfld::test {
 // `out`, both from program start, for the life of this object.
 class DeckInMemory {
  public:
-  explicit DeckInMemory(const std::string& text) : in_(text) {
-    readDeckFrom(in_);
-    resetListing();
-    setListingStream(out_);
-  }
-  ~DeckInMemory() {
-    setListingStream(std::cout);
-    resetListing();
-    readDeckFrom(std::cin);
-  }
+  explicit DeckInMemory(const std::string& text) : in_(text) { readDeckFrom(in_); }
+  ~DeckInMemory() { readDeckFrom(std::cin); }
   DeckInMemory(const DeckInMemory&) = delete;
   DeckInMemory& operator=(const DeckInMemory&) = delete;
-  std::string listing() const { return out_.str(); }
+  std::string listing() const { return listing_.bytes(); }
 
  private:
   std::istringstream in_;
-  std::ostringstream out_;
+  ListingCapture listing_;
 };
 
 // The line end of the listing and its closing line.
