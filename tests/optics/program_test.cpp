@@ -12,7 +12,7 @@ namespace {
 
 using test::listingLines;
 using test::readFile;
-using test::runProgram;
+using test::runTerfld;
 
 const std::string kMarker = std::string(73, ' ') + "(R)";
 
@@ -71,7 +71,7 @@ void expectSaneRows(const Table& t) {
 }
 
 TEST(Program, DefaultDeckPrintsTheCompleteTable) {
-  const test::ProgramRun run = runProgram(TERFLD_EXE, "GO\n");
+  const test::ProgramRun run = runTerfld(TERFLD_EXE, "GO\n");
   expectCleanEnd(run);
   const std::vector<Table> tables = tablesOf(run.listing);
   ASSERT_EQ(tables.size(), 1u);
@@ -91,7 +91,7 @@ TEST(Program, DefaultDeckPrintsTheCompleteTable) {
 }
 
 TEST(Program, VhfDeckTakesTheRayBranch) {
-  const test::ProgramRun run = runProgram(TERFLD_EXE, "FREQ 100 DMIN 1 DSTEP 1 DMAX 100\nGO\n");
+  const test::ProgramRun run = runTerfld(TERFLD_EXE, "FREQ 100 DMIN 1 DSTEP 1 DMAX 100\nGO\n");
   expectCleanEnd(run);
   const std::vector<Table> tables = tablesOf(run.listing);
   ASSERT_EQ(tables.size(), 1u);

@@ -19,14 +19,14 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-ProgramRun runProgram(const std::string& exePath, const std::string& deck) {
+ProgramRun runTerfld(const std::string& exePath, const std::string& deck) {
   char deckPath[] = "/tmp/terfld-deck-XXXXXX";
   const int fd = mkstemp(deckPath);
   if (fd < 0) throw std::runtime_error("cannot make a temporary deck");
   const bool written = write(fd, deck.data(), deck.size()) == static_cast<ssize_t>(deck.size());
   close(fd);
   if (!written) throw std::runtime_error("cannot write the temporary deck");
-  const std::string command = "'" + exePath + "' < '" + deckPath + "'";
+  const std::string command = "timeout 120 '" + exePath + "' < '" + deckPath + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run " + exePath);
   ProgramRun run;

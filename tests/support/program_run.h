@@ -7,11 +7,11 @@ namespace terfld::test {
 
 struct ProgramRun {
   std::string listing;  // standard output, byte for byte
-  int status = -1;      // exit status (-1 when the program did not exit normally)
+  int status = -1;      // exit status: -1 when killed, 124 when still running after 120 s
 };
 
 // Feeds deck to the executable at exePath on standard input.
-ProgramRun runProgram(const std::string& exePath, const std::string& deck);
+ProgramRun runTerfld(const std::string& exePath, const std::string& deck);
 
 // The text of a file (for decks and expected listings kept with the sources).
 std::string readFile(const std::string& path);
