@@ -1,7 +1,7 @@
 BUILD := build
 JOBS  := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test sanitize bench clean
 
 all: build
 
@@ -20,6 +20,18 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The tests and every example deck under AddressSanitizer and UBSan; any
+# report fails the target.
+SAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+sanitize: setup
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	@for deck in examples/*.deck; do \
+	  ASAN_OPTIONS=detect_leaks=1 ./build-asan/terfld < $$deck > /dev/null || { echo "sanitizer: $$deck failed"; exit 1; }; \
+	done; echo "sanitizer build: tests and examples clean"
 
 bench: configure
 	@cmake -S . -B $(BUILD) -DTERFLD_BENCH=ON >/dev/null

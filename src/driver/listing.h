@@ -43,13 +43,19 @@ class Layout {
     int n = 0;         // Blanks: count; Scale: factor; Field and GroupOpen: repeat count
     int match = 0;     // GroupOpen: index of its close; GroupClose: index of its open
   };
+  const std::vector<Item>& items() const { return items_; }
+  // Item index where the layout restarts when values remain at its end: the
+  // open of its last outermost group, or 0.
+  int reversion() const { return reversion_; }
+  // Whether a field lies at or after the reversion point, so that values
+  // left at the end of the layout can be taken at all.
+  bool reversionHasField() const { return reversionHasField_; }
 
  private:
-  friend void writeValues(const Layout&, const Values&);
   std::string text_;
   std::vector<Item> items_;
-  int reversion_ = 0;    // item index where the layout restarts when values remain
-  bool hasField_ = false;
+  int reversion_ = 0;
+  bool reversionHasField_ = false;
 };
 
 namespace listing_detail {
@@ -62,6 +68,19 @@ inline void add(Values& v, const std::string& s) { add(v, std::string_view(s)); 
 template <class T>
 void add(Values& v, std::span<const T> values) {
   for (const T& x : values) add(v, x);
+}
+// The value list of the print being made, reused by every WRITE and PRINT so
+// that a print allocates nothing once the list has reached its largest size.
+inline Values& scratchValues() {
+  static Values values;
+  return values;
+}
+template <class... A>
+const Values& collect(const A&... a) {
+  Values& v = scratchValues();
+  v.clear();
+  (add(v, a), ...);
+  return v;
 }
 }  // namespace listing_detail
 
@@ -81,16 +100,12 @@ void printValues(const Values& values);
 
 template <class... A>
 void WRITE(const Layout& layout, const A&... a) {
-  Values v;
-  (listing_detail::add(v, a), ...);
-  writeValues(layout, v);
+  writeValues(layout, listing_detail::collect(a...));
 }
 
 template <class... A>
 void PRINT(const A&... a) {
-  Values v;
-  (listing_detail::add(v, a), ...);
-  printValues(v);
+  printValues(listing_detail::collect(a...));
 }
 
 // The stream the listing goes to (standard output unless a test swaps it).

@@ -1,7 +1,107 @@
+#include "common/areas.h"
+#include "driver/listing.h"
+#include "modes/modes.h"
 #include "optics/optics.h"
 
 namespace terfld {
 
-cplx PINT(const int4&, const cplx&, const int4&, const F1<cplx, 9>&) { return {}; }
+namespace {
+
+// 16-point Gauss rules on [0, 1] for the weight (1 - t)^(1/2) (XA, WA) and
+// for the weight (1 - t)^(-1/2) (XB, WB), held to seven digits in single
+// precision; the weights add up to 2/3 and to 2 to that accuracy.
+const F1<double, 16> XA{{SGL(0.005143979F), SGL(0.0269051F), SGL(0.06525346F), SGL(0.1188529F),
+                         SGL(0.1858245F), SGL(0.2638194F), SGL(0.3501023F), SGL(0.4416466F),
+                         SGL(0.5352415F), SGL(0.6276043F), SGL(0.7154952F), SGL(0.7958316F),
+                         SGL(0.8657955F), SGL(0.9229332F), SGL(0.9652404F), SGL(0.9912332F)}};
+const F1<double, 16> WA{{SGL(0.01314449F), SGL(0.02981894F), SGL(0.04470995F), SGL(0.05692274F),
+                         SGL(0.06578789F), SGL(0.07089086F), SGL(0.07210076F), SGL(0.06957807F),
+                         SGL(0.06375982F), SGL(0.055323F), SGL(0.0451295F), SGL(0.03415651F),
+                         SGL(0.02341822F), SGL(0.01388466F), SGL(0.006404388F), SGL(0.00163687F)}};
+const F1<double, 16> XB{{SGL(0.00546479F), SGL(0.02856995F), SGL(0.06923379F), SGL(0.1259506F),
+                         SGL(0.1966084F), SGL(0.2785747F), SGL(0.3687955F), SGL(0.4639093F),
+                         SGL(0.5603723F), SGL(0.6545902F), SGL(0.7430525F), SGL(0.8224631F),
+                         SGL(0.8898632F), SGL(0.9427416F), SGL(0.9791279F), SGL(0.9976664F)}};
+const F1<double, 16> WB{{SGL(0.01403722F), SGL(0.03254879F), SGL(0.05078413F), SGL(0.06854773F),
+                         SGL(0.0856718F), SGL(0.1019961F), SGL(0.1173682F), SGL(0.1316444F),
+                         SGL(0.1446916F), SGL(0.1563878F), SGL(0.1666238F), SGL(0.1753042F),
+                         SGL(0.1823478F), SGL(0.1876888F), SGL(0.1912774F), SGL(0.1930802F)}};
+static_assert(SGL(0.005143979F) == 0.005143979098647833);
+static_assert(SGL(0.1930802F) == 0.19308020174503326);
+
+// The constants that turn a principal square root into the root s(q) with
+// argument in (-pi/4, 3pi/4]: s(q) = sqrt((-i/2) q) (1 + i), and
+// 1/s(q) = sqrt(1/((-2i) q)) (1 - i).
+const cplx ONE_PLUS_I(1.0, 1.0);
+const cplx ONE_MINUS_I(1.0, -1.0);
+const cplx MINUS_HALF_I(0.0, -0.5);
+const cplx MINUS_TWO_I(0.0, -2.0);
+
+// Node sums: Y runs from Z (t = 0) to the lower limit (t = 1); each
+// integrand is split into the rule's weight and a factor smooth at the
+// turning point.
+cplx phaseSum(const cplx& Z, const cplx& DELTA) {
+  cplx S(0.0, 0.0);
+  for (int j = 1; j <= 16; ++j) {
+    const double t = XA(j);
+    const cplx Y = Z - t * DELTA;
+    QPROF(0, Y);
+    if (RUNCOM.IDEBUG == 2 && Y == cplx(0.0, 0.0)) PRINT("Y=", Y, "PINT-763");
+    S = S + principalSqrt(MINUS_HALF_I * QDERIV.Q / (1.0 - t)) * (WA(j) * ONE_PLUS_I);
+  }
+  return S;
+}
+
+cplx inverseRootSum(const cplx& Z, const cplx& DELTA) {
+  cplx S(0.0, 0.0);
+  for (int j = 1; j <= 16; ++j) {
+    const double t = XB(j);
+    const cplx Y = Z - t * DELTA;
+    QPROF(0, Y);
+    S = S + principalSqrt((1.0 - t) / (MINUS_TWO_I * QDERIV.Q)) * (WB(j) * ONE_MINUS_I);
+  }
+  return S;
+}
+
+cplx curvatureSum(const cplx& Z, const cplx& DELTA) {
+  cplx S(0.0, 0.0);
+  for (int j = 1; j <= 16; ++j) {
+    const double t = XB(j);
+    const cplx Y = Z - t * DELTA;
+    QPROF(2, Y);
+    S = S + ((WB(j) * QDERIV.Q2) / (QDERIV.Q1 * QDERIV.Q1)) * ONE_MINUS_I *
+                principalSqrt((1.0 - t) / (MINUS_TWO_I * QDERIV.Q));
+  }
+  return S;
+}
+
+}  // namespace
+
+// PINT: for mode RUNCOM.M, one of three integrals of the profile term q
+// along the straight segment from the lower limit ZLOW(M) (as a rule a
+// turning point, where q vanishes) to Z, heights in metres:
+//   K = 2: (i AK/2) * integral of dz / s(q), the P0 derivative of kind 1;
+//   K = 3: (i AK/2) * [1/(s(q(Z)) q'(Z)) + integral of q''/(q'^2 s(q)) dz],
+//          the P0 derivative of kind 2 integrated by parts (finite part);
+//   any other K (kind 1): i AK * integral of s(q) dz, the phase integral.
+// s(q) is the root of q with argument in (-pi/4, 3pi/4]. The square-root
+// behaviour at the turning point is absorbed by the two Gauss rules, so a
+// profile that is linear over the segment is integrated to the seven digits
+// of the tables. A segment shorter than 1.0E-3 of |ZLOW(M)| (squared: 1.0E-6)
+// gives (0, 0) for every kind. Costs 16 profile evaluations, 17 for kind 3.
+cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, 9>& ZLOW) {
+  const cplx DELTA = Z - ZLOW(M);
+  if (RUNCOM.IDEBUG == 2 && QDERIV.Q == cplx(0.0, 0.0)) PRINT("P=", QDERIV.Q, "PINT-752");
+  if (CABSQ(DELTA) <= 1.0E-6 * CABSQ(ZLOW(M))) return cplx(0.0, 0.0);
+
+  if (K == 2) return inverseRootSum(Z, DELTA) * RUNCOM.IAK * DELTA * 0.5;
+  if (K == 3) {
+    const cplx S = curvatureSum(Z, DELTA);
+    QPROF(1, Z);
+    const cplx E = ONE_MINUS_I / (principalSqrt(MINUS_TWO_I * QDERIV.Q) * QDERIV.Q1);
+    return (DELTA * S + E) * (RUNCOM.IAK * 0.5);
+  }
+  return phaseSum(Z, DELTA) * RUNCOM.IAK * DELTA;
+}
 
 }  // namespace terfld

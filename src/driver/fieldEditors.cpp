@@ -1,0 +1,275 @@
+// The field editors: integer, fixed, exponent, general and character fields,
+// and the real field of the list-directed lines. Every digit they print comes
+// from decimalDigits; rounding to a field is done on that digit string, half
+// away from zero, never by the C library at field precision (which would
+// round 2.675 to 2.67 and 0.125 to 0.12). Each editor decides overflow from
+// the counted parts of its field before it writes a character.
+
+#include "driver/fieldEditors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "driver/listing.h"
+
+namespace terfld {
+namespace listing_detail {
+namespace {
+
+// A double as 16 significant decimal digits: the value correctly rounded to
+// 16 digits (as %.15e gives them), read as 0.d1d2...d16 times 10 to the power
+// exponent. A double carries no more than that, so a field that asks for
+// more digits prints zeros beyond the 16th.
+struct Decimal {
+  bool negative = false;  // below zero; a negative zero counts as zero
+  bool zero = true;
+  char digit[16] = {};    // d1 is not '0' unless the value is zero
+  int exponent = 0;       // 0 for zero; 1 for 1 <= |x| < 10, 0 for 0.1 <= |x| < 1
+};
+
+Decimal decimalDigits(double x) {
+  Decimal dec;
+  if (x == 0.0) return dec;
+  char text[32];
+  const char* end =
+      std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 15).ptr;
+  // text is [-]d.ddddddddddddddde(+|-)xx[x]
+  const char* p = text;
+  dec.negative = *p == '-';
+  if (dec.negative) ++p;
+  dec.zero = false;
+  dec.digit[0] = *p++;
+  ++p;  // the point
+  for (int i = 1; i < 16; ++i) dec.digit[i] = *p++;
+  ++p;  // the letter e
+  if (*p == '+') ++p;
+  int power = 0;
+  std::from_chars(p, end, power);
+  dec.exponent = power + 1;
+  return dec;
+}
+
+// The leading n digits of a value, rounded on the digit after the last one
+// kept (5 and above raises the magnitude). A carry out of the first digit
+// (0.996 kept to two digits) gives 0.100 x 10^(e+1): one digit more, so each
+// kept digit keeps its place value. Nothing is kept when n < 0, or when n = 0
+// and the first digit is below 5: the value then rounds to zero.
+struct Kept {
+  bool zero = true;
+  char digit[16] = {};
+  int stored = 0;    // digits held in digit; further kept positions are zeros
+  int exponent = 0;  // value = 0.(kept digits) x 10^exponent
+  char at(int i) const { return i >= 0 && i < stored ? digit[i] : '0'; }
+};
+
+Kept keepDigits(const Decimal& dec, int n) {
+  Kept kept;
+  kept.exponent = dec.exponent;
+  if (dec.zero || n < 0) return kept;
+  kept.stored = std::min(n, 16);
+  std::copy_n(dec.digit, kept.stored, kept.digit);
+  kept.zero = n == 0;
+  if (n < 16 && dec.digit[n] >= '5') {
+    int i = kept.stored - 1;
+    while (i >= 0 && kept.digit[i] == '9') kept.digit[i--] = '0';
+    if (i >= 0) {
+      ++kept.digit[i];
+    } else {
+      kept.digit[0] = '1';
+      kept.stored = std::max(kept.stored, 1);
+      ++kept.exponent;
+    }
+    kept.zero = false;
+  }
+  return kept;
+}
+
+void appendStars(std::string& out, int w) { out.append(static_cast<std::size_t>(std::max(w, 0)), '*'); }
+
+// text right-justified in w columns, or w asterisks when it is longer.
+void appendRight(std::string& out, std::string_view text, int w) {
+  const int width = static_cast<int>(text.size());
+  if (width > w) return appendStars(out, w);
+  out.append(static_cast<std::size_t>(w - width), ' ');
+  out.append(text);
+}
+
+// NaN and infinities have no digits; any number field shows them by name.
+void appendNonFinite(std::string& out, double x, int w) {
+  appendRight(out, std::isnan(x) ? "NaN" : (x < 0 ? "-Inf" : "Inf"), w);
+}
+
+// Fw.d of dec times 10^k. The sign stays when the digit that decides the
+// rounding is one of the value's own digits, even when the value rounds to
+// zero (-0.001 in F7.2 is -.00); it goes when not one significant digit
+// reaches that far (-0.0001 in F7.2 is .00).
+void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
+  const int reach = dec.exponent + k + d;  // the value's digits at or above 10^-d
+  const Kept kept = keepDigits(dec, reach);
+  const bool minus = dec.negative && reach >= 0;
+  const int pointAt = kept.exponent + k;  // kept digits before the point
+  const int intDigits = kept.zero ? 0 : std::max(pointAt, 0);
+  const bool zeroBeforePoint = intDigits == 0 && d == 0;  // else no digit at all
+  const int width = minus + intDigits + zeroBeforePoint + 1 + d;
+  if (width > w) return appendStars(out, w);
+  out.append(static_cast<std::size_t>(w - width), ' ');
+  if (minus) out += '-';
+  for (int i = 0; i < intDigits; ++i) out += kept.at(i);
+  if (zeroBeforePoint) out += '0';
+  out += '.';
+  for (int j = 0; j < d; ++j) out += kept.at(pointAt + j);
+}
+
+// Ew.d (or Dw.d) of dec under scale factor k: k > 0 puts k digits before the
+// point and d - k + 1 after; k <= 0 puts none before, -k zeros after the
+// point, then d + k digits. Other k are a fault of the layout.
+void exponentForm(std::string& out, const Decimal& dec, int w, int d, int k, char letter,
+                  int expDigits) {
+  const int significant = k > 0 ? d + 1 : d + k;
+  if (significant < 1 || k > d + 1) {
+    throw std::logic_error("scale factor " + std::to_string(k) + " does not fit the field " +
+                           letter + std::to_string(w) + "." + std::to_string(d));
+  }
+  const Kept kept = keepDigits(dec, significant);
+  const int exponent = dec.zero ? 0 : kept.exponent - k;
+  const int magnitude = std::abs(exponent);
+
+  // The exponent part: the letter, a sign and two digits; from magnitude 100
+  // on a sign and three digits without the letter. With expDigits, always the
+  // letter, a sign and that many digits.
+  const bool withLetter = expDigits > 0 || magnitude <= 99;
+  const int digits = expDigits > 0 ? expDigits : (magnitude <= 99 ? 2 : 3);
+  char expText[8];
+  int expLen = 0;
+  if (withLetter) expText[expLen++] = letter;
+  expText[expLen++] = exponent < 0 ? '-' : '+';
+  int rest = magnitude;
+  for (int i = digits - 1; i >= 0; --i, rest /= 10) expText[expLen + i] = static_cast<char>('0' + rest % 10);
+  expLen += digits;
+  if (rest != 0) return appendStars(out, w);  // more exponent digits than the field has
+
+  const int before = k > 0 ? k : 0;
+  const int after = k > 0 ? d - k + 1 : d;
+  const bool minus = dec.negative;
+  const int width = minus + before + 1 + after + expLen;
+  if (width > w) return appendStars(out, w);
+  out.append(static_cast<std::size_t>(w - width), ' ');
+  if (minus) out += '-';
+  for (int i = 0; i < before; ++i) out += kept.at(i);
+  out += '.';
+  if (k > 0) {
+    for (int i = k; i < significant; ++i) out += kept.at(i);
+  } else {
+    out.append(static_cast<std::size_t>(-k), '0');
+    for (int i = 0; i < significant; ++i) out += kept.at(i);
+  }
+  out.append(expText, static_cast<std::size_t>(expLen));
+}
+
+}  // namespace
+
+void appendI(std::string& out, int4 v, int w) {
+  const bool minus = v < 0;
+  const long long magnitude = minus ? -static_cast<long long>(v) : v;
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const int width = minus + static_cast<int>(end - digits);
+  if (width > w) return appendStars(out, w);
+  out.append(static_cast<std::size_t>(w - width), ' ');
+  if (minus) out += '-';
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+void appendF(std::string& out, double x, int w, int d, int k) {
+  if (!std::isfinite(x)) return appendNonFinite(out, x, w);
+  fixedForm(out, decimalDigits(x), w, d, k);
+}
+
+void appendE(std::string& out, double x, int w, int d, int k, char letter, int expDigits) {
+  if (!std::isfinite(x)) return appendNonFinite(out, x, w);
+  exponentForm(out, decimalDigits(x), w, d, k, letter, expDigits);
+}
+
+// Gw.d chooses its form from the magnitude before any rounding to the field:
+// zero, or 0.1 <= |x| < 10^d, is written F(w-4).(d-e) and four blanks, e the
+// digits before the point (0 below 1), the scale factor ignored; any other
+// magnitude is written as Ew.d under the scale factor. The choice reads the
+// 16-digit decimal form; no double lies so close below 0.1 or 10^d that its
+// 16-digit form reaches them, so this is the magnitude of the double itself.
+void appendG(std::string& out, double x, int w, int d, int k) {
+  if (!std::isfinite(x)) return appendNonFinite(out, x, w);
+  const Decimal dec = decimalDigits(x);
+  if (dec.zero || (dec.exponent >= 0 && dec.exponent <= d)) {
+    if (w < 5) return appendStars(out, w);  // no room for a digit and the four blanks
+    fixedForm(out, dec, w - 4, d - dec.exponent, 0);
+    out.append(4, ' ');
+  } else {
+    exponentForm(out, dec, w, d, k, 'E', 0);
+  }
+}
+
+void appendA(std::string& out, std::string_view s, int w) {
+  if (w == 0) {
+    out.append(s);
+  } else if (static_cast<std::size_t>(w) > s.size()) {
+    out.append(w - s.size(), ' ');
+    out.append(s);
+  } else {
+    out.append(s.substr(0, static_cast<std::size_t>(w)));
+  }
+}
+
+// The digits before the point are counted on the 16-digit form, the digits
+// F24.15 prints in full: a value has 1 to 7 of them when 1 <= |x| < 10^7
+// after rounding to 16 digits. Below 1 (and zero) the E form is used.
+void appendListReal(std::string& out, double x, bool trimmed) {
+  const std::size_t start = out.size();
+  if (!std::isfinite(x)) {
+    appendNonFinite(out, x, 24);
+  } else {
+    const Decimal dec = decimalDigits(x);
+    if (!dec.zero && dec.exponent >= 1 && dec.exponent <= 7) {
+      fixedForm(out, dec, 24, 15, 0);
+    } else {
+      exponentForm(out, dec, 24, 15, 1, 'E', 3);
+    }
+  }
+  if (trimmed) out.erase(start, out.find_first_not_of(' ', start) - start);
+}
+
+}  // namespace listing_detail
+
+std::string editI(int4 v, int w) {
+  std::string s;
+  listing_detail::appendI(s, v, w);
+  return s;
+}
+
+std::string editF(double x, int w, int d, int k) {
+  std::string s;
+  listing_detail::appendF(s, x, w, d, k);
+  return s;
+}
+
+std::string editE(double x, int w, int d, int k, char letter) {
+  std::string s;
+  listing_detail::appendE(s, x, w, d, k, letter);
+  return s;
+}
+
+std::string editG(double x, int w, int d, int k) {
+  std::string s;
+  listing_detail::appendG(s, x, w, d, k);
+  return s;
+}
+
+std::string editA(std::string_view s, int w) {
+  std::string out;
+  listing_detail::appendA(out, s, w);
+  return out;
+}
+
+}  // namespace terfld

@@ -1,0 +1,197 @@
+// The field editors, one table per kind of field. Every expected text is
+// derived by hand from the field rules: right-justified, no plus sign, no
+// zero before the point, halves rounded away from zero on the value's 16
+// significant digits, zeros beyond them, w asterisks when the text does not
+// fit. (A standard Fortran runtime or printf prints a leading zero and
+// rounds ties to even, so neither can supply these.)
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "driver/listing.h"
+
+namespace terfld {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct FixedCase {
+  double x;
+  int w, d, k;
+  const char* want;
+  const char* source;
+};
+
+const FixedCase kFixed[] = {
+    {12.346, 7, 2, 0, "  12.35", "design example"},
+    {-1.5, 7, 2, 0, "  -1.50", "design example: minus sign, no plus"},
+    {0.25, 7, 2, 0, "    .25", "design example: no zero before the point"},
+    {12345.0, 7, 2, 0, "*******", "design example: overflow"},
+    {0.5, 7, 2, 0, "    .50", "design example"},
+    {0.0, 10, 3, 0, "      .000", "design example: zero"},
+    {0.3, 5, 0, 0, "   0.", "design example: a zero only when no digit at all"},
+    {0.6, 5, 0, 0, "   1.", "hand: F5.0 rounds 0.6 up to one digit"},
+    {-0.001, 7, 2, 0, "   -.00", "design: rounds to zero but its digit reaches the rounding place"},
+    {-0.0001, 7, 2, 0, "    .00", "design: no significant digit reaches the decimals"},
+    {-0.005, 7, 2, 0, "   -.01", "hand: the tie on the first significant digit rounds away"},
+    {-0.3, 5, 0, 0, "  -0.", "hand: rounds to zero keeping its sign, zero before the point"},
+    {-0.0, 7, 2, 0, "    .00", "hand: a negative zero prints without sign"},
+    {2.675, 7, 2, 0, "   2.68", "hand: 16 digits 2.675000000000000, tie away (printf gives 2.67)"},
+    {0.125, 5, 2, 0, "  .13", "hand: an exact tie rounds away (printf gives 0.12)"},
+    {0.12499999999999999, 5, 2, 0, "  .13",
+     "hand: the double is below the tie, but its 16 digits are 1250000000000000"},
+    {0.1, 25, 20, 0, "    .10000000000000000000", "hand: positions beyond the 16th digit are zeros"},
+    {123456789.123456789, 25, 10, 0, "     123456789.1234568000",
+     "hand: 17th digit 9 rounds the 16 digits up, zeros beyond"},
+    {0.1 + 0.2, 20, 17, 0, "  .30000000000000000", "hand: 16 digits of 0.30000000000000004 are 3000000000000000"},
+    {9999.994, 7, 2, 0, "9999.99", "hand: exactly w characters fit"},
+    {9999.995, 7, 2, 0, "*******", "hand: the carry to 10000.00 makes 8 characters"},
+    {-999.99, 7, 2, 0, "-999.99", "hand: sign included, exactly w"},
+    {-1000.0, 7, 2, 0, "*******", "hand: the sign pushes it past w"},
+    {1.5, 8, 3, 1, "  15.000", "design, kP: an F field prints the value times 10^k"},
+    {1.5, 8, 3, -1, "    .150", "design, kP with a negative factor"},
+    {1.25, 7, 2, -1, "    .13", "hand: the scaled digits 125 tie and round away"},
+    {kNaN, 7, 2, 0, "    NaN", "non-finite: named, right-justified"},
+    {kInf, 7, 2, 0, "    Inf", "non-finite"},
+    {-kInf, 7, 2, 0, "   -Inf", "non-finite"},
+    {-kInf, 3, 1, 0, "***", "non-finite: narrower than -Inf"},
+    {kNaN, 3, 0, 0, "NaN", "non-finite: exactly w"},
+};
+
+TEST(EditF, Table) {
+  for (const auto& c : kFixed) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(editF(c.x, c.w, c.d, c.k), c.want) << "x = " << c.x << " F" << c.w << "." << c.d;
+  }
+}
+
+struct ExponentCase {
+  double x;
+  int w, d, k;
+  char letter;
+  const char* want;
+  const char* source;
+};
+
+const ExponentCase kExponent[] = {
+    {-0.000123, 15, 7, 0, 'E', "  -.1230000E-03", "design example"},
+    {1.0, 14, 7, 0, 'E', "  .1000000E+01", "design example"},
+    {0.0, 15, 7, 0, 'E', "   .0000000E+00", "design example: zero"},
+    {-0.0, 15, 7, 0, 'E', "   .0000000E+00", "hand: a negative zero prints without sign"},
+    {5.0, 10, 4, 1, 'D', "5.0000D+00", "design example: 1P, D10.4"},
+    {-5.0, 10, 4, 1, 'D', "**********", "design example: 1P, D10.4 overflows"},
+    {1.0E100, 15, 7, 0, 'E', "   .1000000+101", "hand: 0.1 x 10^101, sign and three digits, no letter"},
+    {1.0E-100, 15, 7, 0, 'E', "   .1000000E-99", "hand: 0.1 x 10^-99 keeps two digits"},
+    {1.0E-101, 15, 7, 0, 'E', "   .1000000-100", "hand: negative three-digit exponent"},
+    {1.234567E99, 15, 7, 0, 'E', "   .1234567+100", "design example"},
+    {9.99999999E99, 15, 7, 0, 'E', "   .1000000+101", "hand: the carry moves the exponent to three digits"},
+    {0.99999996, 14, 7, 0, 'E', "  .1000000E+01", "hand: carry out of the first digit raises the exponent"},
+    {0.125, 10, 2, 0, 'E', "   .13E+00", "hand: exact tie rounds away"},
+    {12345.0, 12, 4, 1, 'E', "  1.2345E+04", "design, kP: one digit before the point, d-k+1 after"},
+    {12345.0, 12, 4, 2, 'E', "  12.345E+03", "design, kP: two digits before the point"},
+    {12345.0, 12, 4, -1, 'E', "   .0123E+06", "hand: -1P, one zero after the point, d+k digits"},
+    {-1.0, 13, 7, 0, 'E', "-.1000000E+01", "hand: exactly w with the sign"},
+    {-1.0, 12, 7, 0, 'E', "************", "hand: one column short"},
+    {0.02094395, 15, 7, 0, 'E', "   .2094395E-01", "hand: AK of 1 MHz"},
+    {kNaN, 15, 7, 0, 'E', "            NaN", "non-finite"},
+    {-kInf, 15, 7, 0, 'E', "           -Inf", "non-finite"},
+    {kInf, 2, 1, 0, 'E', "**", "non-finite: narrower than Inf"},
+};
+
+TEST(EditE, Table) {
+  for (const auto& c : kExponent) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(editE(c.x, c.w, c.d, c.k, c.letter), c.want)
+        << "x = " << c.x << " " << c.k << "P " << c.letter << c.w << "." << c.d;
+  }
+}
+
+TEST(EditE, ScaleFactorThatLeavesNoDigitIsALayoutFault) {
+  EXPECT_THROW(editE(1.0, 12, 2, 4, 'E'), std::logic_error);   // k > d + 1
+  EXPECT_THROW(editE(1.0, 12, 2, -2, 'E'), std::logic_error);  // d + k digits = 0
+  EXPECT_THROW(editE(1.0, 8, 0, 0, 'E'), std::logic_error);    // E8.0 has no digit
+}
+
+struct GeneralCase {
+  double x;
+  int w, d, k;
+  const char* want;
+  const char* source;
+};
+
+const GeneralCase kGeneral[] = {
+    {10.0, 10, 3, 1, "  10.0    ", "design example: F6.1 and four blanks, scale ignored"},
+    {12345.0, 10, 3, 1, " 1.235E+04", "design example: E form with the scale factor"},
+    {0.05, 10, 3, 1, " 5.000E-02", "design example: below 0.1"},
+    {0.1, 10, 3, 0, "  .100    ", "hand: 0.1 is F form, e = 0, F6.3"},
+    {0.09999, 10, 3, 0, "  .100E+00", "hand: just below 0.1 is E form, rounding carries"},
+    {1000.0, 10, 3, 0, "  .100E+04", "hand: 10^d is E form"},
+    {999.96, 10, 3, 0, " 1000.    ", "hand: below 10^d before rounding, so F6.0 although it rounds up"},
+    {1.0, 10, 3, 0, "  1.00    ", "hand: e = 1, F6.2"},
+    {0.0, 10, 3, 0, "  .000    ", "hand: zero is F form, e = 0"},
+    {-0.5, 10, 3, 0, " -.500    ", "hand: negative in F form, F6.3"},
+    {kNaN, 10, 3, 0, "       NaN", "non-finite"},
+    {-kInf, 3, 1, 0, "***", "non-finite: narrower than -Inf"},
+};
+
+TEST(EditG, Table) {
+  for (const auto& c : kGeneral) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(editG(c.x, c.w, c.d, c.k), c.want) << "x = " << c.x << " " << c.k << "P G" << c.w << "." << c.d;
+  }
+}
+
+struct IntegerCase {
+  int4 v;
+  int w;
+  const char* want;
+  const char* source;
+};
+
+const IntegerCase kInteger[] = {
+    {0, 5, "    0", "design: at least one digit"},
+    {-42, 5, "  -42", "design: minus sign for negatives"},
+    {10, 1, "*", "hand: I1 of 10 overflows"},
+    {9, 1, "9", "hand: I1 of 9 fits exactly"},
+    {-5, 2, "-5", "hand: sign included, exactly w"},
+    {-10, 2, "**", "hand: sign pushes it past w"},
+    {INT_MIN, 11, "-2147483648", "hand: the most negative 4-byte integer fills I11"},
+    {INT_MAX, 11, " 2147483647", "hand: the largest 4-byte integer"},
+};
+
+TEST(EditI, Table) {
+  for (const auto& c : kInteger) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(editI(c.v, c.w), c.want) << "v = " << c.v << " I" << c.w;
+  }
+}
+
+struct TextCase {
+  const char* s;
+  int w;
+  const char* want;
+  const char* source;
+};
+
+const TextCase kText[] = {
+    {"EPSLON  ", 4, "EPSL", "design example: A4 of the 8-character key EPSLON"},
+    {"HRR     ", 8, "HRR     ", "design example: A8 of the 8-character key HRR"},
+    {"HRR", 8, "     HRR", "design, Aw: w - length blanks, then the value"},
+    {"ABC", 0, "ABC", "design: plain A takes the value's own length"},
+    {"", 3, "   ", "hand: an empty value is all blanks"},
+};
+
+TEST(EditA, Table) {
+  for (const auto& c : kText) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(editA(c.s, c.w), c.want) << "A" << c.w;
+  }
+}
+
+}  // namespace
+}  // namespace terfld

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "common/areas.h"
+#include "modes/modes.h"
+#include "optics/optics.h"
+#include "support/height_equation.h"
+#include "support/quadrature.h"
+#include "support/run_setup.h"
+
+namespace terfld {
+namespace {
+
+using test::RunParameters;
+using test::setUpRun;
+
+// The root of q with argument in (-pi/4, 3pi/4], from the polar form.
+cplx sBranch(const cplx& q) {
+  double theta = std::arg(q);
+  if (theta <= -std::numbers::pi / 2) theta += 2 * std::numbers::pi;
+  return std::polar(std::sqrt(std::abs(q)), theta / 2);
+}
+
+double relDiff(const cplx& got, const cplx& want) { return std::abs(got - want) / std::abs(want); }
+
+// Without atmosphere q(z) = exp(2z/a) - 1 + P0(M); P0 is chosen so that q
+// vanishes at ZLOW, which makes ZLOW a turning point of mode M.
+void flatProfileWithRootAt(const int4& M, const cplx& ZLOW) {
+  RunParameters run;
+  run.ANS = 0.0;
+  setUpRun(run);
+  RUNCOM.M = M;
+  MODES.P0(M) = cplx(0.0, 0.0);
+  QPROF(0, ZLOW);
+  MODES.P0(M) = -QDERIV.Q;
+}
+
+struct LinearCase {
+  cplx ZLOW;
+  double theta;  // direction of the segment; arg(q) along it is theta too
+  const char* source;
+};
+const LinearCase kLinear[] = {
+    {{0.0, 0.0}, 0.3, "closed form; lower limit 0, so the degenerate threshold is 0"},
+    {{6.0, -4.0}, 2.0, "closed form; q in the second quadrant"},
+    {{0.0, 0.0}, -1.0, "closed form; arg q = -1 lies inside (-pi/2, pi]: s is the principal root"},
+    {{-5.0, 3.0}, -2.5, "closed form; arg q = -2.5 lies past the cut: s is minus the principal root"},
+};
+
+// Over a 1 cm segment q = c (z - ZLOW) to about 2e-9 (its curvature is 2/a
+// times the length; the lower limits lie within 10 m of the ground so that
+// the segment is not degenerate), so the closed forms of a linear profile hold to the
+// seven-digit tables: the weights add up to 2/3 (1 + 2e-9) and 2 (1 - 1.5e-8),
+// and the nodes carry single-precision rounding; about 1e-8 is what they meet.
+TEST(PINT, LinearProfileClosedFormsForAllThreeKinds) {
+  for (const auto& c : kLinear) {
+    SCOPED_TRACE(c.source);
+    const int4 M = 4;
+    flatProfileWithRootAt(M, c.ZLOW);
+    F1<cplx, 9> ZLOW;
+    ZLOW(M) = c.ZLOW;
+    const cplx DELTA = std::polar(0.01, c.theta);
+    const cplx Z = c.ZLOW + DELTA;
+    QPROF(1, c.ZLOW);
+    const cplx slope = QDERIV.Q1;
+    const cplx s = sBranch(slope * DELTA);
+    const cplx iak = RUNCOM.IAK;
+    EXPECT_LT(relDiff(PINT(1, Z, M, ZLOW), iak * (2.0 / 3.0) * DELTA * s), 1e-8);
+    EXPECT_LT(relDiff(PINT(2, Z, M, ZLOW), iak * DELTA / s), 2e-8);
+    // Kind 3 is its exact end term here, up to the 6e-9 of the curvature term.
+    EXPECT_LT(relDiff(PINT(3, Z, M, ZLOW), (iak / 2.0) / (slope * s)), 1e-8);
+  }
+}
+
+struct BranchCase {
+  cplx P0;
+  cplx s;        // kind 1 sees s(q)
+  cplx inverse;  // kind 2 sees its reciprocal form
+  const char* source;
+};
+const double r2 = std::numbers::sqrt2 / 2;
+const BranchCase kBranch[] = {
+    {{1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}, "design: q = 1 gives s = 1"},
+    {{-1.0, 0.0}, {0.0, 1.0}, {0.0, -1.0}, "design: q = -1 gives s = i; 1/i = -i"},
+    {{0.0, -1.0}, {-r2, r2}, {r2, r2},
+     "design: q = -i gives s = (-1+i)/sqrt2; kind 2 by hand: 1/((-2i)(-i)) = -1/2, "
+     "principal root i/sqrt2, times (1-i) gives (1+i)/sqrt2"},
+};
+
+// A segment of 1.0E-160 m up the imaginary axis: exp(2z/a) - 1 is purely
+// imaginary and below 1e-166, so q equals P0 at every node up to that
+// imaginary part (exactly on the cut, where P0 has no real part to perturb),
+// and each kind returns its branch of the root times a positive weight sum.
+TEST(PINT, BranchOfTheRootOnTheCutAndTheAxes) {
+  for (const auto& c : kBranch) {
+    SCOPED_TRACE(c.source);
+    const int4 M = 2;
+    flatProfileWithRootAt(M, cplx(0.0, 0.0));
+    MODES.P0(M) = c.P0;
+    F1<cplx, 9> ZLOW;
+    const cplx Z(0.0, 1.0E-160);
+    QPROF(0, 0.5 * Z);
+    ASSERT_EQ(QDERIV.Q.real(), c.P0.real());
+    ASSERT_LT(std::abs(QDERIV.Q.imag() - c.P0.imag()), 1e-166);
+    const cplx k1 = PINT(1, Z, M, ZLOW) / (RUNCOM.IAK * Z);
+    const cplx k2 = PINT(2, Z, M, ZLOW) / (RUNCOM.IAK * Z * 0.5);
+    // The direction of a positive multiple of a unit value: rounding only.
+    EXPECT_LT(std::abs(k1 / std::abs(k1) - c.s), 1e-15);
+    EXPECT_LT(std::abs(k2 / std::abs(k2) - c.inverse), 1e-15);
+  }
+}
+
+struct DegenerateCase {
+  cplx ZLOW, Z;
+  bool zero;
+  const char* source;
+};
+const DegenerateCase kDegenerate[] = {
+    {{1234.0, -567.0}, {1234.0, -567.0}, true, "design: Z equal to the lower limit"},
+    {{0.0, 0.0}, {0.0, 0.0}, true, "design: both at the ground, threshold 0"},
+    {{1000.0, 0.0}, {1001.0, 0.0}, true, "design: squared length 1 equals 1.0E-6 * 1000^2"},
+    {{1000.0, 0.0}, {1001.0000001, 0.0}, false, "design: just above the threshold"},
+    {{0.0, 0.0}, {0.0, 1.0E-3}, false, "design: lower limit 0, any nonzero segment counts"},
+};
+
+TEST(PINT, DegenerateSegmentGivesZeroForEveryKind) {
+  ASSERT_EQ(1.0E-6 * CABSQ(cplx(1000.0, 0.0)), 1.0);  // the third row sits on the threshold
+  setUpRun(RunParameters{});
+  RUNCOM.M = 1;
+  MODES.P0(1) = cplx(-2.5E-4, 4.3E-4);
+  for (const auto& c : kDegenerate) {
+    SCOPED_TRACE(c.source);
+    F1<cplx, 9> ZLOW;
+    ZLOW(1) = c.ZLOW;
+    for (int4 K : {1, 2, 3}) {
+      const cplx v = PINT(K, c.Z, 1, ZLOW);
+      if (c.zero) {
+        EXPECT_EQ(v, cplx(0.0, 0.0)) << "kind " << K;
+      } else {
+        EXPECT_NE(v, cplx(0.0, 0.0)) << "kind " << K;
+      }
+    }
+  }
+}
+
+TEST(PINT, KindsOutsideOneToThreeAreKindOne) {
+  setUpRun(RunParameters{});
+  RUNCOM.M = 5;
+  MODES.P0(5) = cplx(-2.5E-4, 4.3E-4);
+  F1<cplx, 9> ZLOW;
+  ZLOW(5) = cplx(1100.0, -1900.0);
+  const cplx Z(300.0, 0.0);
+  const cplx kind1 = PINT(1, Z, 5, ZLOW);
+  EXPECT_EQ(PINT(0, Z, 5, ZLOW), kind1);
+  EXPECT_EQ(PINT(4, Z, 5, ZLOW), kind1);
+  EXPECT_EQ(PINT(-7, Z, 5, ZLOW), kind1);
+  EXPECT_NE(PINT(2, Z, 5, ZLOW), kind1);
+}
+
+// Kinds 1 and 2 from a turning point, by the substitution z = ZLOW + v^2 Delta
+// that makes both integrands smooth, then 8 panels of 24-point Gauss-Legendre.
+cplx independentKind(int kind, const cplx& ZLOW, const cplx& Z) {
+  const cplx DELTA = Z - ZLOW;
+  const auto integrand = [&](double v) {
+    QPROF(0, ZLOW + v * v * DELTA);
+    const cplx s = sBranch(QDERIV.Q);
+    return (kind == 1 ? s : 1.0 / s) * (2.0 * v);
+  };
+  const cplx integral = test::integrate01(integrand, 24, 8) * DELTA;
+  return kind == 1 ? RUNCOM.IAK * integral : RUNCOM.IAK * 0.5 * integral;
+}
+
+struct ProfileCase {
+  cplx P0;
+  cplx Z;
+  const char* source;
+};
+const ProfileCase kProfile[] = {
+    {{-2.5E-4, 4.3E-4}, {0.0, 0.0}, "first mode at 1 MHz: turning point to the ground"},
+    {{-2.5E-4, 4.3E-4}, {3000.0, 0.0}, "first mode at 1 MHz: turning point to 3 km"},
+    {{-1.4E-3, 2.4E-3}, {0.0, 0.0}, "a high mode: turning point near 6 km"},
+};
+
+// With the default atmosphere q is far from linear over kilometres, yet its
+// smooth factor is a low polynomial for 16-point rules: the seven-digit tables
+// (about 1e-8, as on the linear profile) remain the limit.
+TEST(PINT, AgreesWithIndependentQuadratureOnTheExponentialProfile) {
+  for (const auto& c : kProfile) {
+    SCOPED_TRACE(c.source);
+    setUpRun(RunParameters{});
+    const int4 M = 3;
+    RUNCOM.M = M;
+    MODES.P0(M) = c.P0;
+    F1<cplx, 9> ZLOW;
+    ZLOW(M) = test::profileRoot(-c.P0 / ATMCOM.CURV);
+    EXPECT_LT(relDiff(PINT(1, c.Z, M, ZLOW), independentKind(1, ZLOW(M), c.Z)), 2e-8);
+    EXPECT_LT(relDiff(PINT(2, c.Z, M, ZLOW), independentKind(2, ZLOW(M), c.Z)), 2e-8);
+
+    // Kind 3 is the P0 derivative of kind 2 taken from the moving turning
+    // point; central differences with h = 1e-4 |P0| add a truncation error
+    // of order h^2 relative (~1e-8) to the tables' 1e-8.
+    const cplx h = 1e-4 * std::abs(c.P0);
+    MODES.P0(M) = c.P0 + h;
+    const cplx up = independentKind(2, test::profileRoot(ZLOW(M)), c.Z);
+    MODES.P0(M) = c.P0 - h;
+    const cplx down = independentKind(2, test::profileRoot(ZLOW(M)), c.Z);
+    MODES.P0(M) = c.P0;
+    EXPECT_LT(relDiff(PINT(3, c.Z, M, ZLOW), (up - down) / (2.0 * h)), 5e-8);
+  }
+}
+
+}  // namespace
+}  // namespace terfld
