@@ -169,7 +169,7 @@ class DistanceWalk {
   double lowered(const double d) const;
   void clampToDmin();
   void dropCurrentRow();
-  Next endNotDecreasing();
+  Next endNotDecreasing(double from);
   void printZoneTable() const;
 
   const double& DMIN;
@@ -286,7 +286,7 @@ DistanceWalk::Next DistanceWalk::tooSmall() {
   const double from = DA(NA);
   DA(NA) = lowered(from);
   clampToDmin();
-  if (!(DA(NA) < from)) return endNotDecreasing();
+  if (!(DA(NA) < from)) return endNotDecreasing(from);
   return Next::SumAgain;
 }
 
@@ -354,7 +354,7 @@ DistanceWalk::Next DistanceWalk::result(const cplx& BC) {
   NA = NA - 1;
   DA(NA) = lowered(DA(NA + 1));
   clampToDmin();
-  if (!(DA(NA) < DA(NA + 1))) return endNotDecreasing();
+  if (!(DA(NA) < DA(NA + 1))) return endNotDecreasing(DA(NA + 1));
   return Next::SumAgain;
 }
 
@@ -381,8 +381,10 @@ void DistanceWalk::dropCurrentRow() {
   if (NA <= 100) DM(LR, LT) = DA(NA);
 }
 
-DistanceWalk::Next DistanceWalk::endNotDecreasing() {
-  if (RUNCOM.IDEBUG >= 0) WRITE(RESIDH_1460, DA(NA));
+// The walk cannot get below the distance `from` (km): the same sum would
+// come again, or the rows would not go inward.
+DistanceWalk::Next DistanceWalk::endNotDecreasing(double from) {
+  if (RUNCOM.IDEBUG >= 0) WRITE(RESIDH_1460, from);
   dropCurrentRow();
   return Next::ZoneTable;
 }
