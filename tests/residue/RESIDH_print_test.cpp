@@ -92,7 +92,7 @@ TEST(ResiduePrints, LevelOneGivesDhLineAndZoneTable) {
     const std::string& row = lines[head + 3 + static_cast<std::size_t>(n - 96)];
     ASSERT_EQ(row.size(), 14u + 24u + 12u);
     EXPECT_TRUE(startsWith(row, blanks(2) + range[n - 96])) << row;
-    // E24.7 keeps seven digits of the field strength.
+    // E24.7 keeps seven digits of the field strength (5E-7 of it at worst).
     EXPECT_NEAR(std::atof(row.substr(14, 24).c_str()), r.EDB(n), 5e-7 * std::fabs(r.EDB(n)));
     EXPECT_EQ(row.substr(38), " RESIDH-1547");
   }
@@ -178,10 +178,12 @@ TEST(ResiduePrints, LevelTwoTables) {
     const std::string& line = lines[at + static_cast<std::size_t>(M)];
     ASSERT_EQ(line.size(), 1u + 3u * 37u + 17u);
     EXPECT_TRUE(startsWith(line, std::to_string(M) + blanks(6) + "(")) << line;
-    // Seven digits of each part of P0 and of HCH.
-    const cplx P0(std::atof(line.substr(8, 14).c_str()), std::atof(line.substr(23, 14).c_str()));
-    EXPECT_LT(std::abs(P0 - MODES.P0(M)), 6e-8 * std::abs(MODES.P0(M)));
-    EXPECT_NEAR(std::atof(line.substr(112).c_str()), HCHAR.HCH(M), 6e-8 * HCHAR.HCH(M));
+    // Seven digits of each part of P0 and of HCH: half a unit of the
+    // seventh digit of a mantissa of at least .1 is 5E-7 of the value.
+    const double re = MODES.P0(M).real(), im = MODES.P0(M).imag();
+    EXPECT_NEAR(std::atof(line.substr(8, 14).c_str()), re, 5e-7 * std::fabs(re));
+    EXPECT_NEAR(std::atof(line.substr(23, 14).c_str()), im, 5e-7 * std::fabs(im));
+    EXPECT_NEAR(std::atof(line.substr(112).c_str()), HCHAR.HCH(M), 5e-7 * HCHAR.HCH(M));
   }
   EXPECT_EQ(lines[at + 10], "RESIDH-1354");
 
