@@ -1,6 +1,8 @@
 // A run of the residue series as the run driver makes it: the areas of a
 // deck, the terminal heights as read and modified, and the result arrays of
-// the height pairs, for the tests of RESIDH.
+// the height pairs, for the tests of RESIDH. The areas and RESIDH's tables
+// are the program's one set, so a test finishes one run before it builds
+// the next.
 #pragma once
 
 #include <initializer_list>
