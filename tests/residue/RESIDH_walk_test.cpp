@@ -133,6 +133,18 @@ TEST(ResidueWalk, NoConvergenceAtTheOnlyDistanceGivesNoRow) {
   EXPECT_EQ(RUNCOM.M, 9);
 }
 
+// Regression: a sum that does not settle at the first of several distances
+// used to read the row above row 100 for the gap to move back into. Beyond
+// DH the nine modes settle, so only a distance without a value (NaN) gets
+// there; the walk now ends with no row and leaves DM alone.
+TEST(ResidueWalk, NoConvergenceAtTheFirstOfSeveralDistancesGivesNoRow) {
+  ResidueRun r(RunParameters{}, {0.0}, {0.0});
+  r.walk(10.0, std::nan(""), 10.0, 0);
+  r.pair(1, 1, 1);
+  EXPECT_EQ(r.NA, 101);
+  EXPECT_EQ(r.DM(1, 1), kUntouched);
+}
+
 // Below the distance where the modes separate the walk stops at the first
 // distance that does not settle; rows above it stay, and DM is the smallest
 // distance with a settled (or Aitken) row.
