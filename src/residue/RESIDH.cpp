@@ -55,6 +55,8 @@ struct RESIDH_SAVE {
   F1<int4, 20> IXR, IXT;     // where each sorted height stands in its list
 } residh;
 
+// The nine modes of the run (HR, with RUNCOM.M as the mode number) and the
+// constants of each: SM1 without the cancellation of S - 1, and DENLG.
 void findModes(const cplx& PSI0, const double& DEL, const double& SC, const double& CURV) {
   for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
     const int4 M = RUNCOM.M;
@@ -163,7 +165,7 @@ class DistanceWalk {
   SumEnd sumModes(cplx& BC);
   Next tooBig();
   Next tooSmall();
-  Next noConvergence(cplx& BC);
+  Next noConvergence();
   Next moveTowardPreviousRow();
   Next result(const cplx& BC);
   double lowered(const double d) const;
@@ -218,7 +220,7 @@ void DistanceWalk::run() {
     switch (sumModes(BC)) {
       case SumEnd::TooBig: next = tooBig(); break;
       case SumEnd::TooSmall: next = tooSmall(); break;
-      case SumEnd::NoConvergence: next = noConvergence(BC); break;
+      case SumEnd::NoConvergence: next = noConvergence(); break;
       case SumEnd::Converged: next = result(BC); break;
     }
     if (next == Next::ReturnNow) return;
@@ -291,7 +293,7 @@ DistanceWalk::Next DistanceWalk::tooSmall() {
 }
 
 // Nine modes did not settle at DA(NA).
-DistanceWalk::Next DistanceWalk::noConvergence(cplx& BC) {
+DistanceWalk::Next DistanceWalk::noConvergence() {
   if (DA(NA) == DMIN) {
     // No convergence at the last distance: the walk ends at the row before.
     dropCurrentRow();
@@ -306,10 +308,8 @@ DistanceWalk::Next DistanceWalk::noConvergence(cplx& BC) {
     BL(NA) = 0.0;
     return Next::ZoneTable;
   }
-  if (NAF == 1) {
-    BC = residh.AITKEN(9);
-    return result(BC);
-  }
+  // The last distance is answered with the Aitken value of nine modes.
+  if (NAF == 1) return result(residh.AITKEN(9));
   // The first distance has no row above it to move back toward.
   if (NA == 100) {
     dropCurrentRow();

@@ -231,6 +231,43 @@ TEST(ResiduePrints, LevelTwoTables) {
   EXPECT_EQ(tagged(lines, "RESIDH-1547").size(), 1u);
 }
 
+// Each row's sum BC is the partial sum that settled (the SERIES of its last
+// term line) or the Aitken value that settled, or, at a last distance where
+// nine modes did not settle, the Aitken value of mode 9 (then M = 9). Far
+// out the partial sums settle first; near the limit of the series only the
+// Aitken values do.
+TEST(ResiduePrints, RowSumIsTheValueThatSettled) {
+  ResidueRun r(atLevel(2, 1.0), {0.0}, {0.0});
+  int bySeries = 0, byAitken = 0;
+  for (double dmax : {1000.0, 100.0}) {
+    r.walk(dmax / 10.0, dmax, dmax / 20.0, 0);
+    ListingCapture listing;
+    r.pair(dmax == 1000.0 ? 1 : 2, 1, 1);
+    std::string last;
+    for (const auto& line : listing.lines()) {
+      if (hasTag(line, "RESIDH-1472") || hasTag(line, "RESIDH-1481")) last = line;
+      if (!hasTag(line, "RESIDH-1520")) continue;
+      SCOPED_TRACE(line);
+      const std::string bc = line.substr(45, 29);
+      if (hasTag(last, "RESIDH-1472")) {
+        EXPECT_EQ(bc, last.substr(74, 29)) << last;
+        ++bySeries;
+        continue;
+      }
+      ASSERT_TRUE(hasTag(last, "RESIDH-1481"));
+      EXPECT_EQ(bc, last.substr(35, 29)) << last;
+      if (std::atof(last.substr(12, 14).c_str()) < 1.0E-5) {
+        ++byAitken;
+      } else {
+        EXPECT_TRUE(startsWith(last, "M= 9")) << last;
+        EXPECT_TRUE(startsWith(line, "M= 9")) << "M is 9 after nine modes";
+      }
+    }
+  }
+  EXPECT_GT(bySeries, 0);
+  EXPECT_GT(byAitken, 0);
+}
+
 // Later pairs of the run print no height-gain tables, and ICALL 0 (a set-up
 // that is not the driver's first call) prints none either.
 TEST(ResiduePrints, HeightGainTablesOnlyOnTheDriversFirstCall) {
