@@ -1,10 +1,218 @@
+#include <algorithm>
+
+#include "common/areas.h"
 #include "driver/driver.h"
+#include "driver/listing.h"
+#include "optics/optics.h"
+#include "residue/residue.h"
 
 namespace terfld {
 
-void TERFLD(const int4&, const int4&, const int4&, const int4&, const double&, const double&,
-            const double&, double&, const double&, const double&, const int4&, const int4&,
-            const int4&, const F1<double, 20>&, const F1<double, 20>&, const double&,
-            const double&) {}
+namespace {
+
+static_assert(SGL(1.57E-7F) == 1.570000023320972e-07);
+
+const Layout bannerLine{R"L((" ", "******TERFLD  (RELEASE 2 AT 23/10/1985 )********"))L"};
+const Layout programLine{R"L((" ", "TERFLD GROUND-WAVE FIELD STRENGTH PROGRAM"))L"};
+const Layout editionLine{R"L((" ", "C++ EDITION"))L"};
+const Layout purposeLines{
+    R"L((" ", /, " ", "TERFLD COMPUTES FIELD STRENGTH-DISTANCE VARIATIONS", /, " FOR A HOMOGENEOUS CURVED EARTH WITH EXPONENTIALLY", /, " DECREASING REFRACTIVE INDEX"))L"};
+const Layout TERFLD_201{R"L(("1VERTICAL POLARISATION", " TERFLD-201"))L"};
+const Layout TERFLD_203{R"L(("1HORIZONTAL POLARISATION", " TERFLD-203"))L"};
+const Layout TERFLD_205{
+    R"L((" FREQUENCY=", E15.7, "  MHZ", /, " GROUND CONSTANTS      EPSLON=", E15.7, "      SIGMA=", E15.7, "  S/M", " TERFLD-205"))L"};
+const Layout groundBlock{
+    R"L((/, 21X, "GROUND CONSTANTS", /, 25X, "RELATIVE PERMITTIVITY =", F10.3, /, 25X, "CONDUCTIVITY =", 1P, D10.4, 2X, "SIEMENS/METRE"))L"};
+const Layout verticalLine{R"L((/, 21X, "VERTICAL POLARISATION"))L"};
+const Layout horizontalLine{R"L((/, 21X, "HORIZONTAL POLARISATION"))L"};
+const Layout TERFLD_219{R"L((" AK    =", E15.7, " TERFLD-219"))L"};
+const Layout TERFLD_229{
+    R"L((" NES   =(", E14.7, ",", E14.7, ")", /, " PSI0  =(", E14.7, ",", E14.7, ")", " TERFLD-229"))L"};
+const Layout TERFLD_242{
+    R"L(("0TERMINAL HEIGHTS IN METRES", /, " HRR=", 7E15.7, /, (4X, 7E15.7), /, " TERFLD-242"))L"};
+const Layout TERFLD_245_259{R"L((" HTT=", 7E15.7, /, (4X, 7E15.7), /, " TERFLD-245,259"))L"};
+const Layout TERFLD_256{
+    R"L(("0MODIFIED TERMINAL HEIGHTS", /, " HR=", 7E15.7, /, (4X, 7E15.7), /, " TERFLD-256"))L"};
+const Layout distanceBlock{
+    R"L((/, 21X, "MINIMUM DISTANCE =", F10.3, 2X, "KILOMETRES", /, 21X, "MAXIMUM DISTANCE =", F10.3, 2X, "KILOMETRES", /, 21X, "DSTEP            =", F10.3, 2X, "KILOMETRES"))L"};
+const Layout pairHeader{
+    R"L((/, /, 21X, "FREQUENCY =", F9.3, " MHZ", /, /, 21X, "TRANSMITTER HEIGHT =", F8.1, 2X, "METRES", /, 21X, "RECEIVER HEIGHT    =", F8.1, 2X, "METRES", /, /, 21X, "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS", /, 21X, "   KM            DB(UV/M)               DB"))L"};
+const Layout residueMarker{R"L((" ", 73X, "(R)"))L"};
+const Layout resultRow{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
+
+struct TERFLD_SAVE {
+  cplx NES;                 // complex relative permittivity of the ground; set per run
+  cplx PSI0;                // ground term handed to the field routines; set per run
+  F1<double, 20> HRM, HTM;  // modified receiver and transmitter heights, m; set per run
+  F2<double, 20, 20> DM;    // per pair, where the residue rows begin, km; DMAX, then RESIDH
+  F1<double, 100> DA;       // residue rows: distance, km           (filled by RESIDH)
+  F1<double, 100> EDB;      //               field, dB above 1 uV/m
+  F1<double, 100> BL;       //               basic transmission loss, dB
+  int4 NA = 101;            // first filled row of DA, EDB, BL; set by RESIDH per pair
+  int4 ICALL = 1;           // 1 on the first height pair of a run (modes to find), then 2
+  int4 LR = 0, LT = 0;      // current receiver and transmitter height index
+} terfld;
+
+// The banner and the three lines that say what the program computes; every
+// run prints them whatever its print level.
+void printBanner() {
+  WRITE(bannerLine);
+  WRITE(programLine);
+  WRITE(editionLine);
+  WRITE(purposeLines);
+}
+
+// The debug echo of the run's parameters (IDEBUG 1 and above).
+void printParameterEcho(const int4& IDEBUG, const int4& IG, const int4& IPOLRN,
+                        const double& FREQ, const double& EPSLON, const double& SIGMA,
+                        const double& DMIN, const double& DSTEP, const double& DMAX,
+                        const int4& JR, const int4& JT, const int4& JHT) {
+  PRINT("IG", IG, "IDEBUG", IDEBUG, "IPOLRN", IPOLRN, "FREQ", FREQ, "EPSLON", EPSLON, "SIGMA",
+        SIGMA, "DMIN", DMIN, "DSTEP", DSTEP, "DMAX", DMAX, "JR", JR, "JT", JT, "JHT", JHT,
+        "TERFLD-198");
+  if (IPOLRN == 1) WRITE(TERFLD_201);
+  if (IPOLRN == 2) WRITE(TERFLD_203);
+  WRITE(TERFLD_205, FREQ, EPSLON, SIGMA);
+}
+
+// The ground constants and the polarisation of the plain listing (IDEBUG 0).
+// A polarisation other than 1 and 2 has no line of its own.
+void printGroundListing(const int4& IPOLRN, const double& EPSLON, const double& SIGMA) {
+  WRITE(groundBlock, EPSLON, SIGMA);
+  if (IPOLRN == 1) WRITE(verticalLine);
+  if (IPOLRN == 2) WRITE(horizontalLine);
+}
+
+// The complex permittivity NES = EPSLON - i 60 SIGMA lambda (lambda = 300/FREQ
+// m) and the ground term PSI0 = sqrt(NES - 1), divided by NES for vertical
+// polarisation and then corrected, with DEL and CURV, by MODIFY. Any
+// polarisation other than 1 keeps the horizontal term.
+void formGroundTerm(const int4& IPOLRN, const double& FREQ, const double& EPSLON,
+                    const double& SIGMA) {
+  terfld.NES = cplx(EPSLON, -(18000.0 * SIGMA / FREQ));
+  terfld.PSI0 = principalSqrt(terfld.NES - 1.0);
+  if (IPOLRN == 1) {
+    terfld.PSI0 = terfld.PSI0 / terfld.NES;
+    MODIFY(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, ATMCOM.DEL, ATMCOM.CURV, terfld.PSI0);
+  }
+  if (RUNCOM.IDEBUG == 2) WRITE(TERFLD_229, terfld.NES, terfld.PSI0);
+}
+
+// The heights as read go to TERMCOM, their modified values to HRM and HTM.
+void formModifiedHeights(const int4& JR, const int4& JT, const F1<double, 20>& HRR,
+                         const F1<double, 20>& HTT) {
+  for (int4 LR = 1; LR <= JR; ++LR) {
+    TERMCOM.HRR(LR) = HRR(LR);
+    terfld.HRM(LR) = modifiedHeight(HRR(LR));
+  }
+  for (int4 LT = 1; LT <= JT; ++LT) {
+    TERMCOM.HTT(LT) = HTT(LT);
+    terfld.HTM(LT) = modifiedHeight(HTT(LT));
+  }
+}
+
+// The residue-series part of a pair's table: the marker "(R)" under the
+// method column of the header, then rows NA to 100 (none when NA is 101).
+void printResidueRows() {
+  WRITE(residueMarker);
+  for (int4 I = terfld.NA; I <= 100; ++I) WRITE(resultRow, terfld.DA(I), terfld.EDB(I), terfld.BL(I));
+}
+
+// One height pair (terfld.LR, terfld.LT): the residue series unless IG is
+// positive, then the near-zone methods unless IG is negative. GEOMOP may
+// raise DMIN for its rays; it is put back for the next pair.
+void computePair(const int4& IG, double& DMIN, const double& DMAX, const double& DSTEP,
+                 const int4& LOGLIN, const int4& JR, const int4& JT) {
+  const double savedDMIN = DMIN;
+  if (IG <= 0)
+    RESIDH(terfld.ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, DMIN, DMAX, DSTEP,
+           LOGLIN, JR, JT, terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM, terfld.DA,
+           terfld.EDB, terfld.BL, terfld.NA);
+  terfld.ICALL = 2;
+  if (IG >= 0)
+    GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, DMIN, DMAX, DSTEP, LOGLIN, JR, JT,
+           terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM);
+  if (IG < 0)
+    WRITE(pairHeader, TERMCOM.FREQ, TERMCOM.HTT(terfld.LT), TERMCOM.HRR(terfld.LR));
+  if (IG <= 0 && RUNCOM.IDEBUG == 0) printResidueRows();
+  DMIN = savedDMIN;
+}
+
+}  // namespace
+
+// The pairs of a run: for every receiver index LR from 1 to JR the
+// transmitter indices LT from LO to HI, LT varying fastest. JHT 1 takes the
+// pairs with LT not below LR, JHT 2 those with LT not above LR, any other
+// value all pairs. Under JHT 2 the upper index is LR but never beyond JT, so
+// that with fewer transmitter than receiver heights no pair reaches a
+// transmitter height this run did not read.
+void forEachHeightPair(const int4& JR, const int4& JT, const int4& JHT,
+                       const std::function<void(int4 LR, int4 LT)>& visit) {
+  int4 LO = 1;
+  int4 HI = JT;
+  for (int4 LR = 1; LR <= JR; ++LR) {
+    if (JHT == 1) LO = LR;
+    if (JHT == 2) HI = std::min(LR, JT);
+    for (int4 LT = LO; LT <= HI; ++LT) visit(LR, LT);
+  }
+}
+
+// The height of a terminal above the flat earth onto which the spherical one
+// is mapped: the first terms of a ln(1 + H/a), H (1 + X (X/3 - 1/2)) with
+// X = H/a and 1/a = 1.57E-7 per metre (single precision on purpose). 0 gives
+// 0; 1000 m gives 999.9215 m.
+double modifiedHeight(const double& H) {
+  const double X = H * SGL(1.57E-7F);
+  return H * (1.0 + X * (X / 3.0 - 0.5));
+}
+
+// TERFLD: one run with the parameters in force at a GO record. It fills the
+// run areas (RUNCOM, TERMCOM, ATMCOM by PROF and MODIFY), prints the banner
+// and the echo of the run, forms the ground term PSI0 and the modified
+// heights, and for every height pair has the residue series (far range) and
+// the near-zone methods (short range) compute and print the table. IDEBUG 0
+// gives the plain listing, 1 and above the diagnostic prints instead, 2 the
+// finest ones, a negative value neither. DMIN is changed by the routines of a
+// pair and put back after it; no other argument is written.
+void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& LOGLIN,
+            const double& FREQ, const double& EPSLON, const double& SIGMA, double& DMIN,
+            const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
+            const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+            const double& ANS, const double& HSCALE) {
+  RUNCOM.IDEBUG = IDEBUG;
+  TERMCOM.IPOLRN = IPOLRN;
+  TERMCOM.FREQ = FREQ;
+  printBanner();
+  PROF(ANS, HSCALE, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);
+  if (IDEBUG >= 1)
+    printParameterEcho(IDEBUG, IG, IPOLRN, FREQ, EPSLON, SIGMA, DMIN, DSTEP, DMAX, JR, JT, JHT);
+  if (IDEBUG == 0) printGroundListing(IPOLRN, EPSLON, SIGMA);
+
+  RUNCOM.AK = 0.02094395 * FREQ;
+  RUNCOM.AK2 = RUNCOM.AK * RUNCOM.AK;
+  RUNCOM.IAK = cplx(0.0, RUNCOM.AK);
+  if (IDEBUG == 2) WRITE(TERFLD_219, RUNCOM.AK);
+  formGroundTerm(IPOLRN, FREQ, EPSLON, SIGMA);
+
+  for (int4 LT = 1; LT <= JT; ++LT)
+    for (int4 LR = 1; LR <= JR; ++LR) terfld.DM(LR, LT) = DMAX;
+  if (IDEBUG >= 1) {
+    WRITE(TERFLD_242, HRR.span(1, JR));
+    WRITE(TERFLD_245_259, HTT.span(1, JT));
+  }
+  formModifiedHeights(JR, JT, HRR, HTT);
+  if (IDEBUG >= 1) {
+    WRITE(TERFLD_256, terfld.HRM.span(1, JR));
+    WRITE(TERFLD_245_259, terfld.HTM.span(1, JT));
+  }
+  if (IDEBUG == 0) WRITE(distanceBlock, DMIN, DMAX, DSTEP);
+
+  terfld.ICALL = 1;
+  forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) {
+    terfld.LR = LR;
+    terfld.LT = LT;
+    computePair(IG, DMIN, DMAX, DSTEP, LOGLIN, JR, JT);
+  });
+}
 
 }  // namespace terfld

@@ -1,6 +1,8 @@
 // The run driver and the atmosphere constants.
 #pragma once
 
+#include <functional>
+
 #include "common/types.h"
 
 namespace terfld {
@@ -11,6 +13,14 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
             const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
             const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
             const double& ANS, const double& HSCALE);
+
+// The height pairs (LR, LT) of a run in the order they are computed, for JR
+// receiver and JT transmitter heights under the pairing rule JHT.
+void forEachHeightPair(const int4& JR, const int4& JT, const int4& JHT,
+                       const std::function<void(int4 LR, int4 LT)>& visit);
+
+// The modified height (m) of a terminal at height H (m) above the earth.
+double modifiedHeight(const double& H);
 
 // Checks the parameters of a GO before anything is changed: when the run
 // would be meaningless or numerically undefined, prints one "0***" line

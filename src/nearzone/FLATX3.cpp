@@ -1,8 +1,186 @@
+#include <cmath>
+
+#include "common/areas.h"
+#include "driver/listing.h"
+#include "modes/modes.h"
 #include "nearzone/nearzone.h"
 
 namespace terfld {
 
-void FLATX3(const double&, const cplx&, const double&, const double&, const double&, const int4&,
-            const cplx&, const cplx&) {}
+namespace {
+
+const Layout FLATX3_1911{
+    R"L(("0TAUD=(", E14.7, ",", E14.7, ")   TAUR=(", E14.7, ",", E14.7, ")   TAUP=(", E14.7, ",", E14.7, ")", /, " FLATX3-1911"))L"};
+const Layout FLATX3_1921{
+    R"L((15X, "FS", 34X, "TERMS", /, 1X, 2("(", E14.7, ",", E14.7, ")", 6X), /, " FLATX3-1921"))L"};
+const Layout FLATX3_1936{R"L((1X, 2("(", E14.7, ",", E14.7, ")", 6X), " FLATX3-1936"))L"};
+const Layout FLATX3_1947{
+    R"L((17X, "FD", 30X, "TERMD", 29X, "FR", 30X, "TERMR", " FLATX3-1947"))L"};
+const Layout FLATX3_1954{R"L((1X, 4(2X, "(", E14.7, ",", E14.7, ")"), /, " FLATX3-1954"))L"};
+const Layout FLATX3_1965{
+    R"L(("0F=(", E12.5, ",", E12.5, ") TERM=(", E12.5, ",", E12.5, ") U=(", E12.5, ",", E12.5, ") D=", E14.7, " EDB=", E14.7, /, " FLATX3-1965"))L"};
+const Layout FLATX3_1992{
+    R"L((/, /, " NEAR ZONE USING FLATX3   TERMINAL HEIGHTS=", 2E15.7, " M", /, 6X, "RANGE", 14X, "FIELD STRENGTH", /, 8X, "KM", 15X, "DB ABOVE 1 MICROVOLT/M", /, (1X, E14.7, E24.7), "FLATX3-1992"))L"};
+const Layout resultRow{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
+
+constexpr int4 maxRows = 100;
+
+// The limit on |TERM/F|^2: 5 % on |TERM/F|.
+constexpr double truncationLimit = 0.0025;
+
+bool debugLevel2() { return RUNCOM.IDEBUG == 2; }
+
+// The result table of one call: distances (km), field strengths (dB above
+// 1 uV/m) and basic transmission losses (dB), rows 1..rows.
+struct Table {
+  F1<double, maxRows> D, EDB, BL;
+  int4 rows = 0;
+};
+
+// The near-zone field at one distance, with the last terms of its three
+// series: F and TERM, and the variable U of the series.
+struct Field {
+  cplx F, TERM, U;
+};
+
+// The surface wave: E (YR(1,1) JRP(2,7) + sum over M = 1..6 of U^M times
+// the alternating sum of YR and JRP products of order M). TERMS is left as
+// the M = 6 term.
+cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx& E,
+                 const cplx& U, cplx& TERMS) {
+  cplx FS = (YR(1, 1) * JRP(2, 7)) * E;
+  cplx EU = E;
+  if (debugLevel2()) WRITE(FLATX3_1921, FS, FS);
+  for (int4 M = 1; M <= 6; ++M) {
+    EU = EU * U;
+    cplx SUMS(0.0, 0.0);
+    double SGN = -1.0;
+    const int4 L = M / 3 + 1;
+    for (int4 N = 1; N <= L; ++N) {
+      SGN = -SGN;
+      SUMS = SUMS + (YR(N, M - 3 * N + 4) * JRP(N + 1, M - N + 1)) * SGN;
+    }
+    TERMS = EU * SUMS;
+    FS = FS + TERMS;
+    if (debugLevel2()) WRITE(FLATX3_1936, FS, TERMS);
+  }
+  return FS;
+}
+
+// The direct and the reflected wave, seven terms each from U^0; FD and FR
+// are their sums and TERMD, TERMR their U^6 terms. Skipped (all zero) when
+// the lower terminal is on the ground, where the two cancel.
+void directAndReflected(const cplx& HLO, const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR,
+                        const F1<cplx, 17>& JD, const F2<cplx, 4, 7>& JRP, const cplx& TAUD,
+                        const cplx& E, const cplx& U, cplx& FD, cplx& TERMD, cplx& FR,
+                        cplx& TERMR) {
+  FD = FR = TERMD = TERMR = cplx(0.0, 0.0);
+  if (HLO.real() == 0.0) return;
+  cplx CD = std::exp(TAUD * TAUD) * 0.5;
+  cplx CR = -(E * 0.5);
+  if (debugLevel2()) WRITE(FLATX3_1947);
+  for (int4 M = 1; M <= 7; ++M) {
+    TERMD = (YD(M) * JD(M)) * CD;
+    TERMR = (YR(1, M) * JRP(1, M)) * CR;
+    FD = FD + TERMD;
+    FR = FR + TERMR;
+    if (debugLevel2()) WRITE(FLATX3_1954, FD, TERMD, FR, TERMR);
+    CD = CD * U;
+    CR = CR * U;
+  }
+}
+
+// F = FS + FD + FR at the distance D (km), for terminal heights HLO <= HHI
+// (m), with the series variables formed from the reduced distance DS (m).
+Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
+                const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR, const double& D) {
+  const double DS = (D * 1000.0) / (DEL * 0.5 + 1.0);
+  const cplx P = cplx(std::sqrt(RUNCOM.AK * DS), 0.0) * cplx(0.5, -0.5);
+  const cplx TAUD = -(((HHI - HLO) * P) / DS);
+  const cplx TAUR = -(((HHI + HLO) * P) / DS);
+  const cplx TAUP = TAUR - PSI0 * P;
+  const cplx U = P * 0.0004;
+  if (debugLevel2()) WRITE(FLATX3_1911, TAUD, TAUR, TAUP);
+
+  F2<cplx, 4, 7> JRP;
+  JRPCAL(TAUP, TAUR, JRP);
+  F1<cplx, 17> JD;
+  JCALC(7, TAUD, JD);
+  cplx E(1.0, 0.0);
+  if (HHI.real() > 0.0) E = std::exp(TAUR * TAUR);
+
+  cplx TERMS;
+  const cplx FS = surfaceWave(YR, JRP, E, U, TERMS);
+  cplx FD, TERMD, FR, TERMR;
+  directAndReflected(HLO, YD, YR, JD, JRP, TAUD, E, U, FD, TERMD, FR, TERMR);
+  return {(FS + FD) + FR, (TERMS + TERMD) + TERMR, U};
+}
+
+// The table: at print level 1 and above the near-zone table with both
+// heights, at level 0 the rows of the run's result table, at a negative
+// level nothing.
+void printTable(const Table& t, const cplx& HLO, const cplx& HHI) {
+  if (RUNCOM.IDEBUG >= 1) {
+    F1<double, 2 * maxRows> rows;
+    for (int4 K = 1; K <= t.rows; ++K) {
+      rows(2 * K - 1) = t.D(K);
+      rows(2 * K) = t.EDB(K);
+    }
+    WRITE(FLATX3_1992, HHI.real(), HLO.real(), rows.span(1, 2 * t.rows));
+  } else if (RUNCOM.IDEBUG == 0) {
+    for (int4 K = 1; K <= t.rows; ++K) WRITE(resultRow, t.D(K), t.EDB(K), t.BL(K));
+  }
+}
+
+}  // namespace
+
+// FLATX3: the near-zone rows of one pair of low terminals, HLO <= HHI (m,
+// imaginary parts zero), from DMIN up to DLIM (km), stepping by DSTEP
+// (added when LOGLIN is 0, a factor otherwise). The field is E0 |F| / d with
+// F the flat-earth attenuation function corrected for curvature and
+// refraction by series in U: surface wave, direct wave and reflected wave,
+// each truncated after its U^6 term. DEL and PSI0 are the atmosphere and
+// ground terms of the run; the loss of a row is TERMCOM.CLOSS less its field.
+// Where the last terms exceed 5 % of |F| the distance is moved back to
+// where they would be 5 % (they grow as the cube of the distance), that
+// row is computed again and ends the table; the rest of the range is left to
+// the residue series. The test sees the last terms only: with the default
+// terminals at 1 MHz the U^5 surface-wave term, which carries 2.5 A(1)^2
+// through YR(2, 3), is 20 % of F at 50 km while the U^6 terms are 5e-4.
+// The table also ends at DLIM and at row 100. The rows are printed here;
+// nothing is returned.
+void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
+            const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI) {
+  Table t;
+  bool LASTPT = false;
+  int4 I = 1;
+  t.D(1) = DMIN;
+  F1<cplx, 7> YD;
+  F2<cplx, 3, 7> YR;
+  YCALC(HLO, HHI, YD, YR);
+  for (;;) {
+    const Field f = nearField(DEL, PSI0, HLO, HHI, YD, YR, t.D(I));
+    // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
+    t.EDB(I) = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (t.D(I) * t.D(I)));
+    t.BL(I) = TERMCOM.CLOSS - t.EDB(I);
+    if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, t.D(I), t.EDB(I));
+    if (LASTPT) break;
+    const double R = CABSQ(f.TERM / f.F);
+    if (R >= truncationLimit) {
+      t.D(I) = std::pow(truncationLimit / R, 0.16666666666666666) * t.D(I);
+      LASTPT = true;
+      continue;
+    }
+    if (I == maxRows) break;
+    ++I;
+    t.D(I) = LOGLIN == 0 ? DSTEP + t.D(I - 1) : DSTEP * t.D(I - 1);
+    if (t.D(I) >= DLIM) {
+      t.D(I) = DLIM;
+      LASTPT = true;
+    }
+  }
+  t.rows = I;
+  printTable(t, HLO, HHI);
+}
 
 }  // namespace terfld

@@ -1,7 +1,91 @@
+#include "common/areas.h"
+#include "driver/listing.h"
+#include "modes/modes.h"
 #include "nearzone/nearzone.h"
 
 namespace terfld {
 
-void JCALC(const int4&, const cplx&, F1<cplx, 17>&) {}
+namespace {
+
+const Layout JCALC_1669_1692{R"L((" A=", 8E15.7, /, (3X, 8E15.7), " JCALC-1669,1692"))L"};
+const Layout JCALC_1671{R"L((" B=", 8E15.7, /, (3X, 8E15.7), " JCALC-1671"))L"};
+const Layout JCALC_1696{
+    R"L((" TAU=(", E14.7, ",", E14.7, ")   J=", 6E15.7, /, (11X, 8E15.7), /, " JCALC-1696"))L"};
+
+// sqrt(pi) as the program holds it, in single precision.
+constexpr double sqrtPi = SGL(1.772454F);
+static_assert(sqrtPi == 1.772454023361206);
+
+// Below this squared modulus of 1 + B(N)/A(N) the upward recurrence has
+// cancelled away most digits of J(N).
+constexpr double cancellation = SGL(1.0E-5F);
+static_assert(cancellation == 9.999999747378752E-06);
+
+// The backward recurrence starts at this index whatever N is wanted.
+constexpr int4 backwardStart = 34;
+
+// Miller's backward recurrence for the minimal solution with J(1) = 1, in
+// the scaled form V(K) = J(K) V(1) TAU^(K-1), from V(34) = 0, V(33) = 1;
+// J(3..N) are left in J. At print level 2 the normalised V(1..N) are
+// printed under the label " A=".
+void backwardRecurrence(const int4& N, const cplx& TAU, F1<cplx, 17>& J) {
+  F1<cplx, backwardStart> V;
+  V(backwardStart) = cplx(0.0, 0.0);
+  V(backwardStart - 1) = cplx(1.0, 0.0);
+  const cplx H = 0.5 / (TAU * TAU);
+  for (int4 M = backwardStart - 2; M >= 1; --M) {
+    V(M) = -V(M + 1) - static_cast<double>(M) * (H * V(M + 2));
+  }
+  cplx S = 1.0 / V(1);
+  const cplx R = 1.0 / TAU;
+  for (int4 K = 2; K <= N; ++K) {
+    S = S * R;
+    V(K) = V(K) * S;
+  }
+  V(1) = cplx(1.0, 0.0);
+  if (RUNCOM.IDEBUG == 2) WRITE(JCALC_1669_1692, V.span(1, N));
+  for (int4 K = 3; K <= N; ++K) J(K) = V(K);
+}
+
+}  // namespace
+
+// JCALC: J(1..N), 2 <= N <= 17, at the complex argument TAU: the Taylor
+// coefficients of f(tau) = i sqrt(pi) w(tau) about TAU, J(1) = 1, J(2) =
+// f(TAU), J(K) = f^(K-2)(TAU)/(K-2)!. From J(1), J(2) the recurrence
+// (1 - K/2) J(K) = TAU J(K-1) + J(K-2), which f' = -2 tau f - 2 implies, is
+// run upward as the sum of two solutions A (from 1, 0) and B (from 0, J(2)).
+// When B(N) nearly cancels A(N) the wanted solution is the minimal one, lost
+// upward, and is taken from Miller's backward recurrence instead. Both ways
+// give the J values to about 1e-6 of the largest of them where Im TAU is
+// near 1 or more; the backward start at 34 leaves more (1e-4 at TAU =
+// -0.7 + 0.7i) as Im TAU falls, and on the real axis, where both solutions
+// grow alike, the backward way has nothing to converge to. At print level
+// 2 the solutions of the recurrence and the result are printed.
+void JCALC(const int4& N, const cplx& TAU, F1<cplx, 17>& J) {
+  J(1) = cplx(1.0, 0.0);
+  J(2) = W(TAU) * cplx(0.0, sqrtPi);
+  if (N != 2) {
+    F1<cplx, 17> A, B;
+    A(1) = cplx(1.0, 0.0);
+    A(2) = cplx(0.0, 0.0);
+    B(1) = cplx(0.0, 0.0);
+    B(2) = J(2);
+    for (int4 K = 3; K <= N; ++K) {
+      const double g = 1.0 / (1.0 - 0.5 * K);
+      A(K) = (TAU * A(K - 1) + A(K - 2)) * g;
+      B(K) = (TAU * B(K - 1) + B(K - 2)) * g;
+    }
+    if (RUNCOM.IDEBUG == 2) {
+      WRITE(JCALC_1669_1692, A.span(1, N));
+      WRITE(JCALC_1671, B.span(1, N));
+    }
+    if (CABSQ(B(N) / A(N) + 1.0) >= cancellation) {
+      for (int4 K = 3; K <= N; ++K) J(K) = A(K) + B(K);
+    } else {
+      backwardRecurrence(N, TAU, J);
+    }
+  }
+  if (RUNCOM.IDEBUG == 2) WRITE(JCALC_1696, TAU, J.span(1, N));
+}
 
 }  // namespace terfld

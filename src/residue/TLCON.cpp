@@ -1,7 +1,49 @@
+#include <cmath>
+
 #include "residue/residue.h"
 
 namespace terfld {
 
-double TLCON(const double&, const double&, const double&, const int4&) { return 0.0; }
+namespace {
+
+// Factor by which a perfectly conducting ground at distance x/2k below a short
+// vertical dipole changes its radiation resistance (x = 2kh, radians): 2 on
+// the ground, tending to 1 far above it. Below x = 0.1 the closed form loses
+// its digits to the cancellation of sin x against x cos x, so the Taylor
+// series through x^4 takes over (0.003571429 stands for 1/280).
+double verticalGroundFactor(double x) {
+  if (x >= 0.1) return 1.0 + 3.0 * (std::sin(x) - x * std::cos(x)) / (x * x * x);
+  return 2.0 - x * x * (0.1 - 0.003571429 * (x * x));
+}
+
+// The same factor for a horizontal dipole: 0 on the ground (the image cancels
+// the dipole), tending to 1 far above it; series through x^6 below x = 0.1
+// (0.0002645503 stands for 1/3780).
+double horizontalGroundFactor(double x) {
+  if (x >= 0.1) return 1.0 + 1.5 * ((1.0 - x * x) * std::sin(x) - x * std::cos(x)) / (x * x * x);
+  return x * x * (0.2 - x * x * (3.0 / 280.0 - 0.0002645503 * (x * x)));
+}
+
+}  // namespace
+
+// TLCON: loss constant of one pair of terminal heights, in dB; a field
+// strength E in dB above 1 uV/m becomes the basic transmission loss
+// TLCON - E. It is the frequency term 10 log10(k^2) + 169.542 plus, per
+// terminal, the ground factor g(2kh) of a short dipole, vertical, or
+// horizontal when IPOL is 2. Heights HGT1, HGT2 in metres as read (not the
+// modified heights), FHZ in hertz. A product k^2 G below 1.0E-70 (a
+// horizontal dipole on the ground has g = 0) gives 1000 dB instead of the
+// logarithm of nothing.
+double TLCON(const double& HGT1, const double& HGT2, const double& FHZ, const int4& IPOL) {
+  const double k = FHZ * 2.094395E-8;
+  double G = 1.0;
+  for (const double h : {HGT1, HGT2}) {
+    const double x = 2.0 * k * h;
+    G = G * (IPOL == 2 ? horizontalGroundFactor(x) : verticalGroundFactor(x));
+  }
+  const double P = k * k * G;
+  if (P < 1.0E-70) return 1000.0;
+  return 10.0 * std::log10(P) + 169.542;
+}
 
 }  // namespace terfld
