@@ -1,7 +1,127 @@
+#include <cmath>
+
+#include "common/areas.h"
+#include "driver/listing.h"
 #include "modes/modes.h"
+#include "optics/optics.h"
 
 namespace terfld {
 
-void PSTART(const int4&, const cplx&, const double&, const double&, const double&, F1<cplx, 9>&) {}
+namespace {
+
+const Layout PSTART_846{
+    R"L(("0ITERAT", 3X, "MSTEP", 18X, "P0(", I1, ")", 33X, "Z0", 35X, "XI", " PSTART-846"))L"};
+const Layout PSTART_918{R"L((" P0(M) HAS NOT CONVERGED", " PSTART-918"))L"};
+const Layout PSTART_922{R"L((I5, I9, 3(6X, "(", E14.7, ",", E14.7, ")"), " PSTART-922"))L"};
+const Layout PSTART_936{R"L((" Z0 HAS NOT CONVERGED", " PSTART-936"))L"};
+
+// The first ten zeros of Ai and of Ai', in single precision.
+const F1<double, 10> AIZ{{SGL(-2.338107F), SGL(-4.087949F), SGL(-5.520560F), SGL(-6.786708F),
+                          SGL(-7.944134F), SGL(-9.022651F), SGL(-10.04017F), SGL(-11.00852F),
+                          SGL(-11.93602F), SGL(-12.82878F)}};
+const F1<double, 10> AIPZ{{SGL(-1.018793F), SGL(-3.248198F), SGL(-4.820099F), SGL(-6.163307F),
+                           SGL(-7.372177F), SGL(-8.488487F), SGL(-9.535449F), SGL(-10.52766F),
+                           SGL(-11.47506F), SGL(-12.38479F)}};
+static_assert(SGL(1.0E-8F) == 9.99999993922529E-9);
+
+// The root Z0 of the straight-line boundary equation, followed from the
+// previous impedance to the new one: Ai'(Z0) = XI Ai(Z0) in XI, or, for a
+// large impedance, Ai(Z0) = (1/XI) Ai'(Z0) in 1/XI (from 1/XI = 0, where
+// the root is a zero of Ai, on the first pass).
+cplx followRoot(const bool& LARGE, const int4& ITERAT, const cplx& XIOLD, const cplx& XI,
+                const cplx& start, int4& MSTEP) {
+  F1<cplx, 4> Y0, YF;
+  Y0(1) = start;
+  if (LARGE) {
+    const cplx from = ITERAT == 1 ? cplx(0.0, 0.0) : 1.0 / XIOLD;
+    RUNKT2(DZRXI, Y0, YF, from, 1.0 / XI, 1.0E-10, 0.5, 1, MSTEP);
+  } else {
+    RUNKT2(DZXI, Y0, YF, XIOLD, XI, 1.0E-10, 0.5, 1, MSTEP);
+  }
+  return YF(1);
+}
+
+// Newton's method on P0(M) until the phase integral of the true profile
+// from the turning point to the ground equals PHI; each step moves the
+// turning point first. Fatal after 9 steps.
+void matchPhase(const int4& M, const cplx& PHI, const double& DEL, const double& SC,
+                F1<cplx, 9>& H1) {
+  const cplx ground(0.0, 0.0);
+  for (int step = 1; step <= 9; ++step) {
+    TPOINT(DEL, SC, M, MODES.P0, H1);
+    const cplx phase = PINT(1, ground, M, H1);
+    const cplx phaseSlope = PINT(2, ground, M, H1);  // d(phase)/dP0
+    const cplx DP = (PHI - phase) / phaseSlope;
+    MODES.P0(M) = MODES.P0(M) + DP;
+    if (CABSQ(DP / MODES.P0(M)) < 1.0E-8) return;
+  }
+  if (RUNCOM.IDEBUG >= 1) WRITE(PSTART_918);
+  stopProgram();
+}
+
+// The height above which the height gains may take the WKB form: from the
+// Airy root (the turning point scaled by the Airy length 1/AL) where the
+// straight-line profile still holds, else twice the turning point's height.
+double changeoverHeight(const cplx& Z0, const double& AL, const cplx& H1M) {
+  const double R = CABSQ(Z0);
+  const double D = 73.0 - 0.75 * R;
+  const double twiceTurningPoint = 2.0 * H1M.real();
+  if (D <= 0.0) return twiceTurningPoint;
+  const double h = (0.5 * std::sqrt(R) + std::sqrt(D)) / AL;
+  return twiceTurningPoint < h ? h : twiceTurningPoint;
+}
+
+}  // namespace
+
+// PSTART: the starting eigenvalue P0(M) of mode M (M = RUNCOM.M), its
+// turning point H1(M) and its changeover height HCH(M) (m), from the
+// straight-line profile P0 + CURV z. Its height equation is Airy's in
+// t = CZ^2 q, CZ = (AK/CURV)^(1/3) exp(i pi/6), and the ground condition
+// u'(0) = i AK PSI0 u(0) becomes Ai'(Z0) = XI Ai(Z0) with XI = CZ PSI0.
+// The root is followed by RUNKT2 from a tabulated zero of Ai' (small XI) or
+// of Ai (large XI, followed in 1/XI); then P0 is corrected by Newton's
+// method until the phase integral of the true profile from the turning
+// point to the ground equals the straight line's, (2/3) Z0^(3/2); XI is
+// rescaled with the corrected P0 and the whole repeated until P0 changes
+// by less than 1e-4 (squared: 1.0E-8). Each loop is fatal after 9 passes.
+// A CURV not above 0 (a ducting surface) takes the scale of the bare earth.
+void PSTART(const int4& M, const cplx& PSI0, const double& DEL, const double& SC,
+            const double& CURV, F1<cplx, 9>& H1) {
+  const double AL = CURV > 0.0 ? std::pow(RUNCOM.AK2 * CURV, 1.0 / 3.0)
+                               : std::pow(RUNCOM.AK2 * 3.14E-7, 1.0 / 3.0);
+  const cplx CZ = (RUNCOM.AK / AL) * cplx(0.8660254, 0.5);
+  cplx XI = PSI0 * CZ;
+  const double halfway = 4.724 * (M - 0.5);
+  const double T = halfway * halfway;
+  const double XI2 = CABSQ(XI);
+  const bool LARGE = XI2 * XI2 * XI2 > T;
+  cplx start(LARGE ? AIZ(M) : AIPZ(M), 0.0);
+  cplx XIOLD(0.0, 0.0);
+  if (RUNCOM.IDEBUG == 2) WRITE(PSTART_846, M);
+
+  cplx Z0, P0OLD;
+  for (int4 ITERAT = 1;; ++ITERAT) {
+    int4 MSTEP = 0;
+    Z0 = followRoot(LARGE, ITERAT, XIOLD, XI, start, MSTEP);
+    const cplx PHI = principalSqrt(-Z0) * (Z0 * cplx(0.0, 0.6666667));
+    if (ITERAT == 1) {
+      MODES.P0(M) = Z0 / (CZ * CZ);
+      if (RUNCOM.IDEBUG == 2) PRINT("P0(M)", MODES.P0(M), "PSTART-899");
+      P0OLD = MODES.P0(M);
+    }
+    matchPhase(M, PHI, DEL, SC, H1);
+    if (RUNCOM.IDEBUG == 2) WRITE(PSTART_922, ITERAT, MSTEP, MODES.P0(M), Z0, XI);
+    if (CABSQ(1.0 - P0OLD / MODES.P0(M)) < SGL(1.0E-8F)) break;
+    if (ITERAT == 9) {
+      if (RUNCOM.IDEBUG >= 1) WRITE(PSTART_936);
+      stopProgram();
+    }
+    XIOLD = XI;
+    start = Z0;
+    P0OLD = MODES.P0(M);
+    XI = principalSqrt(Z0 / MODES.P0(M)) * PSI0;
+  }
+  HCHAR.HCH(M) = changeoverHeight(Z0, AL, H1(M));
+}
 
 }  // namespace terfld

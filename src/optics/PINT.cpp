@@ -37,42 +37,43 @@ const cplx ONE_MINUS_I(1.0, -1.0);
 const cplx MINUS_HALF_I(0.0, -0.5);
 const cplx MINUS_TWO_I(0.0, -2.0);
 
-// Node sums: Y runs from Z (t = 0) to the lower limit (t = 1); each
-// integrand is split into the rule's weight and a factor smooth at the
-// turning point.
+// The sum over the 16 nodes of a rule: Y runs from Z (t = 0) to the lower
+// limit (t = 1), the profile and its first N derivatives are evaluated at
+// each node, and term (of the node index, t and Y) gives the node's weight
+// times the integrand's factor that is smooth at the turning point.
+template <class Term>
+cplx nodeSum(const F1<double, 16>& nodes, const int4& N, const cplx& Z, const cplx& DELTA, Term term) {
+  cplx S(0.0, 0.0);
+  for (int j = 1; j <= 16; ++j) {
+    const double t = nodes(j);
+    const cplx Y = Z - t * DELTA;
+    QPROF(N, Y);
+    S = S + term(j, t, Y);
+  }
+  return S;
+}
+
+// Kind 1: s(q) = (1 - t)^(1/2) * sqrt((-i/2) q/(1 - t)) (1 + i).
 cplx phaseSum(const cplx& Z, const cplx& DELTA) {
-  cplx S(0.0, 0.0);
-  for (int j = 1; j <= 16; ++j) {
-    const double t = XA(j);
-    const cplx Y = Z - t * DELTA;
-    QPROF(0, Y);
+  return nodeSum(XA, 0, Z, DELTA, [](int j, double t, const cplx& Y) {
     if (RUNCOM.IDEBUG == 2 && Y == cplx(0.0, 0.0)) PRINT("Y=", Y, "PINT-763");
-    S = S + principalSqrt(MINUS_HALF_I * QDERIV.Q / (1.0 - t)) * (WA(j) * ONE_PLUS_I);
-  }
-  return S;
+    return principalSqrt(MINUS_HALF_I * QDERIV.Q / (1.0 - t)) * (WA(j) * ONE_PLUS_I);
+  });
 }
 
+// Kind 2: 1/s(q) = (1 - t)^(-1/2) * sqrt((1 - t)/((-2i) q)) (1 - i).
 cplx inverseRootSum(const cplx& Z, const cplx& DELTA) {
-  cplx S(0.0, 0.0);
-  for (int j = 1; j <= 16; ++j) {
-    const double t = XB(j);
-    const cplx Y = Z - t * DELTA;
-    QPROF(0, Y);
-    S = S + principalSqrt((1.0 - t) / (MINUS_TWO_I * QDERIV.Q)) * (WB(j) * ONE_MINUS_I);
-  }
-  return S;
+  return nodeSum(XB, 0, Z, DELTA, [](int j, double t, const cplx&) {
+    return principalSqrt((1.0 - t) / (MINUS_TWO_I * QDERIV.Q)) * (WB(j) * ONE_MINUS_I);
+  });
 }
 
+// Kind 3: q''/(q'^2 s(q)), split as in kind 2.
 cplx curvatureSum(const cplx& Z, const cplx& DELTA) {
-  cplx S(0.0, 0.0);
-  for (int j = 1; j <= 16; ++j) {
-    const double t = XB(j);
-    const cplx Y = Z - t * DELTA;
-    QPROF(2, Y);
-    S = S + ((WB(j) * QDERIV.Q2) / (QDERIV.Q1 * QDERIV.Q1)) * ONE_MINUS_I *
-                principalSqrt((1.0 - t) / (MINUS_TWO_I * QDERIV.Q));
-  }
-  return S;
+  return nodeSum(XB, 2, Z, DELTA, [](int j, double t, const cplx&) {
+    return ((WB(j) * QDERIV.Q2) / (QDERIV.Q1 * QDERIV.Q1)) * ONE_MINUS_I *
+           principalSqrt((1.0 - t) / (MINUS_TWO_I * QDERIV.Q));
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "driver/listing.h"
 #include "modes/modes.h"
 #include "support/height_equation.h"
+#include "support/listing_capture.h"
 #include "support/run_setup.h"
 
 namespace terfld {
@@ -15,11 +16,12 @@ using test::RunParameters;
 
 // Atmosphere of a deck with horizontal polarisation (no correction of DEL),
 // mode M = 2 with the given eigenvalue.
-void atmosphereAndMode(double ANS, double HSCALE, const cplx& P0) {
+void atmosphereAndMode(double ANS, double HSCALE, const cplx& P0, int4 IDEBUG = 0) {
   RunParameters run;
   run.IPOLRN = 2;
   run.ANS = ANS;
   run.HSCALE = HSCALE;
+  run.IDEBUG = IDEBUG;
   test::setUpRun(run);
   RUNCOM.M = 2;
   MODES.P0(2) = P0;
@@ -103,8 +105,35 @@ TEST(TPOINT, FirstGuessBoundariesAreExactlyAtOneAndTenThousandths) {
 // A lossy trapped mode whose balance oscillates: YR does not settle in 9
 // passes (its step ratio stays above 0.001), which ends the program.
 TEST(TPOINT, TrappedModeIterationThatDoesNotSettleEndsTheProgram) {
-  atmosphereAndMode(100.0, 7.35, cplx(0.01, -0.01));
+  for (int4 IDEBUG : {1, 0}) {
+    SCOPED_TRACE(IDEBUG);
+    atmosphereAndMode(100.0, 7.35, cplx(0.01, -0.01), IDEBUG);
+    test::ListingCapture listing;
+    EXPECT_THROW(callTPOINT(), ProgramStop);
+    const std::vector<std::string> lines = listing.lines();
+    if (IDEBUG == 0) {
+      EXPECT_TRUE(lines.empty());
+    } else {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0], "YR HAS NOT CONVERGED TPOINT-505");
+    }
+  }
+}
+
+// The record of a Newton iteration that has not met 1.0E-11 in 9 steps:
+// the last step, the mode number and the iterate.
+const std::string kNewtonRecord = "TERM=\\(" + test::e7Field(14) + "," + test::e7Field(14) + "\\)   H1\\(2\\)=\\(" +
+                                  test::e7Field(14) + "," + test::e7Field(14) + "\\) TPOINT-528";
+
+// With a 1000 km scale height the trapped-mode balance puts the first
+// guess 8000 km down, out of Newton's reach: the record, then the end.
+TEST(TPOINT, NewtonOutOfReachReportsItsLastStepAndEndsTheProgram) {
+  atmosphereAndMode(315.0, 1000.0, cplx(0.01, 0.0), 1);
+  test::ListingCapture listing;
   EXPECT_THROW(callTPOINT(), ProgramStop);
+  const std::vector<std::string> lines = listing.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(test::matches(lines[0], kNewtonRecord)) << lines[0];
 }
 
 // P0 at minus the minimum of the modified index makes the minimum a double
@@ -112,7 +141,7 @@ TEST(TPOINT, TrappedModeIterationThatDoesNotSettleEndsTheProgram) {
 // the squared relative step is still above 1.0E-11 but well below 1.0E-6,
 // and the iterate is kept.
 TEST(TPOINT, SlowNewtonAtADoubleRootKeepsTheIterate) {
-  atmosphereAndMode(315.0, 7.35, cplx(0.0, 0.0));
+  atmosphereAndMode(315.0, 7.35, cplx(0.0, 0.0), 1);
   cplx minimum(-9500.0, 0.0);
   for (int i = 0; i < 50; ++i) {
     QPROF(2, minimum);
@@ -121,8 +150,12 @@ TEST(TPOINT, SlowNewtonAtADoubleRootKeepsTheIterate) {
   QPROF(0, minimum);
   MODES.P0(2) = -QDERIV.Q;
   const std::uint64_t before = qprofCalls();
+  test::ListingCapture listing;
   EXPECT_NO_THROW(callTPOINT());
   EXPECT_EQ(qprofCalls() - before, 9u);  // all nine Newton steps were taken
+  const std::vector<std::string> lines = listing.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(test::matches(lines[0], kNewtonRecord)) << lines[0];
   // Nine halvings of a guess within a few hundred metres: about 1 m left.
   EXPECT_LT(std::abs(TURNPT.H1(2) - minimum), 1e-3 * std::abs(minimum));
   EXPECT_GT(std::abs(TURNPT.H1(2) - minimum), 1e-6 * std::abs(minimum));

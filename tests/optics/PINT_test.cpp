@@ -7,6 +7,7 @@
 #include "modes/modes.h"
 #include "optics/optics.h"
 #include "support/height_equation.h"
+#include "support/listing_capture.h"
 #include "support/quadrature.h"
 #include "support/run_setup.h"
 
@@ -157,6 +158,41 @@ TEST(PINT, KindsOutsideOneToThreeAreKindOne) {
   EXPECT_EQ(PINT(4, Z, 5, ZLOW), kind1);
   EXPECT_EQ(PINT(-7, Z, 5, ZLOW), kind1);
   EXPECT_NE(PINT(2, Z, 5, ZLOW), kind1);
+}
+
+// The two debug lines at IDEBUG 2, list-directed: the text, one blank, the
+// complex item in 51 columns (each zero part as 0.000000000000000E+000, 47
+// characters in all), one blank, the tag. On entry when Q as QPROF last
+// left it is zero; at a node of kind 1 that falls exactly on 0: with
+// Z = XA(1) * 1024 and ZLOW = Z - 1024 the segment is exactly 1024 long and
+// the first node is Z - XA(1) * 1024 = 0.
+TEST(PINT, DebugLinesForAZeroProfileValueAndAZeroNode) {
+  const std::string zero = "    (0.000000000000000E+000,0.000000000000000E+000)";
+  RunParameters run;
+  run.IDEBUG = 2;
+  setUpRun(run);
+  RUNCOM.M = 1;
+  MODES.P0(1) = cplx(-2.5E-4, 4.3E-4);
+  F1<cplx, 9> ZLOW;
+  const cplx Z(static_cast<double>(0.005143979F) * 1024.0, 0.0);
+  ZLOW(1) = Z - 1024.0;
+  for (int4 K : {1, 2}) {
+    SCOPED_TRACE(K);
+    QDERIV.Q = cplx(0.0, 0.0);
+    test::ListingCapture listing;
+    PINT(K, Z, 1, ZLOW);
+    const std::vector<std::string> lines = listing.lines();
+    ASSERT_EQ(lines.size(), K == 1 ? 2u : 1u);
+    EXPECT_EQ(lines[0], "P= " + zero + " PINT-752");
+    if (K == 1) {
+      EXPECT_EQ(lines[1], "Y= " + zero + " PINT-763");
+    }
+  }
+  RUNCOM.IDEBUG = 1;
+  QDERIV.Q = cplx(0.0, 0.0);
+  test::ListingCapture listing;
+  PINT(1, Z, 1, ZLOW);
+  EXPECT_TRUE(listing.lines().empty());
 }
 
 // Kinds 1 and 2 from a turning point, by the substitution z = ZLOW + v^2 Delta
