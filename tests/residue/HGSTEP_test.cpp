@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "common/areas.h"
 #include "modes/modes.h"
@@ -192,6 +193,38 @@ TEST(HGSTEP, EndingExactlyAtTheTurningPointLeavesY) {
   HGSTEP(RUNCOM.M, 0.0, 3000.0);
   EXPECT_LT(relDiff(twoSteps(1), HGCOM.HGY(1)), kTol);
   EXPECT_LT(relDiff(twoSteps(2), HGCOM.HGY(2)), kTol);
+}
+
+// A mode at its eigenvalue, from the reference solution: carried up from
+// the ground by HGSTEP through the reflection band, the change of variable
+// and the Riccati band, ln h agrees with the reference's outgoing solution
+// (up to a multiple of 2 pi i, which exp does not see). The reference
+// carries its solution from the turning point, which is stable toward the
+// ground and over the short way above the turning point used here; far
+// above, where the outgoing solution decays upward, it would not be.
+TEST(HGSTEP, ModeFromTheGroundAgreesWithTheReferenceSolution) {
+  const cplx PSI0 = test::setUpRun(test::RunParameters{});
+  for (int4 M : {1, 5, 9}) {
+    SCOPED_TRACE(M);
+    RUNCOM.M = M;
+    const test::ReferenceMode mode = test::referenceMode(M, PSI0);
+    MODES.P0(M) = mode.P0;
+    TURNPT.H1(M) = mode.H1;
+    HCHAR.HCH(M) = 1.0E9;
+    const double ZT = mode.H1.real();
+    const std::vector<double> heights = {0.3 * ZT, 0.8 * ZT, ZT + 300.0};
+    const std::vector<cplx> want = test::lnHeightGain(test::HeightEquation{}, mode.P0, heights);
+    HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
+    HGCOM.HGY(2) = cplx(0.0, 0.0);
+    double from = 0.0;
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+      SCOPED_TRACE(heights[i]);
+      HGSTEP(RUNCOM.M, from, heights[i]);
+      from = heights[i];
+      EXPECT_LT(std::abs(std::exp(HGCOM.HGY(2) - want[i]) - 1.0), kTol)
+          << HGCOM.HGY(2) << " want " << want[i];
+    }
+  }
 }
 
 }  // namespace
