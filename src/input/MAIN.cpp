@@ -1,7 +1,160 @@
+#include <array>
+#include <string_view>
+
+#include "driver/driver.h"
+#include "driver/listing.h"
 #include "input/input.h"
+#include "input/reader.h"
 
 namespace terfld {
 
-void MAIN() {}
+const Layout UNRECOGNISED_KEY{R"L(("0*** UNRECOGNISED KEY", 2X, A8, "IN INPUT.RECORD READS:"))L"};
+const Layout MISPLACED_NUMBER{R"L(("0***MISPLACED NUMBER", 1P, G10.3, "IN INPUT.RECORD READS:"))L"};
+const Layout NUMBER_IN_ERROR{R"L(("0***NUMBER IN ERROR AFTER KEY ", A4, ".RECORD READS:"))L"};
+const Layout ERROR_COUNT{R"L(("***", I8, "ERRORS FOUND IN INPUT -PROGRAM NOT RUN"))L"};
+
+namespace {
+
+using Key = std::array<char, 8>;
+
+struct MAIN_SAVE {  // the parameter store: set by the deck, kept from run to run
+  int4 IDEBUG = 0, IPOLRN = 1, LOGLIN = 0, JHT = 1, IG = 0;
+  double FREQ = 1.0, EPSLON = 70.0, SIGMA = 5.0, DMIN = 10.0, DSTEP = 10.0, DMAX = 200.0,
+         ANS = 315.0, HSCALE = 7.35;
+  F1<double, 20> HRR = oneHeight(100.0), HTT = oneHeight(50.0);  // heights, m
+  int4 JR = 1, JT = 1;  // counts of HRR and HTT
+  Key KEY{};            // the current key
+  int4 NERR = 0;        // input errors so far; never reset
+
+  static F1<double, 20> oneHeight(double h) {
+    F1<double, 20> list;
+    list(1) = h;
+    return list;
+  }
+} store;
+
+// The keywords of the parameter store, each exactly eight characters. The
+// first five name the integer parameters, the next eight the real ones;
+// HRR and HTT are recognised before this table is searched.
+const std::array<std::string_view, 15> KEYTAB{
+    "IDEBUG  ", "IPOLRN  ", "LOGLIN  ", "JHT     ", "IG      ", "FREQ    ", "EPSLON  ", "SIGMA   ",
+    "DMIN    ", "DSTEP   ", "DMAX    ", "ANS     ", "HSCALE  ", "HRR     ", "HTT     "};
+constexpr std::array<int4 MAIN_SAVE::*, 5> INTEGER_PARAMETERS{
+    &MAIN_SAVE::IDEBUG, &MAIN_SAVE::IPOLRN, &MAIN_SAVE::LOGLIN, &MAIN_SAVE::JHT, &MAIN_SAVE::IG};
+constexpr std::array<double MAIN_SAVE::*, 8> REAL_PARAMETERS{
+    &MAIN_SAVE::FREQ, &MAIN_SAVE::EPSLON, &MAIN_SAVE::SIGMA, &MAIN_SAVE::DMIN,
+    &MAIN_SAVE::DSTEP, &MAIN_SAVE::DMAX, &MAIN_SAVE::ANS, &MAIN_SAVE::HSCALE};
+
+std::string_view keyText() { return std::string_view(store.KEY.data(), store.KEY.size()); }
+
+// The whole token must be the name: the key is compared blank-padded.
+bool keyIs(std::string_view name) {
+  const std::string_view key = keyText();
+  return key.substr(0, name.size()) == name &&
+         key.find_first_not_of(' ', name.size()) == std::string_view::npos;
+}
+
+// One input error: its message has been printed; the record follows.
+void countError() {
+  ECHREC();
+  store.NERR = store.NERR + 1;
+}
+
+void reportNumberInError() {
+  WRITE(NUMBER_IN_ERROR, keyText().substr(0, 4));
+  countError();
+}
+
+// A number stands where a key belongs: it is read (0.0 when malformed)
+// to show it in the message.
+void skipMisplacedNumber() {
+  double scratch;
+  int4 IST;
+  RDREAL(scratch, IST);
+  WRITE(MISPLACED_NUMBER, scratch);
+  countError();
+}
+
+void readHeights(F1<double, 20>& heights, int4& count) {
+  int4 IST;
+  RDLIST(heights, 20, count, IST, true);
+  if (IST != 0) reportNumberInError();
+}
+
+// A run with the parameters in force, unless the driver refuses them. A
+// fatal limit inside the run ends the program: ProgramStop reaches MAIN.
+void startRun() {
+  MAIN_SAVE& s = store;
+  if (refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, s.EPSLON, s.SIGMA, s.DMIN, s.DSTEP,
+                s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE)) {
+    return;
+  }
+  raiseDminToTwoWavelengths(s.FREQ, s.DMIN);
+  TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, s.EPSLON, s.SIGMA, s.DMIN, s.DSTEP, s.DMAX,
+         s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE);
+}
+
+// A keyword of KEYTAB takes its value, unless an error has been met: from
+// then on values are no longer stored, and the value left in the deck
+// comes back as a misplaced number.
+void setParameter(std::size_t k) {
+  if (store.NERR > 0) return;
+  int4 IST;
+  if (k < INTEGER_PARAMETERS.size()) {
+    RDINT(store.*INTEGER_PARAMETERS[k], IST);
+  } else {
+    RDREAL(store.*REAL_PARAMETERS[k - INTEGER_PARAMETERS.size()], IST);
+  }
+  if (IST != 0) reportNumberInError();
+}
+
+// One key of the deck; false when the program ends (STOP, end of input).
+bool obeyKey() {
+  int4 IST;
+  RDKEY(store.KEY, IST);
+  if (IST == 1) {
+    skipMisplacedNumber();
+  } else if (IST == 2 || keyIs("STOP")) {
+    return false;
+  } else if (keyIs("HRR")) {
+    readHeights(store.HRR, store.JR);
+  } else if (keyIs("HTT")) {
+    readHeights(store.HTT, store.JT);
+  } else if (keyIs("GO")) {
+    startRun();
+  } else {
+    std::size_t k = 0;
+    while (k < KEYTAB.size() && KEYTAB[k] != keyText()) ++k;
+    if (k == KEYTAB.size()) {
+      WRITE(UNRECOGNISED_KEY, keyText());
+      countError();
+    } else {
+      setParameter(k);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
+  static_assert(SGL(0.3F) == 0.30000001192092896);
+  const double wavelength_km = SGL(0.3F) / FREQ;
+  if (DMIN <= 2.0 * wavelength_km) DMIN = 2.0 * wavelength_km;
+}
+
+// MAIN: the parameter store starts from its defaults. Keys are obeyed until
+// STOP, the end of the input or a fatal limit of a run; every one of these
+// ends the listing the same way, with the error count when errors were found.
+void MAIN() {
+  store = MAIN_SAVE{};
+  try {
+    while (obeyKey()) {
+    }
+  } catch (const ProgramStop&) {
+  }
+  if (store.NERR > 0) WRITE(ERROR_COUNT, store.NERR);
+  endListing();
+}
 
 }  // namespace terfld
