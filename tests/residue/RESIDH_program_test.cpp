@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "residue_reference.h"
+#include "residue_run.h"
+
 namespace terfld {
 namespace {
 
@@ -98,7 +101,7 @@ Row readRow(const std::string& line) {
 TEST(ResidueListing, PairsOfAnIgMinusOneRun) {
   if (!mainProgramBuilt()) GTEST_SKIP() << "the executable has no main program yet";
   const ProgramRun run = runDeck(
-      "IG -1\nFREQ 10\nDMIN 100\nDMAX 200\nDSTEP 30\nJHT 0\nHRR 0 50\nHTT 0\nGO\nSTOP\n");
+      "IG -1\nFREQ 1\nDMIN 100\nDMAX 200\nDSTEP 30\nJHT 0\nHRR 0 50\nHTT 0\nGO\nSTOP\n");
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> lines = linesOf(run.listing);
   const std::vector<std::string> distances = {" 100.00", " 110.00", " 140.00", " 170.00",
@@ -110,7 +113,7 @@ TEST(ResidueListing, PairsOfAnIgMinusOneRun) {
   std::size_t at = 0;
   for (const Pair& pair : {Pair{"      .0", 0.0}, Pair{"    50.0", 50.0}}) {
     SCOPED_TRACE(pair.hr);
-    const auto header = pairHeader("   10.000", "      .0", pair.hr);
+    const auto header = pairHeader("    1.000", "      .0", pair.hr);
     while (at < lines.size() && lines[at] != header[2]) ++at;
     ASSERT_LT(at, lines.size()) << run.listing;
     ASSERT_GE(at, 2u);
@@ -118,7 +121,10 @@ TEST(ResidueListing, PairsOfAnIgMinusOneRun) {
     ASSERT_LE(at + header.size() + 5, lines.size()) << run.listing;
     for (std::size_t i = 0; i < header.size(); ++i) EXPECT_EQ(lines[at + i], header[i]) << i;
     at += header.size();
-    const double CLOSS = lossConstant(0.0, pair.HRR, 10.0);
+    const double CLOSS = lossConstant(0.0, pair.HRR, 1.0);
+    const cplx PSI0 = test::setUpRun(test::RunParameters{});
+    const test::ReferenceSeries reference =
+        test::referenceSeries(PSI0, test::modifiedHeight(pair.HRR), 0.0);
     for (const std::string& d : distances) {
       const std::string& line = lines[at++];
       ASSERT_EQ(line.size(), 64u) << line;
@@ -129,8 +135,9 @@ TEST(ResidueListing, PairsOfAnIgMinusOneRun) {
       // Each printed value is rounded to 0.005.
       const Row row = readRow(line);
       EXPECT_NEAR(row.field + row.loss, CLOSS, 0.01) << line;
-      EXPECT_GT(row.field, 50.0) << line;
-      EXPECT_LT(row.field, 100.0) << line;
+      // The series against the independent mode sum (0.05 dB, see
+      // RESIDH_reference_test), and the rounding of the print.
+      EXPECT_NEAR(row.field, test::referenceField(reference, std::atof(d.c_str())), 0.055) << line;
     }
   }
   ASSERT_LT(at, lines.size());
