@@ -7,10 +7,10 @@ namespace terfld {
 namespace {
 
 // One integration of the height-gain state from height `from` to `to` (m)
-// with equation routine FCN, whose first NEQ components are the last NEQ
-// members of HGY: both for the reflection and the Riccati forms, ln h alone
-// for the WKB form. The integrator works on copies, so its result may not
-// alias its start.
+// with equation routine FCN, whose NEQ components are the last NEQ members
+// of HGY: both for the reflection and the Riccati forms, ln h alone for the
+// WKB form. It starts from a copy of the current values and copies the
+// result back.
 void integrateHeightGain(DerivFn FCN, const int4 NEQ, const double FR0, const double from,
                          const double to) {
   const int4 first = 3 - NEQ;

@@ -134,9 +134,10 @@ TEST(ResidueWalk, NoConvergenceAtTheOnlyDistanceGivesNoRow) {
 }
 
 // Regression: a sum that does not settle at the first of several distances
-// used to read the row above row 100 for the gap to move back into. Beyond
-// DH the nine modes settle, so only a distance without a value (NaN) gets
-// there; the walk now ends with no row and leaves DM alone.
+// would move back into the gap to the row above, and row 100 has none (it
+// read past the end of DA). Beyond DH the nine modes settle, so only a
+// distance without a value (NaN) gets there; the walk ends with no row and
+// leaves DM alone.
 TEST(ResidueWalk, NoConvergenceAtTheFirstOfSeveralDistancesGivesNoRow) {
   ResidueRun r(RunParameters{}, {0.0}, {0.0});
   r.walk(10.0, std::nan(""), 10.0, 0);
