@@ -20,7 +20,7 @@ using test::ResidueRun;
 using test::RunParameters;
 
 // 10 MHz over sea, both terminals on the ground: the first and ninth modes
-// are 50 dB apart from about 60 km on, so the series settles at every
+// are 50 dB apart from about 35 km on, so the series settles at every
 // distance from 100 km outward.
 RunParameters tenMegahertz() {
   RunParameters run;
