@@ -274,9 +274,13 @@ DistanceWalk::SumEnd DistanceWalk::sumModes(cplx& BC) {
 }
 
 // A term too big to exponentiate: the step went too far below the last row.
-// At the first distance nothing is written at all.
+// At the first distance the walk ends with no row (NA = 101): row 100 holds
+// no field of this pair, and the driver would print it. DM stays as it is.
 DistanceWalk::Next DistanceWalk::tooBig() {
-  if (NA == 100) return Next::ReturnNow;
+  if (NA == 100) {
+    NA = 101;
+    return Next::ReturnNow;
+  }
   NA = NA + 1;
   return Next::ZoneTable;
 }

@@ -95,15 +95,17 @@ TEST(ResidueWalk, HorizontalOnTheGroundLosesAThousandMinusField) {
 }
 
 // A term whose real logarithm reaches 500 at the first distance (here a
-// negative distance, where exp(-1000 d SM1) grows): the call returns with
-// NA = 100 and writes neither DM nor the field and loss of row 100.
-TEST(ResidueWalk, TooBigAtTheFirstDistanceWritesNothing) {
+// negative distance, where exp(-1000 d SM1) grows): the call returns with no
+// row (NA = 101; with NA = 100 the driver would print row 100 holding
+// another pair's field) and writes neither DM nor the field and loss of row
+// 100.
+TEST(ResidueWalk, TooBigAtTheFirstDistanceGivesNoRow) {
   ResidueRun r(RunParameters{}, {0.0}, {0.0});
   r.walk(-200000.0, -200000.0, 10.0, 0);
   r.EDB(100) = kUntouched;
   r.BL(100) = kUntouched;
   r.pair(1, 1, 1);
-  EXPECT_EQ(r.NA, 100);
+  EXPECT_EQ(r.NA, 101);
   EXPECT_EQ(r.DA(100), -200000.0);
   EXPECT_EQ(r.DM(1, 1), kUntouched);
   EXPECT_EQ(r.EDB(100), kUntouched);
