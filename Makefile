@@ -1,3 +1,5 @@
+# Build messages go to standard error, so that `make run` prints the listing alone.
+MAKEFLAGS += --no-print-directory
 BUILD := build
 JOBS  := $(shell nproc 2>/dev/null || echo 2)
 
@@ -12,7 +14,7 @@ configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) 1>&2
 
 # The listing of the bundled example deck.
 run: build

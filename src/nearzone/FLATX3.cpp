@@ -144,10 +144,7 @@ void printTable(const Table& t, const cplx& HLO, const cplx& HHI) {
 // Where the last terms exceed 5 % of |F| the distance is moved back to
 // where they would be 5 % (they grow as the cube of the distance), that
 // row is computed again and ends the table; the rest of the range is left to
-// the residue series. The test sees the last terms only: with the default
-// terminals at 1 MHz the U^5 surface-wave term, which carries 2.5 A(1)^2
-// through YR(2, 3), is 20 % of F at 50 km while the U^6 terms are 5e-4.
-// The table also ends at DLIM and at row 100. The rows are printed here;
+// the residue series. The table also ends at DLIM and at row 100. The rows are printed here;
 // nothing is returned.
 void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
             const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI) {

@@ -97,8 +97,13 @@ void seriesProducts(const F2<cplx, 7, 2>& ALP, const F1<cplx, 4>& BET, const int
   if (debugLevel2()) WRITE(YCALC_1852, column(GAM, 1), column(GAM, 2));
 }
 
-// A(K) = 3125000 (1250/(i AK))^K q^(K)(0), K = 1..4, with A(3) less
-// 2.5 A(1)^2.
+// A(K) = 3125000 (1250/(i AK))^K q^(K)(0), K = 1..4. Each A(K) enters the
+// surface wave with U^(K+2), so that the scale 0.0004 of U cancels in every
+// term; a further term 2.5 A(1)^2 in A(3), which the series once carried,
+// would enter with U^5 and leave a factor 1/0.0004 behind. It made the field
+// rise with distance (75 dB at 80 km to 102 dB at 1000 km at 1 MHz) and
+// put the near zone 0.5 to 1 dB above the residue series where both hold;
+// without it the two agree to about 0.1 dB.
 void groundDerivatives(F1<cplx, 4>& A) {
   QPROF(4, cplx(0.0, 0.0));
   const F1<cplx, 4> derivative{{QDERIV.Q1, QDERIV.Q2, QDERIV.Q3, QDERIV.Q4}};
@@ -107,7 +112,6 @@ void groundDerivatives(F1<cplx, 4>& A) {
     T = (T * 1250.0) / RUNCOM.IAK;
     A(K) = derivative(K) * T;
   }
-  A(3) = A(3) - 2.5 * (A(1) * A(1));
   if (debugLevel2()) WRITE(YCALC_1861, A.span(1, 4));
 }
 

@@ -1,7 +1,94 @@
+#include "common/areas.h"
+#include "modes/modes.h"
 #include "residue/residue.h"
 
 namespace terfld {
 
-void HGSTEP(const int4&, const double&, const double&) {}
+namespace {
+
+// One integration of the height-gain state from height `from` to `to` (m)
+// with equation routine FCN, whose NEQ components are the last NEQ members
+// of HGY: both for the reflection and the Riccati forms, ln h alone for the
+// WKB form. It starts from a copy of the current values and copies the
+// result back.
+void integrateHeightGain(DerivFn FCN, const int4 NEQ, const double FR0, const double from,
+                         const double to) {
+  const int4 first = 3 - NEQ;
+  F1<cplx, 4> start;
+  for (int4 i = 1; i <= NEQ; ++i) start(i) = HGCOM.HGY(first + i - 1);
+  F1<cplx, 4> end;
+  int4 MSTEP = 0;
+  RUNKT2(FCN, start, end, cplx(from, 0.0), cplx(to, 0.0), 1.0E-10, FR0, NEQ, MSTEP);
+  for (int4 i = 1; i <= NEQ; ++i) HGCOM.HGY(first + i - 1) = end(i);
+}
+
+void reflectionBand(const double from, const double to) {
+  integrateHeightGain(DRLN, 2, 0.01, from, to);
+}
+
+void riccatiBand(const double from, const double to) {
+  integrateHeightGain(DYLN, 2, 0.001, from, to);
+}
+
+void wkbBand(const double from, const double to) {
+  integrateHeightGain(DWKB, 1, 0.125, from, to);
+}
+
+// At the turning point ZT the reflection variable R gives way to the
+// logarithmic derivative y = i AK sqrt(q) (1 - R)/(1 + R); ln h is continuous.
+void reflectionToLogDerivative(const double ZT) {
+  QPROF(0, cplx(ZT, 0.0));
+  const cplx R = HGCOM.HGY(1);
+  HGCOM.HGY(1) = RUNCOM.IAK * principalSqrt(QDERIV.Q) * (1.0 - R) / (1.0 + R);
+}
+
+// From a height at or above the turning point: the Riccati form up to the
+// changeover height HC, the WKB form beyond it.
+void aboveTurningPoint(const double from, const double to, const double HC) {
+  if (HC <= from) {
+    wkbBand(from, to);
+  } else if (HC <= to) {
+    riccatiBand(from, HC);
+    wkbBand(HC, to);
+  } else {
+    riccatiBand(from, to);
+  }
+}
+
+}  // namespace
+
+// HGSTEP: carries the height-gain state HGY of mode M (= RUNCOM.M) from the
+// real height ZFROM up to ZTO (m). HGY(2) is ln h; HGY(1) is the local
+// reflection variable R below the turning point ZT = re H1(M), the
+// logarithmic derivative y = h'/h from ZT up to the changeover height
+// HCH(M), and is left as it was at HCH(M) above it, where ln h follows the
+// WKB form alone. Each band has its own equation routine and first step; the
+// tolerance of every integration is 1.0E-10.
+//
+// A height equal to ZT counts as at or above the turning point. A call that
+// starts below ZT and ends exactly at ZT therefore makes the change of
+// variable there, so that the next call, which starts at ZT, finds y in
+// HGY(1) as it expects; without it R would be taken for y.
+void HGSTEP(const int4& M, const double& ZFROM, const double& ZTO) {
+  const double ZT = TURNPT.H1(M).real();
+  const double HC = HCHAR.HCH(M);
+  if (ZT <= ZFROM) {
+    aboveTurningPoint(ZFROM, ZTO, HC);
+    return;
+  }
+  if (ZTO < ZT) {
+    reflectionBand(ZFROM, ZTO);
+    return;
+  }
+  reflectionBand(ZFROM, ZT);
+  reflectionToLogDerivative(ZT);
+  if (ZTO == ZT) return;
+  if (HC < ZTO) {
+    riccatiBand(ZT, HC);
+    wkbBand(HC, ZTO);
+  } else {
+    riccatiBand(ZT, ZTO);
+  }
+}
 
 }  // namespace terfld

@@ -1,12 +1,436 @@
+#include <algorithm>
+#include <cmath>
+
+#include "common/areas.h"
+#include "driver/listing.h"
+#include "modes/modes.h"
 #include "residue/residue.h"
 
 namespace terfld {
 
-void RESIDH(const int4&, const double&, const double&, const double&, const cplx&, const double&,
-            const double&, const double&, const int4&, const int4&, const int4&, const int4&,
-            const int4&, const F1<double, 20>&, const F1<double, 20>&, F2<double, 20, 20>&,
-            F1<double, 100>&, F1<double, 100>&, F1<double, 100>&, int4& NA) {
-  NA = 101;
+namespace {
+
+const Layout RESIDH_1354{
+    R"L(("0M", 20X, "P0", 35X, "SM1", 34X, "FID", 24X, "HCH", 9(/, 1X, I1, 3(6X, "(", E14.7, ",", E14.7, ")"), E17.7), /, " RESIDH-1354"))L"};
+const Layout RESIDH_1413{
+    R"L(("0LR", 7X, "HR(LR)", 3(17X, "HTGR(", I1, ",LR)", 7X), " RESIDH-1413"))L"};
+const Layout RESIDH_1417_1425{
+    R"L(((I3, E17.7, 3(3X, "(", E14.7, ",", E14.7, ")")), " RESIDH-1417,1425"))L"};
+const Layout RESIDH_1421{
+    R"L(("0LT", 7X, "HT(LT)", 3(17X, "HTGT(", I1, ",LT)", 7X), " RESIDH-1421"))L"};
+const Layout RESIDH_1142{R"L((" DMAX=", E15.7, " IS LESS THAN DH=", E15.7, " RESIDH-1142"))L"};
+const Layout RESIDH_1446{
+    R"L((" M=", I2, " NAF=", I1, " NA=", I3, " DA  =", E14.7, " TERMLG=(", E14.7, ",", E14.7, ")", " RESIDH-1446"))L"};
+const Layout RESIDH_1451{R"L(("0TERM OF RESIDUE SERIES TOO BIG.DECREASE DSTEP", " RESIDH-1451"))L"};
+const Layout RESIDH_1472{
+    R"L((" M=", I2, 3X, "EPS6=", E14.7, " TERM  =(", E14.7, ",", E14.7, ") SERIES=(", E14.7, ",", E14.7, ")  RESIDH-1472"))L"};
+const Layout RESIDH_1481{
+    R"L((" M=", I2, 3X, "EPS =", E14.7, " AITKEN=(", E14.7, ",", E14.7, ") RESIDH-1481"))L"};
+const Layout RESIDH_1520{
+    R"L((" M=", I2, 13X, "EDB =", E14.7, " BC    =(", E14.7, ",", E14.7, ")", " RESIDH-1520"))L"};
+const Layout RESIDH_1547{
+    R"L((/, /, /, /, " RESIDUE SERIES ZONE      HT=", E15.7, 6X, "HR=", E15.7, /, 6X, "RANGE", 14X, " FIELD STRENGH", /, 8X, "KM", 15X, "DB ABOVE ", "1 MICROVOLT/M", /, (1X, E14.7, E24.7), " RESIDH-1547"))L"};
+// The two ends of a walk that would otherwise never finish.
+const Layout RESIDH_1460{
+    R"L(("0RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=", E15.7, " KM", " RESIDH-1460"))L"};
+const Layout RESIDH_1461{
+    R"L(("0RESIDUE SERIES ENDED AFTER", I8, " MODE SUMS AT DA=", E15.7, " KM", " RESIDH-1461"))L"};
+
+// Mode sums allowed in one call. A walk of 100 rows needs a few sums per
+// row; only a long run of too-small terms lowered by a step far below the
+// range needs many. A million sums take well under a second.
+constexpr int4 kMaxSums = 1000000;
+
+// The mode tables of a run: built on its first height pair, read by every
+// later one.
+struct RESIDH_SAVE {
+  F1<cplx, 9> P0SAV;         // eigenvalues as HR left them; P0 is restored from them
+  F1<cplx, 9> SM1;           // i AK (S - 1), S = sqrt(1 + DEL - P0): propagation constant, 1/m
+  F1<cplx, 9> DENLG;         // ln(-2 S FID): logarithm of the residue denominator
+  F2<cplx, 9, 20> HTGR;      // ln h of each mode at each receiver height HRM(j)
+  F2<cplx, 9, 20> HTGT;      // ln h of each mode at each transmitter height HTM(j)
+  double CNORM = 0;          // real normalising constant of every term
+  F1<cplx, 9> AITKEN;        // Aitken values of the partial sums; AITKEN(1) stays 0
+  F1<double, 20> HRS, HTS;   // heights in ascending order for the upward sweep
+  F1<int4, 20> IXR, IXT;     // where each sorted height stands in its list
+} residh;
+
+// The nine modes of the run (HR, with RUNCOM.M as the mode number) and the
+// constants of each: SM1 without the cancellation of S - 1, and DENLG.
+void findModes(const cplx& PSI0, const double& DEL, const double& SC, const double& CURV) {
+  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
+    const int4 M = RUNCOM.M;
+    HR(RUNCOM.M, PSI0, DEL, SC, CURV);
+    residh.P0SAV(M) = MODES.P0(M);
+    const cplx delMinusP0(DEL - MODES.P0(M).real(), -MODES.P0(M).imag());
+    residh.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
+    residh.DENLG(M) =
+        principalLog(-((residh.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
+  }
+}
+
+void printModeTable() {
+  Values v;
+  for (int4 M = 1; M <= 9; ++M) {
+    listing_detail::add(v, M);
+    listing_detail::add(v, MODES.P0(M));
+    listing_detail::add(v, residh.SM1(M));
+    listing_detail::add(v, MODES.FID(M));
+    listing_detail::add(v, HCHAR.HCH(M));
+  }
+  writeValues(RESIDH_1354, v);
+}
+
+// The ln h values of every mode at every terminal height. Each mode starts
+// at the ground with h = 1 and the impedance condition of the run, and is
+// carried upward once through the merged sorted lists; a height that both
+// lists hold is reached once and filed under both.
+void sweepHeightGains(const cplx& PSI0, const int4& JR, const int4& JT) {
+  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
+    const int4 M = RUNCOM.M;
+    HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
+    HGCOM.HGY(2) = cplx(0.0, 0.0);
+    double HCUR = 0.0;
+    int4 jr = 1;
+    int4 jt = 1;
+    while (jr <= JR || jt <= JT) {
+      const bool receiver = jt > JT || (jr <= JR && residh.HTS(jt) >= residh.HRS(jr));
+      const double z = receiver ? residh.HRS(jr) : residh.HTS(jt);
+      if (z != HCUR) {
+        HGSTEP(RUNCOM.M, HCUR, z);
+        HCUR = z;
+      }
+      if (receiver) {
+        residh.HTGR(M, residh.IXR(jr)) = HGCOM.HGY(2);
+        ++jr;
+      } else {
+        residh.HTGT(M, residh.IXT(jt)) = HGCOM.HGY(2);
+        ++jt;
+      }
+    }
+  }
+}
+
+// Height-gain table of modes first..first+2 at the heights of one list.
+void printHeightGains(const Layout& header, const int4 first, const int4 count,
+                      const F1<double, 20>& heights, const F2<cplx, 9, 20>& gains) {
+  WRITE(header, first, first + 1, first + 2);
+  Values v;
+  for (int4 j = 1; j <= count; ++j) {
+    listing_detail::add(v, j);
+    listing_detail::add(v, heights(j));
+    for (int4 m = first; m <= first + 2; ++m) listing_detail::add(v, gains(m, j));
+  }
+  writeValues(RESIDH_1417_1425, v);
+}
+
+void setUpRun(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
+              const cplx& PSI0, const int4& JR, const int4& JT, const F1<double, 20>& HRM,
+              const F1<double, 20>& HTM) {
+  findModes(PSI0, DEL, SC, CURV);
+  if (RUNCOM.IDEBUG == 2) printModeTable();
+  for (int4 M = 1; M <= 9; ++M) MODES.P0(M) = residh.P0SAV(M);
+  residh.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * 8.877E10);
+  residh.AITKEN(1) = cplx(0.0, 0.0);
+  residh.AITKEN(2) = cplx(0.0, 0.0);
+  HSORT(HRM, residh.HRS, residh.IXR, JR);
+  HSORT(HTM, residh.HTS, residh.IXT, JT);
+  sweepHeightGains(PSI0, JR, JT);
+  if (RUNCOM.IDEBUG == 2 && ICALL == 1) {
+    for (int4 KK = 1; KK <= 3; ++KK) {
+      printHeightGains(RESIDH_1413, 3 * KK - 2, JR, HRM, residh.HTGR);
+      printHeightGains(RESIDH_1421, 3 * KK - 2, JT, HTM, residh.HTGT);
+    }
+  }
+}
+
+// The distance walk of one height pair: from DMAX down toward DMIN, one row
+// of DA, EDB, BL per distance, filled from row 100 downward.
+class DistanceWalk {
+ public:
+  DistanceWalk(const double& DMIN, const double& DMAX, const double& DSTEP, const int4& LOGLIN,
+               const int4& LR, const int4& LT, const F1<double, 20>& HRM,
+               const F1<double, 20>& HTM, F2<double, 20, 20>& DM, F1<double, 100>& DA,
+               F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA)
+      : DMIN(DMIN), DMAX(DMAX), DSTEP(DSTEP), LOGLIN(LOGLIN), LR(LR), LT(LT), HRM(HRM),
+        HTM(HTM), DM(DM), DA(DA), EDB(EDB), BL(BL), NA(NA) {}
+
+  void run();
+
+ private:
+  enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
+  enum class Next { SumAgain, ZoneTable, ReturnNow };
+
+  double modeSeparationDistance() const;
+  SumEnd sumModes(cplx& BC);
+  Next tooBig();
+  Next tooSmall();
+  Next noConvergence();
+  Next moveTowardPreviousRow();
+  Next result(const cplx& BC);
+  double lowered(const double d) const;
+  void clampToDmin();
+  void dropCurrentRow();
+  Next endNotDecreasing(double from);
+  void printZoneTable() const;
+
+  const double& DMIN;
+  const double& DMAX;
+  const double& DSTEP;
+  const int4& LOGLIN;
+  const int4& LR;
+  const int4& LT;
+  const F1<double, 20>& HRM;
+  const F1<double, 20>& HTM;
+  F2<double, 20, 20>& DM;
+  F1<double, 100>& DA;
+  F1<double, 100>& EDB;
+  F1<double, 100>& BL;
+  int4& NA;
+  int4 NAF = 0;    // 0 stepping, 1 last distance, 2 moved back after a failure
+  double DH = 0;   // km beyond which mode 9 is 50 dB below mode 1
+  double EPS = 0;  // last Aitken test value of the current sum
+};
+
+// The distance at which the ninth mode's term has fallen 5.7565 nepers
+// (50 dB) below the first mode's at this height pair, km.
+double DistanceWalk::modeSeparationDistance() const {
+  const cplx spread = residh.HTGR(9, LR) + residh.HTGT(9, LT) - residh.HTGR(1, LR) -
+                      residh.HTGT(1, LT) - residh.DENLG(9) + residh.DENLG(1);
+  return (spread.real() + 5.7565) / (1000.0 * (residh.SM1(9) - residh.SM1(1)).real());
+}
+
+void DistanceWalk::run() {
+  TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1.0E6, TERMCOM.IPOLRN);
+  NAF = 0;
+  NA = 100;
+  DA(100) = DMAX;
+  DH = modeSeparationDistance();
+  if (RUNCOM.IDEBUG >= 1) PRINT("DH", DH, "RESIDH-1140");
+  if (DMAX <= DH && RUNCOM.IDEBUG >= 1) WRITE(RESIDH_1142, DMAX, DH);
+
+  for (int4 sums = 1;; ++sums) {
+    if (sums > kMaxSums) {
+      if (RUNCOM.IDEBUG >= 0) WRITE(RESIDH_1461, kMaxSums, DA(NA));
+      dropCurrentRow();
+      break;
+    }
+    cplx BC;
+    Next next = Next::SumAgain;
+    switch (sumModes(BC)) {
+      case SumEnd::TooBig: next = tooBig(); break;
+      case SumEnd::TooSmall: next = tooSmall(); break;
+      case SumEnd::NoConvergence: next = noConvergence(); break;
+      case SumEnd::Converged: next = result(BC); break;
+    }
+    if (next == Next::ReturnNow) return;
+    if (next == Next::ZoneTable) break;
+  }
+  printZoneTable();
+}
+
+// The mode sum at the current distance DA(NA), mode by mode (RUNCOM.M),
+// until the partial sum or its Aitken value settles. At least two modes are
+// always taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken
+// test compares with AITKEN(1) = 0.
+DistanceWalk::SumEnd DistanceWalk::sumModes(cplx& BC) {
+  F1<cplx, 9> TERM;
+  F1<cplx, 9> SERIES;
+  const int4 IDEBUG = RUNCOM.IDEBUG;
+  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
+    const int4 M = RUNCOM.M;
+    cplx TERMLG = -1000.0 * (DA(NA) * residh.SM1(M)) + residh.HTGR(M, LR) + residh.HTGT(M, LT) -
+                  residh.DENLG(M);
+    TERMLG.real(TERMLG.real() + residh.CNORM);
+    if (IDEBUG == 2) WRITE(RESIDH_1446, M, NAF, NA, DA(NA), TERMLG);
+    if (TERMLG.real() >= 500.0) {
+      if (IDEBUG >= 1) WRITE(RESIDH_1451);
+      return SumEnd::TooBig;
+    }
+    if (TERMLG.real() <= -500.0) {
+      if (IDEBUG >= 1) PRINT("TERMS OF THE RESIDUE SERIES IS TOO SMALL   DECREASE DA", "RESIDH-1459");
+      return SumEnd::TooSmall;
+    }
+    TERM(M) = std::exp(TERMLG);
+    SERIES(M) = M == 1 ? TERM(1) : SERIES(M - 1) + TERM(M);
+    const double EPS6 = CABSQ(TERM(M) / SERIES(M));
+    if (IDEBUG == 2) WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
+    if (EPS6 < 1.0E-5) {
+      BC = SERIES(M);
+      return SumEnd::Converged;
+    }
+    if (M >= 2) {
+      residh.AITKEN(M) = SERIES(M) - TERM(M) * TERM(M) / (TERM(M) - TERM(M - 1));
+      EPS = CABSQ(1.0 - residh.AITKEN(M - 1) / residh.AITKEN(M));
+      if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, residh.AITKEN(M));
+      if (EPS < 1.0E-5) {
+        BC = residh.AITKEN(M);
+        return SumEnd::Converged;
+      }
+    }
+  }
+  RUNCOM.M = 9;
+  return SumEnd::NoConvergence;
+}
+
+// A term too big to exponentiate: the step went too far below the last row.
+// At the first distance the walk ends with no row (NA = 101): row 100 holds
+// no field of this pair, and the driver would print it. DM stays as it is.
+DistanceWalk::Next DistanceWalk::tooBig() {
+  if (NA == 100) {
+    NA = 101;
+    return Next::ReturnNow;
+  }
+  NA = NA + 1;
+  return Next::ZoneTable;
+}
+
+// A term too small to matter before the sum settled: try a shorter distance.
+// A distance that cannot be lowered (clamped at DMIN, or a step that does
+// not decrease) would give the same sum again for ever.
+DistanceWalk::Next DistanceWalk::tooSmall() {
+  const double from = DA(NA);
+  DA(NA) = lowered(from);
+  clampToDmin();
+  if (!(DA(NA) < from)) return endNotDecreasing(from);
+  return Next::SumAgain;
+}
+
+// Nine modes did not settle at DA(NA).
+DistanceWalk::Next DistanceWalk::noConvergence() {
+  if (DA(NA) == DMIN) {
+    // No convergence at the last distance: the walk ends at the row before.
+    dropCurrentRow();
+    if (NA <= 100 && RUNCOM.IDEBUG >= 1)
+      PRINT("DA", DA(NA), "DM=", DM(LR, LT), "LR", LR, "LT", LT, "RESIDH-1541");
+    return Next::ZoneTable;
+  }
+  if (DA(NA) < DH && DMAX < DH) {
+    // Short of the distance where the modes separate: an empty row marks it.
+    DM(LR, LT) = DA(NA);
+    EDB(NA) = 0.0;
+    BL(NA) = 0.0;
+    return Next::ZoneTable;
+  }
+  // The last distance is answered with the Aitken value of nine modes.
+  if (NAF == 1) return result(residh.AITKEN(9));
+  // The first distance has no row above it to move back toward.
+  if (NA == 100) {
+    dropCurrentRow();
+    return Next::ZoneTable;
+  }
+  return moveTowardPreviousRow();
+}
+
+// Moves the current distance up toward the previous row: by DSHIFT, the
+// distance over which EPS would fall to 1.0E-5, when that is nearly there
+// and fits in the gap (the last distance then), otherwise by half of it or
+// of the gap, to be tried again.
+DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
+  const double DSHIFT = std::log(1.0E5 * EPS) / (2000.0 * (residh.SM1(9) - residh.SM1(1)).real());
+  const double gap = DA(NA + 1) - DA(NA);
+  if (EPS < 2.0E-5 && gap > DSHIFT) {
+    DA(NA) = DA(NA) + DSHIFT;
+    if (DMAX < DH && DA(NA) >= DMAX) return Next::ReturnNow;
+    DM(LR, LT) = DA(NA);
+    NAF = 1;
+  } else {
+    DA(NA) = DA(NA) + 0.5 * std::min(DSHIFT, gap);
+    if (DMAX < DH && DA(NA) >= DMAX) return Next::ReturnNow;
+    NAF = 2;
+    if (RUNCOM.IDEBUG >= 1)
+      PRINT("NA", NA, "DA", DA(NA), "NAF", NAF, "DA(NA+1)", DA(NA + 1), "RESIDH-1504");
+  }
+  clampToDmin();
+  return Next::SumAgain;
+}
+
+// Field strength and loss of row NA from the sum BC; then the next distance,
+// unless this was the last one or the rows are used up.
+DistanceWalk::Next DistanceWalk::result(const cplx& BC) {
+  EDB(NA) = 10.0 * std::log10(CABSQ(BC) / std::sin(DA(NA) * 0.000157));
+  if (RUNCOM.IDEBUG == 2) WRITE(RESIDH_1520, RUNCOM.M, EDB(NA), BC);
+  BL(NA) = TERMCOM.CLOSS - EDB(NA);
+  if (NAF >= 1 || NA <= 1 || DA(NA) <= DMIN) {
+    DM(LR, LT) = DA(NA);
+    return Next::ZoneTable;
+  }
+  NA = NA - 1;
+  DA(NA) = lowered(DA(NA + 1));
+  clampToDmin();
+  if (!(DA(NA) < DA(NA + 1))) return endNotDecreasing(DA(NA + 1));
+  return Next::SumAgain;
+}
+
+// The distance one step below d: DSTEP km less, or DSTEP times less. With
+// any other LOGLIN there is no step and d stays.
+double DistanceWalk::lowered(const double d) const {
+  if (LOGLIN == 0) return d - DSTEP;
+  if (LOGLIN == 1) return d / DSTEP;
+  return d;
+}
+
+// Below DMIN the walk takes DMIN itself as its last distance.
+void DistanceWalk::clampToDmin() {
+  if (DA(NA) < DMIN) {
+    DA(NA) = DMIN;
+    NAF = 1;
+  }
+}
+
+// Gives up the current row: the walk ends at the row above it, which sets
+// DM, or with no row at all (NA = 101), which leaves DM as it was.
+void DistanceWalk::dropCurrentRow() {
+  NA = NA + 1;
+  if (NA <= 100) DM(LR, LT) = DA(NA);
+}
+
+// The walk cannot get below the distance `from` (km): the same sum would
+// come again, or the rows would not go inward.
+DistanceWalk::Next DistanceWalk::endNotDecreasing(double from) {
+  if (RUNCOM.IDEBUG >= 0) WRITE(RESIDH_1460, from);
+  dropCurrentRow();
+  return Next::ZoneTable;
+}
+
+void DistanceWalk::printZoneTable() const {
+  if (RUNCOM.IDEBUG < 1) return;
+  Values v;
+  listing_detail::add(v, HTM(LT));
+  listing_detail::add(v, HRM(LR));
+  for (int4 n = NA; n <= 100; ++n) {
+    listing_detail::add(v, DA(n));
+    listing_detail::add(v, EDB(n));
+  }
+  writeValues(RESIDH_1547, v);
+}
+
+}  // namespace
+
+// RESIDH: the residue series of one height pair (LR, LT). On the first pair
+// of a run (ICALL below 2) it finds the nine modes with HR, their
+// propagation constants SM1, residue denominators DENLG and the ln h of
+// every mode at every terminal height; every pair then walks down from DMAX
+// toward DMIN with the run's step, sums the modes at each distance,
+//   TERM(M) = exp(-1000 d SM1(M) + HTGR(M, LR) + HTGT(M, LT) - DENLG(M) + CNORM),
+// and gives the field E = 10 log10(|sum|^2 / sin(d 0.000157)) in dB above
+// 1 uV/m and the loss CLOSS - E in rows NA..100 of DA, EDB, BL (distances in
+// km, increasing). Where the sum no longer settles the walk moves the
+// distance back toward the last row, or ends; DM(LR, LT) receives the
+// smallest distance reached, where the near zone takes over.
+//
+// Ends of the walk beyond the usual ones: a sum that does not settle at the
+// first distance, which has no row above it, ends with no row (NA = 101, DM
+// as it was); a distance that does not decrease (a too-small term at DMIN,
+// or a step that does not lower the distance) ends the walk at the row
+// above, with a message, as does a walk of more than a million mode sums.
+void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
+            const cplx& PSI0, const double& DMIN, const double& DMAX, const double& DSTEP,
+            const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,
+            const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
+            F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA) {
+  if (ICALL < 2) setUpRun(ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
+  DistanceWalk(DMIN, DMAX, DSTEP, LOGLIN, LR, LT, HRM, HTM, DM, DA, EDB, BL, NA).run();
 }
 
 }  // namespace terfld

@@ -98,13 +98,14 @@ struct NortonCase {
   const char* source;
 };
 
-// Short ranges, where U = 0.0004 P is below 0.002 and the curvature terms
-// of the series (of order U^3 A(1), A(1) = 3125000 (1250 / (i AK)) q'(0))
-// stay below 1e-4 of F.
+// Short ranges, where U = 0.0004 P is below 0.002 and the first curvature
+// term of the series, U^3 A(1) with A(1) = 3125000 (1250 / (i AK)) q'(0),
+// stays below about 1e-3 (at 0.1 MHz it reaches 9e-4 at 10 km, and the field
+// there is 0.01 dB below the flat earth's, hence the shorter range).
 const NortonCase kNorton[] = {
     {test::defaultDeck(), 0.6, 0.4, 3.0, "sea at 1 MHz, vertical: numerical distance small"},
     {{1.0, 15.0, 0.01, 1, 315.0, 7.35, 1}, 0.6, 0.4, 3.0, "land at 1 MHz, vertical: F well below 1"},
-    {{0.1, 15.0, 0.01, 1, 315.0, 7.35, 1}, 6.0, 1.0, 10.0, "land at 0.1 MHz, vertical"},
+    {{0.1, 15.0, 0.01, 1, 315.0, 7.35, 1}, 5.0, 0.5, 8.0, "land at 0.1 MHz, vertical"},
     {{1.0, 4.0, 0.001, 1, 0.0, 7.35, 1}, 0.6, 0.4, 3.0, "dry ground, no atmosphere (DEL = 0)"},
 };
 
@@ -121,8 +122,8 @@ TEST(FLATX3, BothTerminalsOnTheGroundGiveNortonsFlatEarthField) {
     ASSERT_GE(rows.size(), 5u);
     const cplx PSI0 = test::setUpRun(c.deck);
     for (const Row& r : rows) {
-      // 0.01 dB: the curvature and refraction terms at these ranges, and W's
-      // 1e-5 on its sums, stay far below it.
+      // 0.01 dB: the curvature and refraction terms at these ranges (above),
+      // and W's 1e-5 on its sums, stay below it.
       EXPECT_NEAR(r.EDB, nortonField(PSI0, r.D), 0.01) << "d = " << r.D;
     }
   }

@@ -76,7 +76,7 @@ struct Reference {
 // integrals of G, G^2, G^3 along the ray (direct: HHI to HLO; reflected:
 // minus the sum from the ground to each terminal), times the series in x^2
 // of the end values G1, G2 = 6250000 q; and the ground terms A(K) =
-// 3125000 (1250/(i AK))^K q^(K)(0), less 2.5 A(1)^2 in A(3).
+// 3125000 (1250/(i AK))^K q^(K)(0).
 Reference reference(double hlo, double hhi) {
   const cplx iak(0.0, AK);
   auto raySeries = [&](auto integral) {

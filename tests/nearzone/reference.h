@@ -79,13 +79,12 @@ inline cplx profileDerivativeAtGround(int K, double DEL, double SC) {
 }
 
 // The ground terms of the surface wave, A(K) = 3125000 (1250/(i AK))^K
-// q^(K)(0), K = 1..4 (index 0 unused), with A(3) less 2.5 A(1)^2.
+// q^(K)(0), K = 1..4 (index 0 unused).
 inline std::array<cplx, 5> groundTerms(double AK, double DEL, double SC) {
   std::array<cplx, 5> A{};
   for (int K = 1; K <= 4; ++K) {
     A[K] = 3125000.0 * std::pow(1250.0 / cplx(0.0, AK), K) * profileDerivativeAtGround(K, DEL, SC);
   }
-  A[3] -= 2.5 * A[1] * A[1];
   return A;
 }
 
