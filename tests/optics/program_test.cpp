@@ -112,5 +112,38 @@ TEST(Program, VhfDeckTakesTheRayBranch) {
   expectSaneRows(t);
 }
 
+// Where both methods print the boundary distance, their fields agree: in
+// the decks here the flat-earth series comes within 0.1 dB of the mode sum
+// (0.15 allows for the printed rounding), the rays within 0.45 dB (the mode
+// sum is at the edge of its convergence there).
+void expectMethodsMeet(const Table& t) {
+  if (t.nearZone.empty() || t.residue.empty()) return;
+  const Row& nearZone = t.nearZone.back();
+  const Row& residue = t.residue.front();
+  if (nearZone.D != residue.D) return;
+  EXPECT_NEAR(nearZone.E, residue.E, t.method == "(F) " ? 0.15 : 0.45) << nearZone.D;
+}
+
+TEST(Program, ExampleDecksRunCleanAndMatchTheirReviewedListings) {
+  const char* decks[] = {"default", "sea_1mhz", "vhf_elevated", "horizontal_land", "geometric"};
+  for (const char* name : decks) {
+    SCOPED_TRACE(name);
+    const std::string source = TERFLD_SOURCE_DIR;
+    const test::ProgramRun run = runTerfld(TERFLD_EXE, readFile(source + "/examples/" + name + ".deck"));
+    expectCleanEnd(run);
+    const std::vector<Table> tables = tablesOf(run.listing);
+    EXPECT_FALSE(tables.empty());
+    for (const Table& t : tables) {
+      EXPECT_TRUE(t.marker);
+      expectSaneRows(t);
+      expectMethodsMeet(t);
+    }
+    // Each listing was read through for sense before it was kept: fields
+    // falling with distance, near-zone and residue rows meeting, losses the
+    // loss constant less the field, ray rows near free space close in.
+    EXPECT_EQ(run.listing, readFile(source + "/tests/optics/expected/" + name + ".lst"));
+  }
+}
+
 }  // namespace
 }  // namespace terfld
