@@ -1,9 +1,168 @@
+#include <algorithm>
+#include <cmath>
+
+#include "common/areas.h"
+#include "driver/listing.h"
+#include "modes/modes.h"
+#include "nearzone/nearzone.h"
 #include "optics/optics.h"
+#include "residue/residue.h"
 
 namespace terfld {
 
-void GEOMOP(const double&, const double&, const double&, const cplx&, double&, const double&,
-            const double&, const int4&, const int4&, const int4&, const int4&, const int4&,
-            const F1<double, 20>&, const F1<double, 20>&, const F2<double, 20, 20>&) {}
+namespace {
+
+// The table header of a height pair; the last field holds the method text
+// under which the driver later prints "(R)". The misspelt label is kept:
+// scripts that read the listings look for it.
+const Layout TABLE_HEADER{
+    R"L((/, /, 21X, "FREQUENCY =", F9.3, " MHZ", /, /, 21X, "TRANSMITTER HEIGHT =", F8.1, 2X, "METRES", /, 21X, "RECIEVER HEIGHT    =", F8.1, 2X, "METRES", /, /, 21X, "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS", /, 21X, "   KM            DB(UV/M)               DB", 11X, A4))L"};
+const Layout TABLE_ROW{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
+const Layout GEOMOP_2238{
+    R"L((/, /, /, /, " GEOMETRICAL OPTICS FIELD FROM GEOMOP", /, "  HT=", E14.7, "M  HR=", E14.7, "M  DC=", E14.7, "KM  DH=", E14.7, "KM  DL=", E14.7, "KM  DZ=", E14.7, "KM", /, /, 7X, "D", 15X, "E", 14X, "EFS", 14X, "ED", 14X, "ER", 13X, "EMAX", 12X, "EMIN", 11X, "PHDIFF", /, 7X, "KM", 6(14X, "DB"), 14X, "2*PI", /, " GEOMOP-2238"))L"};
+const Layout GEOMOP_2304{R"L((E15.7, 7E16.7, " GEOMOP-2304"))L"};
+
+// The float nearest 0.0012 (float(1.2) / 1000 would be 0.0012000000476837158).
+static_assert(SGL(0.0012F) == 0.0012000000569969416);
+static_assert(SGL(1.570796F) == 1.570796012878418);
+static_assert(SGL(8.686F) == 8.685999870300293);
+static_assert(SGL(6.283185F) == 6.283185005187988);
+
+// The ray geometry of one height pair and the rays of the current distance.
+struct RayPair {
+  double DEL, SC, CURV;
+  cplx PSI0, HLO, HHI;
+  double DC, DH, DL, DZ;
+  F1<cplx, 9> H1;
+  F1<cplx, 3> F, FDD, G;
+};
+
+// Ranges (km) of rays that are horizontal where their profile term
+// vanishes: DC for the ray horizontal at the lower terminal, reaching the
+// higher one; DH and DL for the ray grazing the ground, reaching the higher
+// and the lower terminal. A kind-2 integral from the turning point, times
+// DFAC, is such a range.
+void rayRanges(RayPair& r) {
+  const cplx DFAC = cplx(0.002 * (r.DEL * 0.5 + 1.0), 0.0) / RUNCOM.IAK;
+  RUNCOM.M = 1;
+  MODES.P0(1) = cplx(0.0, 0.0);
+  QPROF(0, r.HLO);
+  MODES.P0(1) = -QDERIV.Q;
+  r.H1(1) = r.HLO;
+  r.DC = (DFAC * PINT(2, r.HHI, RUNCOM.M, r.H1)).real();
+  MODES.P0(1) = cplx(0.0, 0.0);
+  r.H1(1) = cplx(0.0, 0.0);
+  r.DH = (DFAC * PINT(2, r.HHI, RUNCOM.M, r.H1)).real();
+  r.DL = (DFAC * PINT(2, r.HLO, RUNCOM.M, r.H1)).real();
+  r.DZ = r.DL + r.DH;
+}
+
+bool traced(RayPair& r, const double& D) {
+  return RAY(r.DEL, r.SC, r.CURV, RUNCOM.M, MODES.P0, r.HLO, r.HHI, D, r.DC, r.DH, r.DL, r.H1,
+             r.F, r.FDD, r.G) == 0;
+}
+
+// One row at the distance D (km): the field of the direct ray (kind 1 up to
+// DC, kind 2 beyond) and of the ray reflected at the ground, each as the
+// natural logarithm of its field in uV/m, the phase in the imaginary part.
+// A distance for which either ray is not found gives no row. A logarithm of
+// zero (D = 0, or rays of equal strength in EMIN) is not guarded: it gives
+// an infinite value, which the listing shows as such.
+void rayRow(RayPair& r, const double& D) {
+  RUNCOM.M = D <= r.DC ? 1 : 2;
+  if (!traced(r, D)) return;
+  const int4 M = RUNCOM.M;
+  const cplx T1 = r.G(M) * r.G(M) * RUNCOM.AK * 5625000000000.0;
+  const cplx T2 = r.FDD(M) * D;
+  const cplx L = principalLog(T1 / T2);
+  const cplx DIR(L.real() / 2.0 + r.F(M).real(),
+                 L.imag() / 2.0 + r.F(M).imag() + (2 - M) * SGL(1.570796F));
+
+  RUNCOM.M = 3;
+  if (!traced(r, D)) return;
+  const cplx S = principalSqrt(MODES.P0(3));
+  const cplx LR3 = principalLog(((r.PSI0 - S) * r.G(3)) / (r.PSI0 + S));
+  const cplx L3 = principalLog(cplx(5625000000000.0 * RUNCOM.AK, 0.0) / (r.FDD(3) * D));
+  const cplx REF(L3.real() / 2.0 + r.F(3).real() + LR3.real() + 0.0,
+                 L3.imag() / 2.0 + r.F(3).imag() + LR3.imag() + 4.712389);
+
+  const double ED = DIR.real() * 8.686;
+  const double E = 10.0 * std::log10(CABSQ(1.0 + std::exp(REF - DIR))) + ED;
+  const double EFS = 20.0 * std::log10(150000.0 / D);
+  const double ER = REF.real() * SGL(8.686F);
+  const double X = std::exp(REF.real() - DIR.real());
+  const double EMAX = 20.0 * std::log10(X + 1.0) + ED;
+  const double EMIN = 20.0 * std::log10(std::abs(1.0 - X)) + ED;
+  const double PHDIFF = (REF.imag() - DIR.imag()) / SGL(6.283185F);
+  if (RUNCOM.IDEBUG >= 1) WRITE(GEOMOP_2304, D, E, EFS, ED, ER, EMAX, EMIN, PHDIFF);
+  if (RUNCOM.IDEBUG == 0) WRITE(TABLE_ROW, D, E, TERMCOM.CLOSS - E);
+}
+
+// The distances of the ray rows, from DMIN in the run's steps, at most 100.
+// Below DM, the start of the residue series, every distance gets a row, and
+// the last one falls exactly on DM, so the table shows that distance once
+// for each method. Where DM lies at or beyond the line-of-sight end DZ, the
+// rows stop at the last distance below DZ. A progression other than 0 or 1
+// does not advance and ends after 100 rows.
+void rayRows(RayPair& r, const double& DMIN, const double& DSTEP, const int4& LOGLIN,
+             const double& DM) {
+  double D = DMIN;
+  bool LAST = false;
+  for (int4 N = 1;; ++N) {
+    if ((D >= r.DZ && DM >= r.DZ) || N > 100 || LAST) return;
+    if (D >= DM && r.DZ > DM) {
+      D = DM;
+      LAST = true;
+    }
+    rayRow(r, D);
+    if (LOGLIN == 0) {
+      D = D + DSTEP;
+    } else if (LOGLIN == 1) {
+      D = D * DSTEP;
+    }
+  }
+}
+
+}  // namespace
+
+// GEOMOP: the table header and the near-zone rows of the height pair
+// (LR, LT), from DMIN up to DM(LR, LT), where the residue series takes
+// over (km). Both modified heights at or below HLIM = 120 AK^(-2/3) m hand
+// the rows to the flat-earth series; otherwise each distance gets the sum of
+// a direct and a ground-reflected ray, from the raised first distance
+// 0.0012 sqrt(67946.67 HMAX) km on (closer in, the rays do not hold) and at
+// most to the line-of-sight end DZ. Stores the pair's loss constant CLOSS;
+// leaves DMIN raised (the driver puts it back), RUNCOM.M at the last ray
+// kind and P0(1..3) of MODES changed. Print level 0 gives the plain table,
+// 1 and above the ray table with every field term.
+void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
+            double& DMIN, const double& /*DMAX*/, const double& DSTEP, const int4& LOGLIN,
+            const int4& /*JR*/, const int4& /*JT*/, const int4& LR, const int4& LT,
+            const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM) {
+  const double HLIM = 120.0 * std::pow(RUNCOM.AK, -0.6666666666666666);
+  TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1000000.0, TERMCOM.IPOLRN);
+  const cplx HLO(std::min(HTM(LT), HRM(LR)), 0.0);
+  const cplx HHI(std::max(HTM(LT), HRM(LR)), 0.0);
+  const bool printTable = RUNCOM.IDEBUG == 0;
+  const double DLIM = DM(LR, LT);
+
+  if (HRM(LR) <= HLIM && HTM(LT) <= HLIM) {
+    if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(F) ");
+    if (printTable && DLIM == DMIN) return;
+    FLATX3(DEL, PSI0, DMIN, DLIM, DSTEP, LOGLIN, HLO, HHI);
+    return;
+  }
+
+  const double HMAX = std::max(HTM(LT), HRM(LR));
+  DMIN = std::max(SGL(0.0012F) * std::sqrt(67946.66666666667 * HMAX), DMIN);
+  RayPair r{DEL, SC, CURV, PSI0, HLO, HHI, 0.0, 0.0, 0.0, 0.0, {}, {}, {}, {}};
+  rayRanges(r);
+  if (RUNCOM.IDEBUG >= 1) WRITE(GEOMOP_2238, HTM(LT), HRM(LR), r.DC, r.DH, r.DL, r.DZ);
+  if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(G) ");
+  if (RUNCOM.IDEBUG >= 1)
+    PRINT("DMIN", DMIN, "DZ", r.DZ, "N", int4{1}, "LR", LR, "LT", LT, "DM", DLIM, "GEOMOP-2253");
+  if (printTable && DLIM == DMIN) return;
+  rayRows(r, DMIN, DSTEP, LOGLIN, DLIM);
+}
 
 }  // namespace terfld

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/areas.h"
+#include "driver/listing.h"
+#include "optics/optics.h"
+#include "support/listing_reading.h"
+#include "support/run_setup.h"
+
+namespace terfld {
+namespace {
+
+using test::captureListing;
+using test::exponentFields;
+using test::listingLines;
+
+// One height pair of a run, set up as the run driver does before it calls
+// GEOMOP: heights as read in TERMCOM, modified heights, DM of the pair.
+struct PairRun {
+  test::RunParameters run;
+  double HR = 100.0, HT = 50.0;
+  double DMIN = 1.0, DSTEP = 1.0, DM = 100.0;
+  int4 LOGLIN = 0;
+};
+
+// The modified height of the driver: h (1 + X (X/3 - 0.5)), X = h/a.
+double modified(double h) {
+  const double X = h * SGL(1.57E-7F);
+  return h * (1.0 + X * (X / 3.0 - 0.5));
+}
+
+struct Result {
+  std::string listing;
+  double DMIN;  // as GEOMOP left it
+};
+
+Result runGeomop(const PairRun& p) {
+  const cplx PSI0 = test::setUpRun(p.run);
+  TERMCOM.HRR(1) = p.HR;
+  TERMCOM.HTT(1) = p.HT;
+  F1<double, 20> HRM, HTM;
+  HRM(1) = modified(p.HR);
+  HTM(1) = modified(p.HT);
+  F2<double, 20, 20> DM;
+  DM(1, 1) = p.DM;
+  double DMIN = p.DMIN;
+  const double DMAX = p.DM;
+  const std::string listing = captureListing([&] {
+    GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, DMIN, DMAX, p.DSTEP, p.LOGLIN, 1, 1, 1, 1, HRM,
+           HTM, DM);
+  });
+  return {listing, DMIN};
+}
+
+// 100 MHz over land, horizontal polarisation.
+test::RunParameters vhfLand(int4 IDEBUG = 0) { return {100.0, 15.0, 0.005, 2, 315.0, 7.35, IDEBUG}; }
+
+// The table header, by hand from its layout: two empty records, the
+// frequency, an empty record, the two heights, an empty record and the two
+// column lines, the method text in columns 74 to 77. The carriage-control
+// blank of each record is not printed, so 21X shows 20 blanks.
+std::string header(const char* frequency, const char* transmitter, const char* receiver,
+                   const char* method) {
+  const std::string in(20, ' ');
+  return "\n\n" + in + "FREQUENCY =" + frequency + " MHZ\n\n" + in + "TRANSMITTER HEIGHT =" +
+         transmitter + "  METRES\n" + in + "RECIEVER HEIGHT    =" + receiver + "  METRES\n\n" + in +
+         "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS\n" + in +
+         "   KM            DB(UV/M)               DB" + std::string(11, ' ') + method;
+}
+
+using Row = test::TableRow;
+std::vector<Row> tableRows(const std::string& listing) {
+  std::vector<Row> rows;
+  for (const std::string& line : listingLines(listing))
+    if (Row row; test::tableRow(line, row)) rows.push_back(row);
+  return rows;
+}
+
+TEST(GEOMOP, ElevatedTerminalsTakeTheRayBranchFromTheRaisedFirstDistance) {
+  const PairRun p{vhfLand()};
+  const Result r = runGeomop(p);
+  // HLIM = 120 AK^(-2/3) is about 73.3 m at 100 MHz: the 100 m terminal is
+  // above it. The first distance becomes 0.0012 sqrt(67946.67 HMAX) km.
+  const double raised = SGL(0.0012F) * std::sqrt(67946.66666666667 * modified(100.0));
+  EXPECT_EQ(r.DMIN, raised);
+  EXPECT_NEAR(r.DMIN, 3.128, 0.0005);  // about 3.128 km for the 100 m terminal
+  EXPECT_TRUE(r.listing.starts_with(header("  100.000", "    50.0", "   100.0", "(G) ")))
+      << r.listing.substr(0, 600);
+  const std::vector<Row> rows = tableRows(r.listing);
+  ASSERT_GT(rows.size(), 50u);
+  EXPECT_EQ(rows.front().D, 3.13);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    // every row one step on from the last, or several where a ray at the
+    // change from kind 1 to kind 2 was not found
+    const double steps = rows[i].D - rows[i - 1].D;
+    EXPECT_NEAR(steps, std::round(steps), 0.011) << rows[i].D;
+    EXPECT_GE(steps, 0.99);
+  }
+  // The line of sight ends at DH + DL, about 41.8 + 29.6 km: DM = 100 km lies
+  // beyond, so the rows stop at the last distance below it.
+  EXPECT_GT(rows.back().D, 70.0);
+  EXPECT_LT(rows.back().D, 71.5);
+}
+
+TEST(GEOMOP, RowsStopExactlyAtTheStartOfTheResidueSeries) {
+  PairRun p{vhfLand()};
+  p.DM = 50.0;
+  const std::vector<Row> rows = tableRows(runGeomop(p).listing);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().D, 50.0);
+  EXPECT_EQ(rows[rows.size() - 2].D, 49.13);
+}
+
+TEST(GEOMOP, LossIsTheLossConstantLessTheField) {
+  // Field plus loss is the loss constant of the pair, to the rounding of the
+  // two printed values (0.005 each). The constant, written out here:
+  // 10 log10(k^2 g(2kh1) g(2kh2)) + 169.542 for horizontal dipoles with
+  // g(x) = 1 + 1.5 ((1 - x^2) sin x - x cos x)/x^3, k = f 2.094395E-8.
+  const PairRun p{vhfLand()};
+  const std::vector<Row> rows = tableRows(runGeomop(p).listing);
+  const double k = 100.0E6 * 2.094395E-8;
+  const auto g = [](double x) { return 1.0 + 1.5 * ((1.0 - x * x) * std::sin(x) - x * std::cos(x)) / (x * x * x); };
+  const double CLOSS = 10.0 * std::log10(k * k * g(2.0 * k * 50.0) * g(2.0 * k * 100.0)) + 169.542;
+  ASSERT_FALSE(rows.empty());
+  for (const Row& row : rows) EXPECT_NEAR(row.E + row.loss, CLOSS, 0.0101) << row.D;
+}
+
+TEST(GEOMOP, SwappedHeightsGiveTheSameRows) {
+  PairRun p{vhfLand()};
+  const std::vector<Row> a = tableRows(runGeomop(p).listing);
+  std::swap(p.HR, p.HT);
+  const std::vector<Row> b = tableRows(runGeomop(p).listing);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].D, b[i].D);
+    EXPECT_EQ(a[i].E, b[i].E);
+    EXPECT_EQ(a[i].loss, b[i].loss);
+  }
+}
+
+// The ray table of print level 1: D, E, EFS, ED, ER, EMAX, EMIN, PHDIFF.
+std::vector<std::vector<double>> rayTable(const std::string& listing) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : listingLines(listing))
+    if (line.ends_with(" GEOMOP-2304")) rows.push_back(exponentFields(line));
+  return rows;
+}
+
+TEST(GEOMOP, DirectRayIsTheFreeSpaceFieldAtShortRange) {
+  // physics: close in, the direct ray is a straight line of nearly the
+  // distance, so its field is the free-space 150000/D uV/m; within 10 km
+  // refraction and curvature change it by far less than 0.1 dB. The sum
+  // with the reflected ray lies between EMIN and EMAX.
+  const PairRun p{vhfLand(1)};
+  const std::vector<std::vector<double>> rows = rayTable(runGeomop(p).listing);
+  ASSERT_GT(rows.size(), 5u);
+  for (const auto& v : rows) {
+    ASSERT_EQ(v.size(), 8u);
+    const double D = v[0], E = v[1], EFS = v[2], ED = v[3], EMAX = v[5], EMIN = v[6];
+    EXPECT_NEAR(EFS, 20.0 * std::log10(150000.0 / D), 1.0E-5);
+    if (D <= 10.0) {
+      EXPECT_NEAR(ED, EFS, 0.1) << D;
+    }
+    EXPECT_LE(E, EMAX + 1.0E-5) << D;
+    EXPECT_GE(E, EMIN - 1.0E-5) << D;
+  }
+}
+
+TEST(GEOMOP, DebugPrintsOfTheRayBranch) {
+  const PairRun p{vhfLand(1)};
+  const std::vector<std::string> lines = listingLines(runGeomop(p).listing);
+  // GEOMOP-2238: four empty records, the title, the geometry with the
+  // modified heights (hand: h (1 - X/2), X = h/a: 49.999804 m, 99.999215 m) and the
+  // column heads.
+  ASSERT_GT(lines.size(), 12u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i], "");
+  EXPECT_EQ(lines[4], "GEOMETRICAL OPTICS FIELD FROM GEOMOP");
+  EXPECT_TRUE(lines[5].starts_with(" HT=  .4999980E+02M  HR=  .9999922E+02M  DC=")) << lines[5];
+  const std::string e14(14, '#');
+  EXPECT_TRUE(test::fitsTemplate(lines[5], " HT=" + e14 + "M  HR=" + e14 + "M  DC=" + e14 + "KM  DH=" + e14 +
+                                               "KM  DL=" + e14 + "KM  DZ=" + e14 + "KM"))
+      << lines[5];
+  const std::vector<double> g = exponentFields(lines[5]);
+  // physics: the ranges against the parabolic estimate
+  // 0.002 sqrt(dh/CURV) (1 + DEL/2) km with the ground gradient CURV. Aloft
+  // the refractivity falls off, its share of the gradient of q weakens and
+  // the gradient grows (by 0.4 % at 75 m), so the true ranges are shorter,
+  // by up to 0.2 % for rays between 50 and 100 m.
+  const double curv = ATMCOM.CURV, del = ATMCOM.DEL;
+  const auto range = [&](double dh) { return 0.002 * std::sqrt(dh / curv) * (1.0 + del / 2.0); };
+  const double parabolic[] = {range(modified(100.0) - modified(50.0)), range(modified(100.0)),
+                              range(modified(50.0))};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_LT(g[2 + i], parabolic[i]) << i;
+    EXPECT_GT(g[2 + i], parabolic[i] * (1.0 - 3.0E-3)) << i;
+  }
+  EXPECT_NEAR(g[5], g[3] + g[4], 1.0E-6 * g[5]);
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7], "      D               E              EFS              ED              ER             EMAX            EMIN           PHDIFF");
+  EXPECT_EQ(lines[8], "      KM              DB              DB              DB              DB              DB              DB              2*PI");
+  EXPECT_EQ(lines[9], "GEOMOP-2238");
+  // GEOMOP-2253, list-directed: names as text, DMIN, DZ and DM as doubles
+  // (F24.15), N, LR, LT as integers (I11), each after one blank. The item
+  // after "LR" no longer fits in the 79 columns: it starts the next line,
+  // its separating blank serving as carriage control.
+  EXPECT_TRUE(test::fitsTemplate(lines[10], "DMIN        3.12797764####### DZ       71.############### N           1 LR"))
+      << lines[10];
+  EXPECT_EQ(lines[11], "          1 LT           1 DM      100.000000000000000 GEOMOP-2253");
+  // GEOMOP-2304 rows: E15.7 (its first blank the carriage control) and
+  // seven E16.7, then the tag.
+  EXPECT_TRUE(lines[12].starts_with("  .3127978E+01")) << lines[12];
+  EXPECT_TRUE(lines[12].ends_with(" GEOMOP-2304")) << lines[12];
+  EXPECT_EQ(lines[12].size(), 14u + 7u * 16u + 12u);
+  EXPECT_EQ(exponentFields(lines[12]).size(), 8u)
+      << lines[12];
+}
+
+TEST(GEOMOP, PlainListingOfAPairCoveredByTheResidueSeriesIsTheHeaderAlone) {
+  PairRun p{vhfLand()};
+  p.DM = SGL(0.0012F) * std::sqrt(67946.66666666667 * modified(100.0));  // the raised DMIN
+  EXPECT_EQ(runGeomop(p).listing, header("  100.000", "    50.0", "   100.0", "(G) ") + "\n");
+}
+
+TEST(GEOMOP, DistanceLoopEndsAfterAHundredRows) {
+  struct Case {
+    int4 LOGLIN;
+    double DSTEP;
+    double last;
+    const char* source;
+  };
+  const Case cases[] = {
+      {0, 0.1, 13.03, "hand: 3.128 + 99 x 0.1 km"},
+      {2, 5.0, 3.13, "a progression that does not advance: 100 rows at DMIN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    PairRun p{vhfLand()};
+    p.LOGLIN = c.LOGLIN;
+    p.DSTEP = c.DSTEP;
+    const std::vector<Row> rows = tableRows(runGeomop(p).listing);
+    ASSERT_EQ(rows.size(), 100u);
+    EXPECT_EQ(rows.back().D, c.last);
+  }
+}
+
+TEST(GEOMOP, GeometricProgressionMultipliesTheDistance) {
+  PairRun p{vhfLand()};
+  p.LOGLIN = 1;
+  p.DSTEP = 2.0;
+  const std::vector<Row> rows = tableRows(runGeomop(p).listing);
+  // hand: 3.128, 6.256, 12.51, 25.02, 50.05; 100.1 lies beyond DZ
+  const double want[] = {3.13, 6.26, 12.51, 25.02, 50.05};
+  ASSERT_EQ(rows.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[i].D, want[i]);
+}
+
+TEST(GEOMOP, LowTerminalsGoToTheFlatEarthSeries) {
+  // 1 MHz: HLIM is about 1579 m, so 100 m and 50 m take the flat-earth
+  // branch, whose header carries "(F) "; with DM at DMIN nothing follows.
+  PairRun p{test::defaultDeck()};
+  p.DMIN = 10.0;
+  p.DM = 10.0;
+  const Result r = runGeomop(p);
+  EXPECT_EQ(r.listing, header("    1.000", "    50.0", "   100.0", "(F) ") + "\n");
+  EXPECT_EQ(r.DMIN, 10.0);
+}
+
+}  // namespace
+}  // namespace terfld

@@ -1,0 +1,19 @@
+// Runs the terfld executable on a deck, for whole-program tests.
+#pragma once
+
+#include <string>
+
+namespace terfld::test {
+
+struct ProgramRun {
+  std::string listing;  // standard output, byte for byte
+  int status = -1;      // exit status: -1 when killed, 124 when still running after 120 s
+};
+
+// Feeds deck to the executable at exePath on standard input.
+ProgramRun runTerfld(const std::string& exePath, const std::string& deck);
+
+// The text of a file (for decks and expected listings kept with the sources).
+std::string readFile(const std::string& path);
+
+}  // namespace terfld::test
