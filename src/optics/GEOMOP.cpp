@@ -22,8 +22,10 @@ const Layout GEOMOP_2238{
     R"L((/, /, /, /, " GEOMETRICAL OPTICS FIELD FROM GEOMOP", /, "  HT=", E14.7, "M  HR=", E14.7, "M  DC=", E14.7, "KM  DH=", E14.7, "KM  DL=", E14.7, "KM  DZ=", E14.7, "KM", /, /, 7X, "D", 15X, "E", 14X, "EFS", 14X, "ED", 14X, "ER", 13X, "EMAX", 12X, "EMIN", 11X, "PHDIFF", /, 7X, "KM", 6(14X, "DB"), 14X, "2*PI", /, " GEOMOP-2238"))L"};
 const Layout GEOMOP_2304{R"L((E15.7, 7E16.7, " GEOMOP-2304"))L"};
 
-// The float nearest 0.0012 (float(1.2) / 1000 would be 0.0012000000476837158).
-static_assert(SGL(0.0012F) == 0.0012000000569969416);
+// The single-precision 0.0012 of the ray-range rule, as the program has
+// always held it: 0.0012000000476837158 (float(1.2) / 1000, not the float
+// nearest 0.0012).
+constexpr double kRayRangeFactor = 0.0012000000476837158;
 static_assert(SGL(1.570796F) == 1.570796012878418);
 static_assert(SGL(8.686F) == 8.685999870300293);
 static_assert(SGL(6.283185F) == 6.283185005187988);
@@ -154,7 +156,7 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
   }
 
   const double HMAX = std::max(HTM(LT), HRM(LR));
-  DMIN = std::max(SGL(0.0012F) * std::sqrt(67946.66666666667 * HMAX), DMIN);
+  DMIN = std::max(kRayRangeFactor * std::sqrt(67946.66666666667 * HMAX), DMIN);
   RayPair r{DEL, SC, CURV, PSI0, HLO, HHI, 0.0, 0.0, 0.0, 0.0, {}, {}, {}, {}};
   rayRanges(r);
   if (RUNCOM.IDEBUG >= 1) WRITE(GEOMOP_2238, HTM(LT), HRM(LR), r.DC, r.DH, r.DL, r.DZ);

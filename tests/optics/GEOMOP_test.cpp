@@ -84,7 +84,7 @@ TEST(GEOMOP, ElevatedTerminalsTakeTheRayBranchFromTheRaisedFirstDistance) {
   const Result r = runGeomop(p);
   // HLIM = 120 AK^(-2/3) is about 73.3 m at 100 MHz: the 100 m terminal is
   // above it. The first distance becomes 0.0012 sqrt(67946.67 HMAX) km.
-  const double raised = SGL(0.0012F) * std::sqrt(67946.66666666667 * modified(100.0));
+  const double raised = 0.0012000000476837158 * std::sqrt(67946.66666666667 * modified(100.0));
   EXPECT_EQ(r.DMIN, raised);
   EXPECT_NEAR(r.DMIN, 3.128, 0.0005);  // about 3.128 km for the 100 m terminal
   EXPECT_TRUE(r.listing.starts_with(header("  100.000", "    50.0", "   100.0", "(G) ")))
@@ -206,7 +206,7 @@ TEST(GEOMOP, DebugPrintsOfTheRayBranch) {
   // (F24.15), N, LR, LT as integers (I11), each after one blank. The item
   // after "LR" no longer fits in the 79 columns: it starts the next line,
   // its separating blank serving as carriage control.
-  EXPECT_TRUE(test::fitsTemplate(lines[10], "DMIN        3.12797764####### DZ       71.############### N           1 LR"))
+  EXPECT_TRUE(test::fitsTemplate(lines[10], "DMIN        3.1279776######## DZ       71.############### N           1 LR"))
       << lines[10];
   EXPECT_EQ(lines[11], "          1 LT           1 DM      100.000000000000000 GEOMOP-2253");
   // GEOMOP-2304 rows: E15.7 (its first blank the carriage control) and
@@ -220,7 +220,7 @@ TEST(GEOMOP, DebugPrintsOfTheRayBranch) {
 
 TEST(GEOMOP, PlainListingOfAPairCoveredByTheResidueSeriesIsTheHeaderAlone) {
   PairRun p{vhfLand()};
-  p.DM = SGL(0.0012F) * std::sqrt(67946.66666666667 * modified(100.0));  // the raised DMIN
+  p.DM = 0.0012000000476837158 * std::sqrt(67946.66666666667 * modified(100.0));  // the raised DMIN
   EXPECT_EQ(runGeomop(p).listing, header("  100.000", "    50.0", "   100.0", "(G) ") + "\n");
 }
 
