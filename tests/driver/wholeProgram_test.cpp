@@ -1,38 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "support/program_run.h"
 
 namespace terfld {
 namespace {
 
-// Runs the program with the deck on standard input; returns its standard
-// output and checks the exit status 0.
+// The listing of the program for the deck; the program must end with status 0.
 std::string runProgram(const std::string& deck) {
-  char path[] = "/tmp/terfld_deck_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, deck.data(), deck.size()), static_cast<ssize_t>(deck.size()));
-  close(fd);
-  const std::string command = std::string(TERFLD_EXE) + " < " + path;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = pclose(pipe);
-  unlink(path);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  return out;
+  const test::ProgramRun run = test::runTerfld(deck);
+  EXPECT_EQ(run.status, 0);
+  return run.listing;
 }
-
-// An empty deck writes the closing line; an executable built without the
-// main program reads no deck and writes nothing at all, and then there is
-// no whole program to test yet.
-bool mainProgramBuilt() { return !runProgram("").empty(); }
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
@@ -78,7 +58,6 @@ std::string plainListing(const PlainFields& f) {
 const std::string kClosing = "\nStop - Program terminated.\n";
 
 TEST(WholeProgram, DeckOfJustGo) {
-  if (!mainProgramBuilt()) GTEST_SKIP() << "the executable has no main program yet";
   // The defaults: 315 N-units, 7.35 km, permittivity 70, 5 S/m, vertical,
   // 10 to 200 km by 10 km. The table that follows is the field routines'.
   const std::string out = runProgram("GO\n");
@@ -95,7 +74,6 @@ struct RefusalDeck {
 };
 
 TEST(WholeProgram, RefusedRunsAndTheDeckGoesOn) {
-  if (!mainProgramBuilt()) GTEST_SKIP() << "the executable has no main program yet";
   // Each deck has a GO that is refused, then changes a keyword and runs
   // again with no receiver height (HRR directly followed by GO), so that
   // the second run prints its blocks and no table. The refusal is one line
@@ -157,7 +135,6 @@ TEST(WholeProgram, RefusedRunsAndTheDeckGoesOn) {
 }
 
 TEST(WholeProgram, RunWithoutHeightPairs) {
-  if (!mainProgramBuilt()) GTEST_SKIP() << "the executable has no main program yet";
   // Design: HRR directly followed by another keyword sets JR to 0 without an
   // error; the run prints its blocks and no table. IPOLRN 3 has no
   // polarisation line.

@@ -7,6 +7,7 @@
 
 #include "input/deck_support.h"
 #include "input/reader.h"
+#include "support/program_run.h"
 
 namespace terfld {
 namespace {
@@ -17,7 +18,6 @@ using test::joined;
 using test::listingBytes;
 using test::messageRecords;
 using test::padded;
-using test::runProgram;
 
 const std::string kUnrecognised = "0*** UNRECOGNISED KEY  ";   // then the key in A8
 const std::string kMisplaced = "0***MISPLACED NUMBER";         // then the number in 1P G10.3
@@ -32,9 +32,9 @@ std::string errorCount(const std::string& i8) {
 }
 
 TEST(MAIN, EmptyInputPrintsOnlyTheClosingLine) {
-  const test::ProgramResult r = runProgram("", "empty");
+  const test::ProgramRun r = test::runTerfld("");
   EXPECT_EQ(r.listing, "Stop - Program terminated.\n");
-  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.status, 0);
 }
 
 struct DeckCase {
@@ -118,8 +118,8 @@ const DeckCase kDecks[] = {
 TEST(MAIN, ListingOfInputErrors) {
   for (const auto& c : kDecks) {
     SCOPED_TRACE(std::string(c.source) + " [" + c.name + "]");
-    const test::ProgramResult r = runProgram(c.deck, c.name);
-    EXPECT_EQ(r.exitStatus, 0);
+    const test::ProgramRun r = test::runTerfld(c.deck);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.listing, listingBytes(c.records));
   }
 }
@@ -157,8 +157,8 @@ TEST(MAIN, ComesThroughHostileDecks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " [" + c.name + "]");
-    const test::ProgramResult r = runProgram(c.deck, c.name);
-    EXPECT_EQ(r.exitStatus, 0);
+    const test::ProgramRun r = test::runTerfld(c.deck);
+    EXPECT_EQ(r.status, 0);
     const std::string& out = r.listing;
     ASSERT_GE(out.size(), test::kClosing.size());
     EXPECT_EQ(out.substr(out.size() - test::kClosing.size()), test::kClosing);
@@ -192,9 +192,8 @@ TEST(MAIN, GoRaisesDminToTwoWavelengths) {
 // second run, at FREQ 1 (two wavelengths 0.6 km), keeps it. Empty height
 // lists keep the runs to their prints of the parameters.
 TEST(MAIN, RaisedDminIsKeptForLaterRuns) {
-  const test::ProgramResult r =
-      runProgram("FREQ 0.1 DMIN 1.0 IDEBUG 1 HRR HTT\nGO\nFREQ 1\nGO\n", "dmin_kept");
-  EXPECT_EQ(r.exitStatus, 0);
+  const test::ProgramRun r = test::runTerfld("FREQ 0.1 DMIN 1.0 IDEBUG 1 HRR HTT\nGO\nFREQ 1\nGO\n");
+  EXPECT_EQ(r.status, 0);
   const std::string item = "DMIN " + std::string(7, ' ') + "6.000000238418579";
   int runs = 0;
   for (std::size_t at = r.listing.find(item); at != std::string::npos;

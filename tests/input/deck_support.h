@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -86,29 +85,6 @@ inline std::vector<std::string> joined(std::initializer_list<std::vector<std::st
   std::vector<std::string> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
-}
-
-// What the program printed for a deck, and how it ended.
-struct ProgramResult {
-  std::string listing;
-  int exitStatus = -1;  // 124 when it was still running after the time limit
-};
-
-// Runs the program with `deck` on standard input, within a time limit that
-// any deck of the tests meets by far: a hang shows as status 124.
-inline ProgramResult runProgram(const std::string& deck, const std::string& name) {
-  const std::string dir = testing::TempDir();
-  const std::string deckPath = dir + "terfld_" + name + ".deck";
-  const std::string listingPath = dir + "terfld_" + name + ".lst";
-  std::ofstream(deckPath, std::ios::binary) << deck;
-  const std::string command = std::string("timeout 60 '") + TERFLD_EXE + "' < '" + deckPath +
-                              "' > '" + listingPath + "'";
-  const int status = std::system(command.c_str());
-  ProgramResult result;
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream listing(listingPath, std::ios::binary);
-  result.listing.assign(std::istreambuf_iterator<char>(listing), std::istreambuf_iterator<char>());
-  return result;
 }
 
 }  // namespace terfld::test

@@ -71,7 +71,7 @@ void expectSaneRows(const Table& t) {
 }
 
 TEST(Program, DefaultDeckPrintsTheCompleteTable) {
-  const test::ProgramRun run = runTerfld(TERFLD_EXE, "GO\n");
+  const test::ProgramRun run = runTerfld("GO\n");
   expectCleanEnd(run);
   const std::vector<Table> tables = tablesOf(run.listing);
   ASSERT_EQ(tables.size(), 1u);
@@ -91,7 +91,7 @@ TEST(Program, DefaultDeckPrintsTheCompleteTable) {
 }
 
 TEST(Program, VhfDeckTakesTheRayBranch) {
-  const test::ProgramRun run = runTerfld(TERFLD_EXE, "FREQ 100 DMIN 1 DSTEP 1 DMAX 100\nGO\n");
+  const test::ProgramRun run = runTerfld("FREQ 100 DMIN 1 DSTEP 1 DMAX 100\nGO\n");
   expectCleanEnd(run);
   const std::vector<Table> tables = tablesOf(run.listing);
   ASSERT_EQ(tables.size(), 1u);
@@ -129,7 +129,7 @@ TEST(Program, ExampleDecksRunCleanAndMatchTheirReviewedListings) {
   for (const char* name : decks) {
     SCOPED_TRACE(name);
     const std::string source = TERFLD_SOURCE_DIR;
-    const test::ProgramRun run = runTerfld(TERFLD_EXE, readFile(source + "/examples/" + name + ".deck"));
+    const test::ProgramRun run = runTerfld(readFile(source + "/examples/" + name + ".deck"));
     expectCleanEnd(run);
     const std::vector<Table> tables = tablesOf(run.listing);
     EXPECT_FALSE(tables.empty());

@@ -14,38 +14,12 @@
 
 #include "residue_reference.h"
 #include "residue_run.h"
+#include "support/program_run.h"
 
 namespace terfld {
 namespace {
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-// The listing of the program for a deck, and its exit status.
-struct ProgramRun {
-  std::string listing;
-  int status = -1;
-};
-
-ProgramRun runDeck(const std::string& deck) {
-  char path[] = "/tmp/terfld_residue_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  std::FILE* f = fdopen(fd, "w");
-  std::fputs(deck.c_str(), f);
-  std::fclose(f);
-  ProgramRun run;
-  const std::string command = std::string(TERFLD_EXE) + " < " + path;
-  std::FILE* p = popen(command.c_str(), "r");
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) run.listing.append(buffer, n);
-  run.status = pclose(p);
-  std::remove(path);
-  return run;
-}
-
-// An empty deck writes the closing line; an executable built without the
-// main program writes nothing, and there is no whole program to test yet.
-bool mainProgramBuilt() { return !runDeck("").listing.empty(); }
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> v;
@@ -99,8 +73,7 @@ Row readRow(const std::string& line) {
 }
 
 TEST(ResidueListing, PairsOfAnIgMinusOneRun) {
-  if (!mainProgramBuilt()) GTEST_SKIP() << "the executable has no main program yet";
-  const ProgramRun run = runDeck(
+  const test::ProgramRun run = test::runTerfld(
       "IG -1\nFREQ 1\nDMIN 100\nDMAX 200\nDSTEP 30\nJHT 0\nHRR 0 50\nHTT 0\nGO\nSTOP\n");
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> lines = linesOf(run.listing);
@@ -149,12 +122,11 @@ TEST(ResidueListing, PairsOfAnIgMinusOneRun) {
 // distances: the run ends normally with a residue table for each of the
 // 400 pairs, each row's field and loss adding up to its loss constant.
 TEST(ResidueListing, FourHundredPairsRunToCompletion) {
-  if (!mainProgramBuilt()) GTEST_SKIP() << "the executable has no main program yet";
   std::ifstream deckFile(std::string(TERFLD_SOURCE_DIR) + "/tests/residue/decks/heights20x20.deck");
   ASSERT_TRUE(deckFile) << "deck missing";
   std::stringstream deck;
   deck << deckFile.rdbuf();
-  const ProgramRun run = runDeck(deck.str());
+  const test::ProgramRun run = test::runTerfld(deck.str());
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> lines = linesOf(run.listing);
   ASSERT_FALSE(lines.empty());

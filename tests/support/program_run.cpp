@@ -19,7 +19,8 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-ProgramRun runTerfld(const std::string& exePath, const std::string& deck) {
+ProgramRun runTerfld(const std::string& deck) {
+  const std::string exePath = TERFLD_EXE;
   char deckPath[] = "/tmp/terfld-deck-XXXXXX";
   const int fd = mkstemp(deckPath);
   if (fd < 0) throw std::runtime_error("cannot make a temporary deck");

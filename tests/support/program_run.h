@@ -10,8 +10,9 @@ struct ProgramRun {
   int status = -1;      // exit status: -1 when killed, 124 when still running after 120 s
 };
 
-// Feeds deck to the executable at exePath on standard input.
-ProgramRun runTerfld(const std::string& exePath, const std::string& deck);
+// Feeds deck to the terfld executable on standard input, within a time
+// limit that every deck of the tests meets by far (a hang shows as 124).
+ProgramRun runTerfld(const std::string& deck);
 
 // The text of a file (for decks and expected listings kept with the sources).
 std::string readFile(const std::string& path);
