@@ -287,13 +287,19 @@ DistanceWalk::Next DistanceWalk::tooBig() {
 
 // A term too small to matter before the sum settled: try a shorter distance.
 // A distance that cannot be lowered (clamped at DMIN, or a step that does
-// not decrease) would give the same sum again for ever.
+// not decrease) would give the same sum again for ever. When the terms are
+// too small all the way down to DMIN itself, with no row found, the field
+// is negligible over the whole range (below exp(-500) relative to the
+// normalised field): DM becomes DMIN, so that the near-zone methods are
+// not asked for distances far beyond their validity, where they would
+// print fields of no meaning.
 DistanceWalk::Next DistanceWalk::tooSmall() {
   const double from = DA(NA);
   DA(NA) = lowered(from);
   clampToDmin();
-  if (!(DA(NA) < from)) return endNotDecreasing(from);
-  return Next::SumAgain;
+  if (DA(NA) < from) return Next::SumAgain;
+  if (from == DMIN && NA == 100) DM(LR, LT) = DMIN;
+  return endNotDecreasing(from);
 }
 
 // Nine modes did not settle at DA(NA).

@@ -193,6 +193,38 @@ TEST(WholeProgram, AnInfiniteHeightIsRefused) {
             plainListing({}) + "\n**       1ERRORS FOUND IN INPUT -PROGRAM NOT RUN" + kClosing);
 }
 
+// The table header of a pair as geometrical optics prints it, after the
+// line before it: two empty lines, the frequency (F9.3), an empty line, the
+// heights as read (F8.1), an empty line and the two column lines, the
+// method text (A4) in columns 74 to 77.
+std::string opticsHeader(const char* freq, const char* htt, const char* hrr, const char* method) {
+  return "\n\n\n" + blanks(20) + "FREQUENCY =" + freq + " MHZ\n\n" + blanks(20) +
+         "TRANSMITTER HEIGHT =" + htt + "  METRES\n" + blanks(20) + "RECIEVER HEIGHT    =" + hrr +
+         "  METRES\n\n" + blanks(20) + "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS\n" +
+         blanks(20) + "   KM            DB(UV/M)               DB" + blanks(11) + method;
+}
+
+TEST(WholeProgram, ANegligibleFieldGivesNoNearZoneRows) {
+  // Regression: when the residue terms were too small (below exp(-500))
+  // from DMAX all the way down to DMIN, the residue series gave up with the
+  // whole range still marked as the near zone's, and the flat-earth series,
+  // far outside its validity at 100000 km, printed a field of 114 dB there.
+  // Now the range counts as covered: the pair's table has its header, the
+  // residue series' message, the (R) line and no row. The message is
+  // ("0RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=",
+  // E15.7, " KM", " RESIDH-1460") with DMIN; E15.7 of 1E5 is .1000000E+06
+  // after three blanks.
+  PlainFields f;
+  f.dmin = "100000.000";
+  f.dmax = "200000.000";
+  EXPECT_EQ(runProgram("DMIN 1E5 DMAX 2E5\nGO\n"),
+            plainListing(f) +
+                "\n\nRESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=   .1000000E+06 KM"
+                " RESIDH-1460" +
+                opticsHeader("    1.000", "    50.0", "   100.0", "(F) ") + "\n" + blanks(73) + "(R)" +
+                kClosing);
+}
+
 // ---------------------------------------------------------------------------
 // Decks the run check lets through: they run to the end of the program, in
 // seconds, and every table they print holds sane rows.
