@@ -331,7 +331,9 @@ DistanceWalk::Next DistanceWalk::noConvergence() {
 // Moves the current distance up toward the previous row: by DSHIFT, the
 // distance over which EPS would fall to 1.0E-5, when that is nearly there
 // and fits in the gap (the last distance then), otherwise by half of it or
-// of the gap, to be tried again.
+// of the gap, to be tried again. A half move that is not a number (EPS or
+// the spread of the modes not finite) or no move at all would try the same
+// failed sum again and again: the walk then ends at the previous row.
 DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
   const double DSHIFT = std::log(1.0E5 * EPS) / (2000.0 * (residh.SM1(9) - residh.SM1(1)).real());
   const double gap = DA(NA + 1) - DA(NA);
@@ -341,7 +343,9 @@ DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
     DM(LR, LT) = DA(NA);
     NAF = 1;
   } else {
-    DA(NA) = DA(NA) + 0.5 * std::min(DSHIFT, gap);
+    const double moved = DA(NA) + 0.5 * std::min(DSHIFT, gap);
+    if (std::isnan(moved) || moved == DA(NA)) return endNotDecreasing(DA(NA + 1));
+    DA(NA) = moved;
     if (DMAX < DH && DA(NA) >= DMAX) return Next::ReturnNow;
     NAF = 2;
     if (RUNCOM.IDEBUG >= 1)

@@ -225,6 +225,33 @@ TEST(WholeProgram, ANegligibleFieldGivesNoNearZoneRows) {
                 kClosing);
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(WholeProgram, AResidueDistanceThatCannotMoveEndsTheWalk) {
+  // Regression: at 1.9E9 MHz the residue sum failed at a distance where its
+  // convergence measure was not a number, and the move back toward the row
+  // above turned the distance into NaN; the walk then retried NaN until its
+  // limit of a million mode sums (RESIDH-1461 "AT DA= NaN", half a second
+  // of work for one pair). Now a move that is not a number, or no move at
+  // all, ends the walk at the row above, with the RESIDH-1460 message. At
+  // print level 1 every move is listed (RESIDH-1504): hand, halving the
+  // 10 km gap reaches the spacing of doubles near 50 km (7E-15 km) within
+  // 51 moves, so a walk that ends by itself makes fewer than 64.
+  for (const char* level : {"", "IDEBUG 1 "}) {
+    SCOPED_TRACE(level);
+    const std::string out = runProgram(std::string(level) + "FREQ 1947604594.0 HTT 1\nGO\n");
+    EXPECT_TRUE(out.ends_with(kClosing));
+    EXPECT_EQ(out.find("RESIDH-1461"), std::string::npos);
+    EXPECT_EQ(out.find("NaN"), std::string::npos);
+    EXPECT_EQ(occurrences(out, "RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA="), 1u);
+    EXPECT_LT(occurrences(out, "RESIDH-1504"), 64u);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Decks the run check lets through: they run to the end of the program, in
 // seconds, and every table they print holds sane rows.
