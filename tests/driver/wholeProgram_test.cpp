@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -467,12 +466,15 @@ struct MeasuredRun {
   long peakKilobytes = 0;  // the program's own peak resident set
 };
 
-// Runs the program directly (no shell between, so that the resource use
-// wait4 reports is the program's), the deck and the listing in files.
+// Runs the program under GNU time, which reports the program's own peak
+// resident set. (The peak that wait4 reports for a child spawned from this
+// test process would include the test process's own peak, which the child
+// inherits with its memory until it loads the program.) The deck, the
+// listing and the figure pass through files.
 MeasuredRun runMeasured(const std::string& deck) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path();
-  const std::string deckPath = dir / ("terfld-many-" + std::to_string(getpid()) + ".deck");
-  const std::string listingPath = dir / ("terfld-many-" + std::to_string(getpid()) + ".lst");
+  const std::string stem = (std::filesystem::temp_directory_path() / "terfld-measured-").string() +
+                           std::to_string(getpid());
+  std::string deckPath = stem + ".deck", listingPath = stem + ".lst", peakPath = stem + ".rss";
   {
     std::FILE* f = std::fopen(deckPath.c_str(), "wb");
     std::fwrite(deck.data(), 1, deck.size(), f);
@@ -482,21 +484,20 @@ MeasuredRun runMeasured(const std::string& deck) {
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, deckPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, 1, listingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char exe[] = TERFLD_EXE;
-  char* argv[] = {exe, nullptr};
+  std::string timeExe = "/usr/bin/time", format = "-f", kilobytes = "%M", output = "-o", exe = TERFLD_EXE;
+  char* argv[] = {timeExe.data(), format.data(), kilobytes.data(), output.data(), peakPath.data(),
+                  exe.data(), nullptr};
   pid_t pid = 0;
   MeasuredRun run;
-  if (posix_spawn(&pid, exe, &files, nullptr, argv, environ) == 0) {
+  if (posix_spawn(&pid, timeExe.c_str(), &files, nullptr, argv, environ) == 0) {
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakKilobytes = usage.ru_maxrss;
+    run.peakKilobytes = std::stol(test::readFile(peakPath));
   }
   posix_spawn_file_actions_destroy(&files);
   run.listing = test::readFile(listingPath);
-  std::filesystem::remove(deckPath);
-  std::filesystem::remove(listingPath);
+  for (const std::string& path : {deckPath, listingPath, peakPath}) std::filesystem::remove(path);
   return run;
 }
 
@@ -559,6 +560,22 @@ TEST(WholeProgram, TenThousandRunsAlternatingGoodAndBadValues) {
   const MeasuredRun few = runMeasured(alternatingDeck(50, fewRefusals));
   EXPECT_LT(many.peakKilobytes - few.peakKilobytes, 1024) << few.peakKilobytes;
 #endif
+}
+
+TEST(WholeProgram, AnOverlongRecordCostsNoMemory) {
+  // Regression: a record was read whole before its first 80 columns were
+  // taken, so a line of 64 MB took 64 MB and more (a line without end, as
+  // from /dev/zero, took all the memory there was). Columns 81 onward are
+  // never seen: the deck reads as EPSLON 15 alone, and the program's peak
+  // memory stays that of a small deck (4 MB measured; 16 MB under the
+  // address sanitizer, whose shadow memory and quarantine come on top).
+  const std::string record = "EPSLON 15" + blanks(71) + std::string(64 << 20, 'X');
+  const MeasuredRun run = runMeasured(record + "\nHRR\nGO\n");
+  EXPECT_EQ(run.status, 0);
+  PlainFields f;
+  f.permittivity = "    15.000";
+  EXPECT_EQ(run.listing, plainListing(f) + kClosing);
+  EXPECT_LT(run.peakKilobytes, 32 * 1024);
 }
 
 TEST(WholeProgram, FuzzCorpusDecksEndCleanly) {
