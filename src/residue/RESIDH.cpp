@@ -289,10 +289,9 @@ DistanceWalk::Next DistanceWalk::tooBig() {
 // A distance that cannot be lowered (clamped at DMIN, or a step that does
 // not decrease) would give the same sum again for ever. When the terms are
 // too small all the way down to DMIN itself, with no row found, the field
-// is negligible over the whole range (below exp(-500) relative to the
-// normalised field): DM becomes DMIN, so that the near-zone methods are
-// not asked for distances far beyond their validity, where they would
-// print fields of no meaning.
+// is negligible over the whole range (a term below exp(-500)): DM becomes
+// DMIN, so that the near-zone methods are not asked for distances far
+// beyond their validity, where they would print fields of no meaning.
 DistanceWalk::Next DistanceWalk::tooSmall() {
   const double from = DA(NA);
   DA(NA) = lowered(from);
