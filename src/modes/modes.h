@@ -12,6 +12,9 @@ void QPROF(const int4& N, const cplx& Z);
 
 // Number of QPROF calls since program start, for measurements.
 std::uint64_t qprofCalls();
+// Of those calls, the ones that evaluated the profile afresh; the others
+// found the same height in the same state among the recent evaluations.
+std::uint64_t qprofEvaluations();
 
 // CABSQ: squared modulus, re*re + im*im.
 double CABSQ(const cplx& Z);
