@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "support/program_run.h"
@@ -41,6 +42,9 @@ const RecordedDeck kDecks[] = {
     {"height_grid", "400 low height pairs at 1 MHz: flat-earth and residue rows"},
     {"elevated", "400 elevated height pairs at 100 MHz: ray and residue rows"},
 };
+
+// How a row appears in the test's name and log: by its deck.
+void PrintTo(const RecordedDeck& deck, std::ostream* os) { *os << deck.name; }
 
 class RecordedListing : public testing::TestWithParam<RecordedDeck> {};
 
