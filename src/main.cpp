@@ -92,14 +92,16 @@ bool openOutputs(std::vector<OutputFile*> files) {
 }
 
 // Flushes and closes the CSV file; a write that failed on the way (a full
-// disk) is reported here.
+// disk) is reported here. The flush is tried even then, as it leaves the
+// cause of the failure in errno.
 bool finishCsv(std::FILE* csv, const OutputFile& file) {
-  const bool written = !std::ferror(csv) && std::fflush(csv) == 0;
-  const int savedErrno = errno;
+  const bool flushed = std::fflush(csv) == 0;
+  const bool written = flushed && !std::ferror(csv);
+  const int writeError = errno;
   const bool closed = std::fclose(csv) == 0;
   if (written && closed) return true;
-  complain("terfld: writing the " + describe(file) + " failed: " +
-           std::strerror(written ? errno : savedErrno));
+  complain("terfld: writing the " + describe(file) +
+           " failed: " + std::strerror(written ? errno : writeError));
   return false;
 }
 

@@ -25,9 +25,9 @@ namespace {
 // Ten colours that stay apart on screen and on paper, and twelve marker
 // shapes, so that curves that nearly coincide can still be told apart;
 // beyond the tenth and twelfth curve they come round again.
-constexpr std::array<std::string_view, 10> curveColours{
-    "#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-    "#8c564b", "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
+constexpr std::array<std::string_view, 10> curveColours{"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
+                                                        "#9467bd", "#8c564b", "#e377c2", "#17becf",
+                                                        "#bcbd22", "#7f7f7f"};
 constexpr std::array<int, 12> curveMarkers{6, 4, 8, 12, 10, 14, 7, 5, 9, 13, 11, 15};
 
 // About this many markers along a stretch of rows, however many rows it has.
@@ -53,18 +53,24 @@ constexpr std::array<ResultMethod, 3> methods{ResultMethod::residue, ResultMetho
 // dotted rays.
 std::string_view dashOf(ResultMethod method) {
   switch (method) {
-    case ResultMethod::residue: return "solid";
-    case ResultMethod::flatEarth: return "(12,7)";
-    case ResultMethod::rays: return "(1,5)";
+    case ResultMethod::residue:
+      return "solid";
+    case ResultMethod::flatEarth:
+      return "(12,7)";
+    case ResultMethod::rays:
+      return "(1,5)";
   }
   return "solid";
 }
 
 std::string_view methodTitle(ResultMethod method) {
   switch (method) {
-    case ResultMethod::residue: return "residue series (R)";
-    case ResultMethod::flatEarth: return "flat earth (F)";
-    case ResultMethod::rays: return "rays (G)";
+    case ResultMethod::residue:
+      return "residue series (R)";
+    case ResultMethod::flatEarth:
+      return "flat earth (F)";
+    case ResultMethod::rays:
+      return "rays (G)";
   }
   return "";
 }
@@ -74,10 +80,9 @@ std::string_view methodTitle(ResultMethod method) {
 // so that the text needs no markup.
 std::string curveLabel(const ResultRow& row, bool manyRuns) {
   std::string label = manyRuns ? "run " + std::to_string(row.run) + ": " : "";
-  label += "f = " + shortestDecimal(row.FREQ) + " MHz, εᵣ = " +
-           shortestDecimal(row.EPSLON) + ", σ = " + shortestDecimal(row.SIGMA) + " S/m, " +
-           polarisationName(row.IPOLRN) + ", hₜ = " + shortestDecimal(row.HTT) +
-           " m, hᵣ = " + shortestDecimal(row.HRR) + " m";
+  label += "f = " + shortestDecimal(row.FREQ) + " MHz, εᵣ = " + shortestDecimal(row.EPSLON) +
+           ", σ = " + shortestDecimal(row.SIGMA) + " S/m, " + polarisationName(row.IPOLRN) +
+           ", hₜ = " + shortestDecimal(row.HTT) + " m, hᵣ = " + shortestDecimal(row.HRR) + " m";
   return label;
 }
 
@@ -93,7 +98,8 @@ struct Stretch {
 std::vector<Stretch> stretchesOf(const std::vector<ResultRow>& rows) {
   std::vector<Stretch> stretches;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const bool newCurve = i == 0 || rows[i].run != rows[i - 1].run || rows[i].pair != rows[i - 1].pair;
+    const bool newCurve =
+        i == 0 || rows[i].run != rows[i - 1].run || rows[i].pair != rows[i - 1].pair;
     if (newCurve || rows[i].method != rows[i - 1].method) {
       const std::size_t curve = stretches.empty() ? 0 : stretches.back().curve + (newCurve ? 1 : 0);
       stretches.push_back({curve, i, i, rows[i].method});
@@ -111,8 +117,8 @@ std::string markerOf(std::size_t curve) {
   return "pt " + std::to_string(curveMarkers[curve % curveMarkers.size()]) + " ps 0.9";
 }
 
-// The distance axis spans the rows exactly, with labelled tics at 1, 2 and
-// 5 times the powers of ten inside it (the decades are labelled anyway).
+// The distance axis spans the rows exactly; besides the decades, the tics at
+// 2 and 5 times a power of ten inside it are labelled.
 std::string distanceAxis(const std::vector<ResultRow>& rows) {
   double lowest = INFINITY, highest = 0.0;
   for (const ResultRow& row : rows) {
@@ -121,13 +127,15 @@ std::string distanceAxis(const std::vector<ResultRow>& rows) {
     highest = std::max(highest, row.D);
   }
   if (!(lowest < highest)) return "";
-  std::string axis = "set xrange [" + shortestDecimal(lowest) + ":" + shortestDecimal(highest) + "]\n";
+  std::string axis =
+      "set xrange [" + shortestDecimal(lowest) + ":" + shortestDecimal(highest) + "]\n";
   std::string tics;
   for (int decade = static_cast<int>(std::floor(std::log10(lowest)));
        decade <= static_cast<int>(std::ceil(std::log10(highest))); ++decade) {
     for (const double step : {2.0, 5.0}) {
       const double tic = step * std::pow(10.0, decade);
-      if (tic >= lowest && tic <= highest) tics += (tics.empty() ? "" : ", ") + shortestDecimal(tic);
+      if (tic >= lowest && tic <= highest)
+        tics += (tics.empty() ? "" : ", ") + shortestDecimal(tic);
     }
   }
   if (!tics.empty()) axis += "set xtics add (" + tics + ")\n";
@@ -149,7 +157,8 @@ std::string plotOf(const std::vector<ResultRow>& rows) {
     const Stretch& s = stretches[k];
     if (k == 0 || s.curve != stretches[k - 1].curve)
       elements.push_back("keyentry with linespoints lw 1.5 " + colourOf(s.curve) + " " +
-                         markerOf(s.curve) + " title \"" + curveLabel(rows[s.first], manyRuns) + "\"");
+                         markerOf(s.curve) + " title \"" + curveLabel(rows[s.first], manyRuns) +
+                         "\"");
     const std::string name = "$rows" + std::to_string(k + 1);
     data += name + " << EOD\n";
     for (std::size_t i = s.first; i < s.last; ++i)
@@ -162,7 +171,8 @@ std::string plotOf(const std::vector<ResultRow>& rows) {
                          std::to_string(std::max<std::size_t>(1, count / markersPerStretch));
     elements.push_back(name + " using 1:2 with " + style + " " + colourOf(s.curve) + " " +
                        markerOf(s.curve) + " notitle");
-    for (std::size_t m = 0; m < methods.size(); ++m) methodMet[m] = methodMet[m] || methods[m] == s.method;
+    for (std::size_t m = 0; m < methods.size(); ++m)
+      methodMet[m] = methodMet[m] || methods[m] == s.method;
   }
   for (std::size_t m = 0; m < methods.size(); ++m)
     if (methodMet[m])
@@ -170,7 +180,8 @@ std::string plotOf(const std::vector<ResultRow>& rows) {
                          std::string(dashOf(methods[m])) + " title \"" +
                          std::string(methodTitle(methods[m])) + "\"");
   std::string plot = data + "plot ";
-  for (std::size_t i = 0; i < elements.size(); ++i) plot += (i == 0 ? "" : ", \\\n     ") + elements[i];
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    plot += (i == 0 ? "" : ", \\\n     ") + elements[i];
   return plot + "\n";
 }
 
@@ -274,7 +285,8 @@ ChartOutcome drawChart(const std::string& script, int svgFd) {
   }
   const bool sent = sendScript(toGnuplot[1], script);
   const ChartOutcome outcome = waitForGnuplot(pid);
-  if (!sent && outcome.kind == ChartOutcome::Kind::drawn) return {ChartOutcome::Kind::scriptNotRead, 0};
+  if (!sent && outcome.kind == ChartOutcome::Kind::drawn)
+    return {ChartOutcome::Kind::scriptNotRead, 0};
   return outcome;
 }
 

@@ -32,8 +32,8 @@ struct FileOption {
   std::string_view name;
   std::string CommandLine::*path;
 };
-constexpr std::array<FileOption, 2> fileOptions{{{"--csv", &CommandLine::csvPath},
-                                                 {"--plot", &CommandLine::plotPath}}};
+constexpr std::array<FileOption, 2> fileOptions{
+    {{"--csv", &CommandLine::csvPath}, {"--plot", &CommandLine::plotPath}}};
 
 CommandLine refusal(std::string message) {
   CommandLine refused;

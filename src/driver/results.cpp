@@ -53,8 +53,6 @@ void printResultRow(ResultMethod method, const double& D, const double& E, const
   resultContext.sink(row);
 }
 
-const char* polarisationName(const int4& IPOLRN) {
-  return IPOLRN == 1 ? "vertical" : "horizontal";
-}
+const char* polarisationName(const int4& IPOLRN) { return IPOLRN == 1 ? "vertical" : "horizontal"; }
 
 }  // namespace terfld

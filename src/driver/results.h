@@ -14,18 +14,18 @@ enum class ResultMethod : char { flatEarth = 'F', rays = 'G', residue = 'R' };
 
 // One printed row with the run and the height pair it belongs to.
 struct ResultRow {
-  int run = 0;         // 1 for the first run made (refused runs are not counted)
-  int pair = 0;        // 1 for the first height pair of the run
-  double FREQ = 0;     // MHz
-  int4 IPOLRN = 0;     // as read: 1 vertical, anything else horizontal
-  double EPSLON = 0;   // relative permittivity of the ground
-  double SIGMA = 0;    // conductivity of the ground, S/m
-  double HRR = 0;      // receiver height as read, m
-  double HTT = 0;      // transmitter height as read, m
+  int run = 0;        // 1 for the first run made (refused runs are not counted)
+  int pair = 0;       // 1 for the first height pair of the run
+  double FREQ = 0;    // MHz
+  int4 IPOLRN = 0;    // as read: 1 vertical, anything else horizontal
+  double EPSLON = 0;  // relative permittivity of the ground
+  double SIGMA = 0;   // conductivity of the ground, S/m
+  double HRR = 0;     // receiver height as read, m
+  double HTT = 0;     // transmitter height as read, m
   ResultMethod method = ResultMethod::residue;
-  double D = 0;        // distance, km
-  double E = 0;        // field strength, dB above 1 uV/m
-  double loss = 0;     // basic transmission loss, dB
+  double D = 0;     // distance, km
+  double E = 0;     // field strength, dB above 1 uV/m
+  double loss = 0;  // basic transmission loss, dB
 };
 
 using ResultSink = std::function<void(const ResultRow&)>;

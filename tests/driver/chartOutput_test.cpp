@@ -2,11 +2,12 @@
 // method, labels, axis), and the running of gnuplot on it, with gnuplot
 // itself and with stand-ins that fail, stop early or record what they get.
 
+#include "driver/chartOutput.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/chartOutput.h"
 #include "support/command_run.h"
 #include "support/program_run.h"
 
@@ -62,18 +62,23 @@ TEST(ChartScript, LineStyleByMethodColourAndMarkerByCurve) {
     const char* source;
   };
   const Case cases[] = {
-      {"$rows1 using 1:2 with linespoints lw 1.5 dt (12,7) pi 1 lc rgb \"#1f77b4\" pt 6 ps 0.9 notitle",
+      {"$rows1 using 1:2 with linespoints lw 1.5 dt (12,7) pi 1 lc rgb \"#1f77b4\" pt 6 ps 0.9 "
+       "notitle",
        "flat earth dashed, first colour and marker"},
-      {"$rows2 using 1:2 with linespoints lw 1.5 dt solid pi 1 lc rgb \"#1f77b4\" pt 6 ps 0.9 notitle",
+      {"$rows2 using 1:2 with linespoints lw 1.5 dt solid pi 1 lc rgb \"#1f77b4\" pt 6 ps 0.9 "
+       "notitle",
        "residue series solid, same curve"},
       {"$rows3 using 1:2 with points lc rgb \"#ff7f0e\" pt 4 ps 0.9 notitle",
        "a single ray row is its marker alone, second colour and marker"},
-      {"$rows4 using 1:2 with linespoints lw 1.5 dt solid pi 1 lc rgb \"#ff7f0e\" pt 4 ps 0.9 notitle",
+      {"$rows4 using 1:2 with linespoints lw 1.5 dt solid pi 1 lc rgb \"#ff7f0e\" pt 4 ps 0.9 "
+       "notitle",
        "residue series of the second curve"},
-      {"keyentry with linespoints lw 1.5 lc rgb \"#1f77b4\" pt 6 ps 0.9 title \"f = 1 MHz, εᵣ = 70, "
+      {"keyentry with linespoints lw 1.5 lc rgb \"#1f77b4\" pt 6 ps 0.9 title \"f = 1 MHz, εᵣ = "
+       "70, "
        "σ = 5 S/m, vertical, hₜ = 300 m, hᵣ = 10 m\"",
        "key of the first curve, from the run and heights of its rows"},
-      {"keyentry with linespoints lw 1.5 lc rgb \"#ff7f0e\" pt 4 ps 0.9 title \"f = 1 MHz, εᵣ = 70, "
+      {"keyentry with linespoints lw 1.5 lc rgb \"#ff7f0e\" pt 4 ps 0.9 title \"f = 1 MHz, εᵣ = "
+       "70, "
        "σ = 5 S/m, vertical, hₜ = 300 m, hᵣ = 100 m\"",
        "key of the second curve"},
       {"keyentry with lines lw 1.5 lc rgb \"black\" dt solid title \"residue series (R)\"",
@@ -92,8 +97,9 @@ TEST(ChartScript, LineStyleByMethodColourAndMarkerByCurve) {
 }
 
 TEST(ChartScript, MethodKeyOnlyForTheMethodsMet) {
-  const std::string script = chartScript({row(1, 1, 10.0, 10.0, ResultMethod::residue, 40.0, 77.0),
-                                          row(1, 1, 10.0, 10.0, ResultMethod::residue, 50.0, 75.0)});
+  const std::string script =
+      chartScript({row(1, 1, 10.0, 10.0, ResultMethod::residue, 40.0, 77.0),
+                   row(1, 1, 10.0, 10.0, ResultMethod::residue, 50.0, 75.0)});
   EXPECT_TRUE(contains(script, "title \"residue series (R)\""));
   EXPECT_FALSE(contains(script, "flat earth (F)"));
   EXPECT_FALSE(contains(script, "rays (G)"));
@@ -115,16 +121,19 @@ TEST(ChartScript, RunNumbersInTheKeyWhenRunsDiffer) {
   rows[1].EPSLON = 15.0;
   rows[1].SIGMA = 0.005;
   const std::string script = chartScript(rows);
-  EXPECT_TRUE(contains(script, "title \"run 1: f = 1 MHz, εᵣ = 70, σ = 5 S/m, vertical, hₜ = 10 m, "
-                               "hᵣ = 10 m\""));
-  EXPECT_TRUE(contains(script, "title \"run 2: f = 10 MHz, εᵣ = 15, σ = 0.005 S/m, horizontal, "
-                               "hₜ = 10 m, hᵣ = 10 m\""));
+  EXPECT_TRUE(contains(script,
+                       "title \"run 1: f = 1 MHz, εᵣ = 70, σ = 5 S/m, vertical, hₜ = 10 m, "
+                       "hᵣ = 10 m\""));
+  EXPECT_TRUE(contains(script,
+                       "title \"run 2: f = 10 MHz, εᵣ = 15, σ = 0.005 S/m, horizontal, "
+                       "hₜ = 10 m, hᵣ = 10 m\""));
 }
 
 // A pair whose heights repeat those of the one before is still its own curve.
 TEST(ChartScript, EqualHeightsOfTwoPairsMakeTwoCurves) {
-  const std::string script = chartScript({row(1, 1, 10.0, 10.0, ResultMethod::residue, 40.0, 77.0),
-                                          row(1, 2, 10.0, 10.0, ResultMethod::residue, 40.0, 77.0)});
+  const std::string script =
+      chartScript({row(1, 1, 10.0, 10.0, ResultMethod::residue, 40.0, 77.0),
+                   row(1, 2, 10.0, 10.0, ResultMethod::residue, 40.0, 77.0)});
   EXPECT_TRUE(contains(script, "$rows2 using 1:2 with points lc rgb \"#ff7f0e\""));
 }
 
@@ -153,17 +162,17 @@ TEST(ChartScript, DistanceAxisSpansTheRowsWithTicsAtTwoAndFive) {
 }
 
 TEST(ChartScript, OneDistanceLeavesTheAxisToGnuplot) {
-  const std::string script = chartScript({row(1, 1, 10.0, 10.0, ResultMethod::residue, 40.0, 77.0)});
+  const std::string script =
+      chartScript({row(1, 1, 10.0, 10.0, ResultMethod::residue, 40.0, 77.0)});
   EXPECT_FALSE(contains(script, "set xrange"));
 }
 
 TEST(ChartScript, ValuesThatAreNotFiniteAreLeftOut) {
   const double inf = std::numeric_limits<double>::infinity();
-  const std::string script =
-      chartScript({row(1, 1, 10.0, 10.0, ResultMethod::rays, 5.0, -inf),
-                   row(1, 1, 10.0, 10.0, ResultMethod::rays, 6.0, 80.0),
-                   row(1, 1, 10.0, 10.0, ResultMethod::rays, 7.0,
-                       std::numeric_limits<double>::quiet_NaN())});
+  const std::string script = chartScript(
+      {row(1, 1, 10.0, 10.0, ResultMethod::rays, 5.0, -inf),
+       row(1, 1, 10.0, 10.0, ResultMethod::rays, 6.0, 80.0),
+       row(1, 1, 10.0, 10.0, ResultMethod::rays, 7.0, std::numeric_limits<double>::quiet_NaN())});
   EXPECT_TRUE(contains(script, "$rows1 << EOD\n5 NaN\n6 80\n7 NaN\nEOD\n"));
 }
 
@@ -184,8 +193,10 @@ class PathOverride {
     setenv("PATH", path.c_str(), 1);
   }
   ~PathOverride() {
-    if (saved_) setenv("PATH", saved_->c_str(), 1);
-    else unsetenv("PATH");
+    if (saved_)
+      setenv("PATH", saved_->c_str(), 1);
+    else
+      unsetenv("PATH");
   }
 
  private:

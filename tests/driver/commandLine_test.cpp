@@ -1,13 +1,13 @@
 // The options of the command: what each argument list asks for, and the
 // one-line message of each one refused.
 
+#include "driver/commandLine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "driver/commandLine.h"
 
 namespace terfld {
 namespace {
@@ -33,7 +33,10 @@ const AcceptedCase kAccepted[] = {
     {{"--help"}, Action::help, "", "", "help"},
     {{"-h"}, Action::help, "", "", "short help"},
     {{"--version"}, Action::version, "", "", "version"},
-    {{"--csv", "a.csv", "--version", "--bogus"}, Action::version, "", "",
+    {{"--csv", "a.csv", "--version", "--bogus"},
+     Action::version,
+     "",
+     "",
      "--version ends the reading: what follows is not looked at"},
 };
 
@@ -64,14 +67,18 @@ const RefusedCase kRefused[] = {
      "the deck is no argument"},
     {{"--csv"}, "terfld: option --csv needs a file name" + hint, "missing at the end"},
     {{"--plot"}, "terfld: option --plot needs a file name" + hint, "missing at the end"},
-    {{"--csv", "--plot", "a.svg"}, "terfld: option --csv needs a file name" + hint,
+    {{"--csv", "--plot", "a.svg"},
+     "terfld: option --csv needs a file name" + hint,
      "an option is not taken as a file name"},
     {{"--csv="}, "terfld: option --csv needs a file name" + hint, "empty after '='"},
-    {{"--csv", "a.csv", "--csv", "b.csv"}, "terfld: option --csv given twice" + hint,
+    {{"--csv", "a.csv", "--csv", "b.csv"},
+     "terfld: option --csv given twice" + hint,
      "two CSV files"},
-    {{"--plot=a.svg", "--plot=a.svg"}, "terfld: option --plot given twice" + hint,
+    {{"--plot=a.svg", "--plot=a.svg"},
+     "terfld: option --plot given twice" + hint,
      "the same chart twice"},
-    {{"--bad\nline"}, "terfld: unknown option '--bad?line'" + hint,
+    {{"--bad\nline"},
+     "terfld: unknown option '--bad?line'" + hint,
      "a control character cannot break the message into two lines"},
 };
 

@@ -1,6 +1,8 @@
 // The CSV form of the result rows: the header, the shortest decimal form of
 // every number, and one line per row.
 
+#include "driver/csvOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
-
-#include "driver/csvOutput.h"
 
 namespace terfld {
 namespace {
@@ -52,8 +52,13 @@ TEST(ShortestDecimal, Table) {
 // Every finite value reads back exactly through strtod, and no form with one
 // digit fewer (printf %.*g, independent of the writer) would.
 TEST(ShortestDecimal, ReadsBackExactlyAndCannotBeShorter) {
-  const double values[] = {0.1,    2.0 / 3.0, 89.43754764883454, 1.0e-300,
-                           6.0000002384185791, 123456.789,        -2.2250738585072014e-308,
+  const double values[] = {0.1,
+                           2.0 / 3.0,
+                           89.43754764883454,
+                           1.0e-300,
+                           6.0000002384185791,
+                           123456.789,
+                           -2.2250738585072014e-308,
                            1.7976931348623157e308};
   for (const double x : values) {
     const std::string text = shortestDecimal(x);
@@ -108,8 +113,7 @@ TEST(CsvFile, HeaderThenRowsEachEndedByALineFeed) {
   std::FILE* out = open_memstream(&text, &size);
   ASSERT_NE(out, nullptr);
   writeCsvHeader(out);
-  writeCsvRow(out, {1, 1, 1.0, 1, 70.0, 5.0, 10.0, 10.0, ResultMethod::residue, 40.0, 77.25,
-                    64.5});
+  writeCsvRow(out, {1, 1, 1.0, 1, 70.0, 5.0, 10.0, 10.0, ResultMethod::residue, 40.0, 77.25, 64.5});
   ASSERT_EQ(std::fclose(out), 0);
   const std::string written(text, size);
   std::free(text);

@@ -46,8 +46,7 @@ std::string columns(const std::string& line, std::size_t from, std::size_t width
 // first character is its carriage control, so nX shows n - 1 blanks.
 std::vector<ListedRow> listedRows(const std::string& listing) {
   const std::string banner = "******TERFLD  (RELEASE 2 AT 23/10/1985 )********";
-  const std::string unitsLine =
-      std::string(20, ' ') + "   KM            DB(UV/M)               DB";
+  const std::string unitsLine = std::string(20, ' ') + "   KM            DB(UV/M)               DB";
   const std::string marker = std::string(73, ' ') + "(R)";
   std::vector<ListedRow> rows;
   ListedRow context;
@@ -171,14 +170,16 @@ TEST(CsvOption, RefusedDebugAndFatallyEndedRuns) {
       "// run 3: near-zone methods only\nIG 1 IPOLRN 1\nGO\n"
       "// run 4: print level 1 prints no table rows\nIDEBUG 1\nGO\n"
       "// run 5: its second pair ends the program at a fatal limit of the rays\n"
-      "IDEBUG 0 IG 0 ANS 100 HSCALE 1 FREQ 10\nHRR 0 5000 HTT 10 JHT 0 DMIN 1 DSTEP 20 DMAX 500\nGO\n"
+      "IDEBUG 0 IG 0 ANS 100 HSCALE 1 FREQ 10\nHRR 0 5000 HTT 10 JHT 0 DMIN 1 DSTEP 20 DMAX "
+      "500\nGO\n"
       "// never reached\nFREQ 1\nGO\n";
   const ScratchDir dir;
   const CommandRun run = runTerfldWith({"--csv", dir.file("rows.csv")}, deck);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   ASSERT_NE(run.out.find("*** RUN NOT MADE: FREQ"), std::string::npos) << "the refused run";
-  ASSERT_EQ(run.out.find("ERRORS FOUND IN INPUT"), std::string::npos) << "a deck without input errors";
+  ASSERT_EQ(run.out.find("ERRORS FOUND IN INPUT"), std::string::npos)
+      << "a deck without input errors";
   ASSERT_NE(run.out.find("P0(1) HAS NOT CONVERGED IN RAY\nStop - Program terminated.\n"),
             std::string::npos)
       << "the deck must still reach the fatal limit in its last run";
@@ -200,7 +201,8 @@ TEST(CsvOption, RefusedDebugAndFatallyEndedRuns) {
       << "the runs made are counted (the refused one is not); run 4 printed no rows";
   EXPECT_EQ(methodsOfRun2, std::set<char>{'R'}) << "IG -1: residue series only";
   EXPECT_EQ(methodsOfRun3, std::set<char>{'F'}) << "IG 1: near zone only (low pair: flat earth)";
-  EXPECT_EQ(heightsOfRun5, std::set<std::string>{"0"}) << "the pair that ended the program printed no row";
+  EXPECT_EQ(heightsOfRun5, std::set<std::string>{"0"})
+      << "the pair that ended the program printed no row";
 }
 
 // ------------------------------------------------------------ the chart
@@ -261,8 +263,8 @@ TEST(PlotOption, GnuplotThatFailsGivesStatusTwoAfterTheListing) {
   const CommandRun run = runTerfldWith({"--plot", chart}, "GO\n", dir.path() + ":/usr/bin:/bin");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, test::readFile(expected + "default.lst")) << "the listing is complete";
-  EXPECT_EQ(run.err, "terfld: gnuplot failed (exit status 1); the chart '" + chart +
-                         "' is not complete\n");
+  EXPECT_EQ(run.err,
+            "terfld: gnuplot failed (exit status 1); the chart '" + chart + "' is not complete\n");
 }
 
 TEST(PlotOption, MissingGnuplotIsRefusedBeforeTheDeck) {
@@ -292,9 +294,11 @@ TEST(Options, WrongOnesGiveOneLineAndStatusTwoBeforeTheDeck) {
       {{"--bogus"}, "terfld: unknown option '--bogus'" + hint, "unknown option"},
       {{"--csv"}, "terfld: option --csv needs a file name" + hint, "missing file name"},
       {{"--plot"}, "terfld: option --plot needs a file name" + hint, "missing file name"},
-      {{"--csv", "--plot", same}, "terfld: option --csv needs a file name" + hint,
+      {{"--csv", "--plot", same},
+       "terfld: option --csv needs a file name" + hint,
        "an option is no file name"},
-      {{"my.deck"}, "terfld: unexpected argument 'my.deck': the deck is read from standard input" + hint,
+      {{"my.deck"},
+       "terfld: unexpected argument 'my.deck': the deck is read from standard input" + hint,
        "the deck is no argument"},
       {{"--csv", noFolder},
        "terfld: cannot write the CSV file '" + noFolder + "': No such file or directory\n",
@@ -302,7 +306,8 @@ TEST(Options, WrongOnesGiveOneLineAndStatusTwoBeforeTheDeck) {
       {{"--plot", dir.path()},
        "terfld: cannot write the chart '" + dir.path() + "': Is a directory\n",
        "unwritable: a folder"},
-      {{"--csv", same, "--plot", same}, "terfld: --csv and --plot name the same file\n",
+      {{"--csv", same, "--plot", same},
+       "terfld: --csv and --plot name the same file\n",
        "one file for both"},
   };
   for (const Case& c : cases) {
@@ -329,18 +334,26 @@ TEST(Options, AWrongSecondFileLeavesTheFirstAsItWas) {
   EXPECT_FALSE(test::fileExists(fresh));
 }
 
+// The sea-water rows fill more than the file's buffer, so the first write
+// fails during the run and the last at the end.
 TEST(Options, CsvThatCannotBeWrittenOutIsReportedAfterTheListing) {
-  const CommandRun run = runTerfldWith({"--csv", "/dev/full"}, "GO\n");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, test::readFile(expected + "default.lst"));
-  EXPECT_EQ(run.err, "terfld: writing the CSV file '/dev/full' failed: No space left on device\n");
+  for (const char* name : {"default", "sea_1mhz"}) {
+    SCOPED_TRACE(name);
+    const CommandRun run =
+        runTerfldWith({"--csv", "/dev/full"}, test::readFile(examples + name + ".deck"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, test::readFile(expected + name + ".lst"));
+    EXPECT_EQ(run.err,
+              "terfld: writing the CSV file '/dev/full' failed: No space left on device\n");
+  }
 }
 
 TEST(Options, HelpAndVersionReadNoDeck) {
   const CommandRun help = runTerfldWith({"--help"}, "GO\n");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_TRUE(help.out.starts_with("Usage: terfld [--csv FILE] [--plot FILE.svg] < DECK > LISTING\n"));
+  EXPECT_TRUE(
+      help.out.starts_with("Usage: terfld [--csv FILE] [--plot FILE.svg] < DECK > LISTING\n"));
   EXPECT_EQ(help.out.find("Stop - Program terminated."), std::string::npos);
 
   // The version is the one the build file gives the project.
@@ -349,7 +362,8 @@ TEST(Options, HelpAndVersionReadNoDeck) {
   const std::size_t at = cmake.find(project);
   ASSERT_NE(at, std::string::npos);
   const std::size_t from = at + project.size();
-  const std::string version = cmake.substr(from, cmake.find_first_not_of("0123456789.", from) - from);
+  const std::string version =
+      cmake.substr(from, cmake.find_first_not_of("0123456789.", from) - from);
   ASSERT_FALSE(version.empty());
   const CommandRun run = runTerfldWith({"--version"}, "GO\n");
   EXPECT_EQ(run.status, 0);

@@ -2,12 +2,13 @@
 // the same values, with the run and height pair they belong to, to the sink.
 // Expected bytes are built by hand from (" ", 22X, F7.2, 7X, F7.2, 14X, F7.2).
 
+#include "driver/results.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/results.h"
 #include "support/listing_reading.h"
 
 namespace terfld {
@@ -27,8 +28,8 @@ TEST_F(ResultRows, PrintsTheTableRowWithoutASink) {
   // 7 blanks, 75.3 is "  75.30", 14 blanks, 120.456 rounds to " 120.46".
   const std::string want =
       blanks(22) + "  10.00" + blanks(7) + "  75.30" + blanks(14) + " 120.46" + "\n";
-  const std::string bytes = test::captureListing(
-      [] { printResultRow(ResultMethod::residue, 10.0, 75.3, 120.456); });
+  const std::string bytes =
+      test::captureListing([] { printResultRow(ResultMethod::residue, 10.0, 75.3, 120.456); });
   EXPECT_EQ(bytes, want);
 }
 
