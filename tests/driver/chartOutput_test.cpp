@@ -2,19 +2,21 @@
 // method, labels, axis), and the running of gnuplot on it, with gnuplot
 // itself and with stand-ins that fail, stop early or record what they get.
 
-#include "driver/chartOutput.h"
-
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "driver/chartOutput.h"
 #include "support/command_run.h"
 #include "support/program_run.h"
 

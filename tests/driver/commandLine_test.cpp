@@ -1,13 +1,13 @@
 // The options of the command: what each argument list asks for, and the
 // one-line message of each one refused.
 
-#include "driver/commandLine.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "driver/commandLine.h"
 
 namespace terfld {
 namespace {

@@ -1,15 +1,14 @@
 // The CSV form of the result rows: the header, the shortest decimal form of
 // every number, and one line per row.
 
-#include "driver/csvOutput.h"
-
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
+
+#include "driver/csvOutput.h"
 
 namespace terfld {
 namespace {

@@ -2,13 +2,12 @@
 // the same values, with the run and height pair they belong to, to the sink.
 // Expected bytes are built by hand from (" ", 22X, F7.2, 7X, F7.2, 14X, F7.2).
 
-#include "driver/results.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "driver/results.h"
 #include "support/listing_reading.h"
 
 namespace terfld {
