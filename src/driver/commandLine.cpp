@@ -65,11 +65,14 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         option = &candidate;
         hasValue = i + 1 < args.size() && !args[i + 1].starts_with('-');
         if (hasValue) value = args[++i];
-      } else if (arg.starts_with(candidate.name) && arg.size() > candidate.name.size() &&
-                 arg[candidate.name.size()] == '=') {
+        break;
+      }
+      if (arg.starts_with(candidate.name) && arg.size() > candidate.name.size() &&
+          arg[candidate.name.size()] == '=') {
         option = &candidate;
         value = arg.substr(candidate.name.size() + 1);
         hasValue = true;
+        break;
       }
     }
     if (option == nullptr) {
