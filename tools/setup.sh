@@ -2,6 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libcerf-dev libbenchmark-dev)
+# gnuplot draws the chart of --plot (a tool run by that option alone); its tests run it.
+packages+=(gnuplot-nox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
