@@ -410,14 +410,16 @@ TEST(QPROF, SameHeightInTheSameStateIsFoundAgain) {
   EXPECT_EQ(qprofEvaluations(), evaluations);
   const auto want = referenceProfile(low, ATMCOM.DEL, ATMCOM.SC, MODES.P0(1));
   for (int k = 0; k <= 4; ++k)
-    EXPECT_NEAR(relativeError(member(k), want[static_cast<std::size_t>(k)]), 0.0, 3e-14) << "Q" << k;
+    EXPECT_NEAR(relativeError(member(k), want[static_cast<std::size_t>(k)]), 0.0, 3e-14)
+        << "Q" << k;
   // Once the table is emptied (as the benchmarks do between runs), the same
   // call is an evaluation again, with the same result.
   forgetRecentEvaluations();
   QPROF(4, low);
   EXPECT_EQ(qprofEvaluations() - evaluations, 1u);
   for (int k = 0; k <= 4; ++k)
-    EXPECT_NEAR(relativeError(member(k), want[static_cast<std::size_t>(k)]), 0.0, 3e-14) << "Q" << k;
+    EXPECT_NEAR(relativeError(member(k), want[static_cast<std::size_t>(k)]), 0.0, 3e-14)
+        << "Q" << k;
 }
 
 // Relative change of slope that the truncation of exp(x) - 1 brings, for the
