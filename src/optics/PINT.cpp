@@ -81,7 +81,9 @@ struct PINT_SAVE {
 } pint;
 
 using Bits = std::array<std::uint64_t, 2>;
-bool sameBits(const cplx& a, const cplx& b) { return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b); }
+bool sameBits(const cplx& a, const cplx& b) {
+  return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
+}
 
 cplx inverseRootFactor(double t, const cplx& q) {
   return principalSqrt((1.0 - t) / (MINUS_TWO_I * q));
