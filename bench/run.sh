@@ -19,17 +19,20 @@ if ! command -v hyperfine >/dev/null 2>&1; then
     >/dev/null 2>&1 || echo "hyperfine not available: timing with a shell loop" >&2
 fi
 
-# Median, minimum and maximum of the run times, in seconds, one per line.
-# hyperfine subtracts the start-up time of its shell; the loop includes it.
+# Median, minimum and maximum of the run times of a deck, in seconds.
+# hyperfine subtracts the start-up time of its shell (below 5 ms it warns that
+# this nears the precision of the subtraction; the warning is not shown); the
+# loop includes it.
 times_of() {
   local deck=$1
   if command -v hyperfine >/dev/null 2>&1; then
-    local json
-    json=$(mktemp)
-    hyperfine --style none --warmup 1 --runs $runs --export-json "$json" \
-      "$exe < $deck" >/dev/null
-    python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(r["median"], r["min"], r["max"])' "$json"
-    rm -f "$json"
+    local csv
+    csv=$(mktemp)
+    hyperfine --style none --warmup 1 --runs $runs --export-csv "$csv" "$exe < $deck" \
+      >/dev/null 2>&1
+    # columns: command, mean, stddev, median, user, system, min, max
+    awk -F, 'NR == 2 {print $4, $7, $8}' "$csv"
+    rm -f "$csv"
   else
     "$exe" < "$deck" >/dev/null
     local t=()
