@@ -35,10 +35,12 @@ sanitize: setup
 	  ASAN_OPTIONS=detect_leaks=1 ./build-asan/terfld < $$deck > /dev/null || { echo "sanitizer: $$deck failed"; exit 1; }; \
 	done; echo "sanitizer build: tests and examples clean"
 
-bench: configure
-	@cmake -S . -B $(BUILD) -DTERFLD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target terfld_bench
-	@./$(BUILD)/bench/terfld_bench
+# The five benchmark decks timed as whole processes, then the in-process
+# benchmarks; a Release build of its own, so that build/ keeps its options.
+bench: setup
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTERFLD_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target terfld terfld_bench 1>&2
+	@bench/run.sh build-bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-bench
