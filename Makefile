@@ -53,10 +53,12 @@ fuzz: setup
 	@./build-fuzz/deck_fuzz build-fuzz/corpus tests/fuzz/corpus -max_total_time=$(FUZZ_SECONDS) \
 	  -timeout=2 -max_len=$(FUZZ_MAX_LEN) -artifact_prefix=build-fuzz/findings/ -print_final_stats=1
 
-bench: configure
-	@cmake -S . -B $(BUILD) -DTERFLD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target terfld_bench
-	@./$(BUILD)/bench/terfld_bench
+# The five benchmark decks timed as whole processes, then the in-process
+# benchmarks; a Release build of its own, so that build/ keeps its options.
+bench: setup
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTERFLD_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target terfld terfld_bench 1>&2
+	@bench/run.sh build-bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-bench

@@ -1,6 +1,7 @@
 // Time of the mode solver: the nine eigenvalues of the default run
 // (1 MHz over sea, EPSLON 70, SIGMA 5, vertical, ANS 315, HSCALE 7.35), as
-// the residue series asks for them on the first height pair.
+// the residue series asks for them on the first height pair, each pass
+// starting with an empty table of recent profile evaluations.
 #include <benchmark/benchmark.h>
 
 #include "common/areas.h"
@@ -28,17 +29,22 @@ cplx defaultRun() {
 
 void NineModesOfTheDefaultRun(benchmark::State& state) {
   const cplx PSI0 = defaultRun();
-  std::uint64_t calls = 0;
+  std::uint64_t calls = 0, evaluations = 0;
   for (auto _ : state) {
-    const std::uint64_t before = qprofCalls();
+    state.PauseTiming();
+    forgetRecentEvaluations();
+    const std::uint64_t calls0 = qprofCalls(), evaluations0 = qprofEvaluations();
+    state.ResumeTiming();
     for (int4 M = 1; M <= 9; ++M) {
       RUNCOM.M = M;
       HR(M, PSI0, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);
     }
-    calls = qprofCalls() - before;
+    calls = qprofCalls() - calls0;
+    evaluations = qprofEvaluations() - evaluations0;
     benchmark::DoNotOptimize(MODES.P0);
   }
   state.counters["QPROF calls"] = static_cast<double>(calls);
+  state.counters["evaluations"] = static_cast<double>(evaluations);
 }
 BENCHMARK(NineModesOfTheDefaultRun)->Unit(benchmark::kMillisecond);
 

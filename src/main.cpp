@@ -1,6 +1,182 @@
+// The terfld command: the options, the files they ask for, and the run of
+// the deck on standard input.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/chartOutput.h"
+#include "driver/commandLine.h"
+#include "driver/csvOutput.h"
+#include "driver/results.h"
 #include "input/input.h"
 
-int main() {
-  terfld::MAIN();
-  return 0;
+namespace {
+
+using namespace terfld;
+
+// The exit status of a wrong command line and of an output that could not
+// be made.
+constexpr int outputFault = 2;
+
+// A file asked for on the command line, opened for writing.
+struct OutputFile {
+  const char* what = "";  // "CSV file" or "chart" in messages
+  std::string path;
+  int fd = -1;
+  bool created = false;  // made by this run, so removed again when another file fails
+};
+
+void complain(const std::string& message) { std::cerr << message << '\n'; }
+
+const char* const noGnuplot =
+    "terfld: --plot needs gnuplot, which is not installed (Debian package gnuplot-nox)";
+
+std::string describe(const OutputFile& file) {
+  return std::string(file.what) + " '" + printable(file.path) + "'";
+}
+
+// Opens the file for writing without emptying it yet, so that a wrong
+// second file leaves the first one as it was.
+bool openOutput(OutputFile& file) {
+  file.fd = open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  file.created = file.fd >= 0;
+  if (file.fd < 0 && errno == EEXIST) file.fd = open(file.path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (file.fd >= 0) return true;
+  complain("terfld: cannot write the " + describe(file) + ": " + std::strerror(errno));
+  return false;
+}
+
+bool sameFile(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+void discard(std::vector<OutputFile*>& files) {
+  for (OutputFile* file : files) {
+    if (file->fd >= 0) close(file->fd);
+    if (file->created) unlink(file->path.c_str());
+  }
+}
+
+// Every file asked for, open and emptied; false, with the message out and
+// nothing left behind that was not there before, when one cannot be written.
+bool openOutputs(std::vector<OutputFile*> files) {
+  std::vector<OutputFile*> opened;
+  for (OutputFile* file : files) {
+    if (file->path.empty()) continue;
+    if (!openOutput(*file)) {
+      discard(opened);
+      return false;
+    }
+    opened.push_back(file);
+  }
+  if (opened.size() == 2 && sameFile(opened[0]->fd, opened[1]->fd)) {
+    complain("terfld: --csv and --plot name the same file");
+    discard(opened);
+    return false;
+  }
+  for (OutputFile* file : opened) {
+    struct stat info;
+    if (fstat(file->fd, &info) == 0 && S_ISREG(info.st_mode)) (void)ftruncate(file->fd, 0);
+  }
+  return true;
+}
+
+// Flushes and closes the CSV file; a write that failed on the way (a full
+// disk) is reported here. The flush is tried even then, as it leaves the
+// cause of the failure in errno.
+bool finishCsv(std::FILE* csv, const OutputFile& file) {
+  const bool flushed = std::fflush(csv) == 0;
+  const bool written = flushed && !std::ferror(csv);
+  const int writeError = errno;
+  const bool closed = std::fclose(csv) == 0;
+  if (written && closed) return true;
+  complain("terfld: writing the " + describe(file) +
+           " failed: " + std::strerror(written ? errno : writeError));
+  return false;
+}
+
+bool finishChart(const std::vector<ResultRow>& rows, OutputFile& file) {
+  const ChartOutcome outcome = drawChart(chartScript(rows), file.fd);
+  const bool closed = close(file.fd) == 0;
+  switch (outcome.kind) {
+    case ChartOutcome::Kind::drawn:
+      if (closed) return true;
+      complain("terfld: writing the " + describe(file) + " failed: " + std::strerror(errno));
+      return false;
+    case ChartOutcome::Kind::noGnuplot:
+      complain(noGnuplot);
+      return false;
+    case ChartOutcome::Kind::startFailed:
+      complain(std::string("terfld: cannot start gnuplot: ") + std::strerror(outcome.detail));
+      return false;
+    case ChartOutcome::Kind::gnuplotFailed:
+      complain("terfld: gnuplot failed (" +
+               (outcome.detail >= 0 ? "exit status " + std::to_string(outcome.detail)
+                                    : "signal " + std::to_string(-outcome.detail)) +
+               "); the " + describe(file) + " is not complete");
+      return false;
+    case ChartOutcome::Kind::scriptNotRead:
+      complain("terfld: gnuplot stopped before the end of the chart; the " + describe(file) +
+               " is not complete");
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine command = parseCommandLine(args);
+  switch (command.action) {
+    case CommandLine::Action::help:
+      std::cout << helpText();
+      return 0;
+    case CommandLine::Action::version:
+      std::cout << "terfld " << TERFLD_VERSION << '\n';
+      return 0;
+    case CommandLine::Action::refuse:
+      complain(command.error);
+      return outputFault;
+    case CommandLine::Action::run:
+      break;
+  }
+  if (!command.plotPath.empty() && !gnuplotOnPath()) {
+    complain(noGnuplot);
+    return outputFault;
+  }
+  OutputFile csvFile{"CSV file", command.csvPath};
+  OutputFile chartFile{"chart", command.plotPath};
+  if (!openOutputs({&csvFile, &chartFile})) return outputFault;
+
+  std::FILE* csv = csvFile.fd >= 0 ? fdopen(csvFile.fd, "w") : nullptr;
+  if (csvFile.fd >= 0 && csv == nullptr) {
+    complain("terfld: cannot write the " + describe(csvFile) + ": " + std::strerror(errno));
+    return outputFault;
+  }
+  std::vector<ResultRow> chartRows;
+  if (csv != nullptr) writeCsvHeader(csv);
+  if (csv != nullptr || chartFile.fd >= 0) {
+    setResultSink([&](const ResultRow& row) {
+      if (csv != nullptr) writeCsvRow(csv, row);
+      if (chartFile.fd >= 0) chartRows.push_back(row);
+    });
+  }
+
+  MAIN();
+
+  bool complete = true;
+  if (csv != nullptr) complete = finishCsv(csv, csvFile) && complete;
+  if (chartFile.fd >= 0) complete = finishChart(chartRows, chartFile) && complete;
+  return complete ? 0 : outputFault;
 }

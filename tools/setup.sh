@@ -5,6 +5,8 @@ packages=(g++ cmake make libgtest-dev libgmock-dev libcerf-dev libbenchmark-dev)
 # The deck fuzzer: clang 14 with its libFuzzer and sanitizer runtimes; GNU
 # time, which measures the peak memory of the program in the tests.
 packages+=(clang-14 libclang-rt-14-dev time)
+# gnuplot draws the chart of --plot (a tool run by that option alone); its tests run it.
+packages+=(gnuplot-nox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

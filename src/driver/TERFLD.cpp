@@ -3,6 +3,7 @@
 #include "common/areas.h"
 #include "driver/driver.h"
 #include "driver/listing.h"
+#include "driver/results.h"
 #include "optics/optics.h"
 #include "residue/residue.h"
 
@@ -38,7 +39,6 @@ const Layout distanceBlock{
 const Layout pairHeader{
     R"L((/, /, 21X, "FREQUENCY =", F9.3, " MHZ", /, /, 21X, "TRANSMITTER HEIGHT =", F8.1, 2X, "METRES", /, 21X, "RECEIVER HEIGHT    =", F8.1, 2X, "METRES", /, /, 21X, "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS", /, 21X, "   KM            DB(UV/M)               DB"))L"};
 const Layout residueMarker{R"L((" ", 73X, "(R)"))L"};
-const Layout resultRow{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
 
 struct TERFLD_SAVE {
   cplx NES;                 // complex relative permittivity of the ground; set per run
@@ -115,7 +115,8 @@ void formModifiedHeights(const int4& JR, const int4& JT, const F1<double, 20>& H
 // method column of the header, then rows NA to 100 (none when NA is 101).
 void printResidueRows() {
   WRITE(residueMarker);
-  for (int4 I = terfld.NA; I <= 100; ++I) WRITE(resultRow, terfld.DA(I), terfld.EDB(I), terfld.BL(I));
+  for (int4 I = terfld.NA; I <= 100; ++I)
+    printResultRow(ResultMethod::residue, terfld.DA(I), terfld.EDB(I), terfld.BL(I));
 }
 
 // One height pair (terfld.LR, terfld.LT): the residue series unless IG is
@@ -124,6 +125,7 @@ void printResidueRows() {
 void computePair(const int4& IG, double& DMIN, const double& DMAX, const double& DSTEP,
                  const int4& LOGLIN, const int4& JR, const int4& JT) {
   const double savedDMIN = DMIN;
+  beginResultPair(TERMCOM.HRR(terfld.LR), TERMCOM.HTT(terfld.LT));
   if (IG <= 0)
     RESIDH(terfld.ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, DMIN, DMAX, DSTEP,
            LOGLIN, JR, JT, terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM, terfld.DA,
@@ -182,6 +184,7 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
   RUNCOM.IDEBUG = IDEBUG;
   TERMCOM.IPOLRN = IPOLRN;
   TERMCOM.FREQ = FREQ;
+  beginResultRun(FREQ, IPOLRN, EPSLON, SIGMA);
   printBanner();
   PROF(ANS, HSCALE, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);
   if (IDEBUG >= 1)

@@ -1,3 +1,7 @@
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "common/areas.h"
 #include "modes/modes.h"
 
@@ -5,7 +9,35 @@ namespace terfld {
 
 namespace {
 
-std::uint64_t profileEvaluations = 0;  // QPROF calls since program start
+// The parts of one evaluation that the value and every derivative are made
+// from: E1 = exp(Z/a), DE = DEL exp(-2 SC (E1 - 1)) and q itself. They depend
+// on Z, on the mode number and its eigenvalue, and on DEL and SC only.
+struct Evaluation {
+  std::array<std::uint64_t, 7> key{};  // bits of Z, P0(M), DEL, SC, and M
+  cplx E1, DE, Q;
+};
+
+// The integrals of the program visit the same heights more than once in the
+// same state: the rules of the first and second P0 derivatives of a ray share
+// their nodes, and so do the legs of a ray integrated twice. A table of
+// recent evaluations, indexed by a hash of Z, gives those back as the
+// evaluation itself would, bit for bit: the key holds every input bit (a
+// negative zero is not a positive one), and an empty slot holds mode number
+// 0, which no call has (P0(0) does not exist).
+constexpr int SLOT_BITS = 10;  // 1024 slots, about 100 KB: the rays' nodes fit
+
+struct QPROF_SAVE {
+  std::uint64_t calls = 0;        // QPROF calls since program start
+  std::uint64_t evaluations = 0;  // of those, the ones not found in the table
+  std::array<Evaluation, 1 << SLOT_BITS> recent{};  // written on every evaluation
+} qprof;
+
+std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+Evaluation& slotFor(const std::array<std::uint64_t, 7>& key) {
+  const std::uint64_t mixed = (key[0] ^ std::rotl(key[1], 32)) * 0x9E3779B97F4A7C15ULL;
+  return qprof.recent[mixed >> (64 - SLOT_BITS)];
+}
 
 // exp(x) - 1 and exp(x) of a complex x. Near zero the difference is taken
 // from the power series, so that the small heights and refractivities of the
@@ -29,6 +61,17 @@ void expMinusOne(const cplx& x, cplx& X, cplx& E) {
   E = X + 1.0;
 }
 
+// The exponentials and q at Z for the current mode and atmosphere.
+void evaluate(const cplx& Z, Evaluation& e) {
+  const double DEL = ATMCOM.DEL;
+  const double SC = ATMCOM.SC;
+  cplx X1, X2, E2;
+  expMinusOne(Z * 1.57E-7, X1, e.E1);
+  expMinusOne(-2.0 * SC * X1, X2, E2);
+  e.DE = DEL * E2;
+  e.Q = X1 * (X1 + 2.0) * (1.0 + e.DE) + (DEL * X2 + MODES.P0(RUNCOM.M));
+}
+
 }  // namespace
 
 // QPROF: the profile term q(Z) = n^2(Z) exp(2Z/a) - (1 + DEL) + P0(M) of
@@ -38,18 +81,23 @@ void expMinusOne(const cplx& x, cplx& X, cplx& E) {
 // above N keep what an earlier call left. q(0) = P0(M) exactly: the terms are
 // grouped so that the large parts cancel without loss near the ground.
 void QPROF(const int4& N, const cplx& Z) {
-  ++profileEvaluations;
-  const double DEL = ATMCOM.DEL;
-  const double SC = ATMCOM.SC;
-  cplx X1, E1, X2, E2;
-  expMinusOne(Z * 1.57E-7, X1, E1);
-  expMinusOne(-2.0 * SC * X1, X2, E2);
-  const cplx DE = DEL * E2;
-  QDERIV.Q = X1 * (X1 + 2.0) * (1.0 + DE) + (DEL * X2 + MODES.P0(RUNCOM.M));
+  ++qprof.calls;
+  const cplx& P0 = MODES.P0(RUNCOM.M);
+  const std::array<std::uint64_t, 7> key{bitsOf(Z.real()),    bitsOf(Z.imag()),   bitsOf(P0.real()),
+                                         bitsOf(P0.imag()),   bitsOf(ATMCOM.DEL), bitsOf(ATMCOM.SC),
+                                         static_cast<std::uint64_t>(RUNCOM.M)};
+  Evaluation& e = slotFor(key);
+  if (e.key != key) {
+    ++qprof.evaluations;
+    e.key = key;
+    evaluate(Z, e);
+  }
+  QDERIV.Q = e.Q;
   if (N == 0) return;
 
-  const cplx s = SC * E1;
-  const cplx e2 = E1 * E1;
+  const cplx& DE = e.DE;
+  const cplx s = ATMCOM.SC * e.E1;
+  const cplx e2 = e.E1 * e.E1;
   QDERIV.Q1 = (1.0 + DE * (1.0 - s)) * (e2 * 3.14E-7);
   if (N == 1) return;
   QDERIV.Q2 = (1.0 + DE * (1.0 - (2.5 - s) * s)) * (e2 * 9.8596E-14);
@@ -59,7 +107,11 @@ void QPROF(const int4& N, const cplx& Z) {
   QDERIV.Q4 = (1.0 + DE * (1.0 - (8.125 - (13.75 - (7.0 - s) * s) * s) * s)) * (e2 * 9.721171E-27);
 }
 
-std::uint64_t qprofCalls() { return profileEvaluations; }
+std::uint64_t qprofCalls() { return qprof.calls; }
+
+std::uint64_t qprofEvaluations() { return qprof.evaluations; }
+
+void forgetRecentEvaluations() { qprof.recent.fill(Evaluation{}); }
 
 // CABSQ: squared modulus re(Z)^2 + im(Z)^2, the measure of every convergence
 // test of the program (all tolerances bound squared moduli).

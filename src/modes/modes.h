@@ -12,6 +12,12 @@ void QPROF(const int4& N, const cplx& Z);
 
 // Number of QPROF calls since program start, for measurements.
 std::uint64_t qprofCalls();
+// Of those calls, the ones that evaluated the profile afresh; the others
+// found the same height in the same state among the recent evaluations.
+std::uint64_t qprofEvaluations();
+// Empties the table of recent evaluations, as at program start, so that a
+// measurement repeated within one process costs what a fresh program pays.
+void forgetRecentEvaluations();
 
 // CABSQ: squared modulus, re*re + im*im.
 double CABSQ(const cplx& Z);

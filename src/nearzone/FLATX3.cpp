@@ -2,6 +2,7 @@
 
 #include "common/areas.h"
 #include "driver/listing.h"
+#include "driver/results.h"
 #include "modes/modes.h"
 #include "nearzone/nearzone.h"
 
@@ -21,7 +22,6 @@ const Layout FLATX3_1965{
     R"L(("0F=(", E12.5, ",", E12.5, ") TERM=(", E12.5, ",", E12.5, ") U=(", E12.5, ",", E12.5, ") D=", E14.7, " EDB=", E14.7, /, " FLATX3-1965"))L"};
 const Layout FLATX3_1992{
     R"L((/, /, " NEAR ZONE USING FLATX3   TERMINAL HEIGHTS=", 2E15.7, " M", /, 6X, "RANGE", 14X, "FIELD STRENGTH", /, 8X, "KM", 15X, "DB ABOVE 1 MICROVOLT/M", /, (1X, E14.7, E24.7), "FLATX3-1992"))L"};
-const Layout resultRow{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
 
 constexpr int4 maxRows = 100;
 
@@ -128,7 +128,8 @@ void printTable(const Table& t, const cplx& HLO, const cplx& HHI) {
     }
     WRITE(FLATX3_1992, HHI.real(), HLO.real(), rows.span(1, 2 * t.rows));
   } else if (RUNCOM.IDEBUG == 0) {
-    for (int4 K = 1; K <= t.rows; ++K) WRITE(resultRow, t.D(K), t.EDB(K), t.BL(K));
+    for (int4 K = 1; K <= t.rows; ++K)
+      printResultRow(ResultMethod::flatEarth, t.D(K), t.EDB(K), t.BL(K));
   }
 }
 

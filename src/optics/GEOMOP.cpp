@@ -3,6 +3,7 @@
 
 #include "common/areas.h"
 #include "driver/listing.h"
+#include "driver/results.h"
 #include "modes/modes.h"
 #include "nearzone/nearzone.h"
 #include "optics/optics.h"
@@ -17,7 +18,6 @@ namespace {
 // scripts that read the listings look for it.
 const Layout TABLE_HEADER{
     R"L((/, /, 21X, "FREQUENCY =", F9.3, " MHZ", /, /, 21X, "TRANSMITTER HEIGHT =", F8.1, 2X, "METRES", /, 21X, "RECIEVER HEIGHT    =", F8.1, 2X, "METRES", /, /, 21X, "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS", /, 21X, "   KM            DB(UV/M)               DB", 11X, A4))L"};
-const Layout TABLE_ROW{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
 const Layout GEOMOP_2238{
     R"L((/, /, /, /, " GEOMETRICAL OPTICS FIELD FROM GEOMOP", /, "  HT=", E14.7, "M  HR=", E14.7, "M  DC=", E14.7, "KM  DH=", E14.7, "KM  DL=", E14.7, "KM  DZ=", E14.7, "KM", /, /, 7X, "D", 15X, "E", 14X, "EFS", 14X, "ED", 14X, "ER", 13X, "EMAX", 12X, "EMIN", 11X, "PHDIFF", /, 7X, "KM", 6(14X, "DB"), 14X, "2*PI", /, " GEOMOP-2238"))L"};
 const Layout GEOMOP_2304{R"L((E15.7, 7E16.7, " GEOMOP-2304"))L"};
@@ -64,6 +64,22 @@ bool traced(RayPair& r, const double& D) {
              r.F, r.FDD, r.G) == 0;
 }
 
+// The ray table's line of one distance D (km), print level 1 and above:
+// beside the field E and the direct ray's ED, the free-space field, the
+// reflected ray's field, the in-phase and anti-phase sums (dB above 1 uV/m)
+// and the phase difference of the two rays in cycles. Formed only for this
+// print: the plain table needs none of them.
+void printRayTerms(const double& D, const double& E, const double& ED, const cplx& DIR,
+                   const cplx& REF) {
+  const double EFS = 20.0 * std::log10(150000.0 / D);
+  const double ER = REF.real() * SGL(8.686F);
+  const double X = std::exp(REF.real() - DIR.real());
+  const double EMAX = 20.0 * std::log10(X + 1.0) + ED;
+  const double EMIN = 20.0 * std::log10(std::abs(1.0 - X)) + ED;
+  const double PHDIFF = (REF.imag() - DIR.imag()) / SGL(6.283185F);
+  WRITE(GEOMOP_2304, D, E, EFS, ED, ER, EMAX, EMIN, PHDIFF);
+}
+
 // One row at the distance D (km): the field of the direct ray (kind 1 up to
 // DC, kind 2 beyond) and of the ray reflected at the ground, each as the
 // natural logarithm of its field in uV/m, the phase in the imaginary part.
@@ -90,14 +106,8 @@ void rayRow(RayPair& r, const double& D) {
 
   const double ED = DIR.real() * 8.686;
   const double E = 10.0 * std::log10(CABSQ(1.0 + std::exp(REF - DIR))) + ED;
-  const double EFS = 20.0 * std::log10(150000.0 / D);
-  const double ER = REF.real() * SGL(8.686F);
-  const double X = std::exp(REF.real() - DIR.real());
-  const double EMAX = 20.0 * std::log10(X + 1.0) + ED;
-  const double EMIN = 20.0 * std::log10(std::abs(1.0 - X)) + ED;
-  const double PHDIFF = (REF.imag() - DIR.imag()) / SGL(6.283185F);
-  if (RUNCOM.IDEBUG >= 1) WRITE(GEOMOP_2304, D, E, EFS, ED, ER, EMAX, EMIN, PHDIFF);
-  if (RUNCOM.IDEBUG == 0) WRITE(TABLE_ROW, D, E, TERMCOM.CLOSS - E);
+  if (RUNCOM.IDEBUG >= 1) printRayTerms(D, E, ED, DIR, REF);
+  if (RUNCOM.IDEBUG == 0) printResultRow(ResultMethod::rays, D, E, TERMCOM.CLOSS - E);
 }
 
 // The distances of the ray rows, from DMIN in the run's steps, at most 100.

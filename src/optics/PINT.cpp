@@ -1,3 +1,7 @@
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "common/areas.h"
 #include "driver/listing.h"
 #include "modes/modes.h"
@@ -61,18 +65,58 @@ cplx phaseSum(const cplx& Z, const cplx& DELTA) {
   });
 }
 
+// The factor sqrt((1 - t)/((-2i) q)) that kinds 2 and 3 share, at the nodes
+// of one segment. A ray's Newton step integrates kind 2 and then kind 3
+// over the same segments in the same state, so kind 2 keeps its factors
+// and kind 3 takes each one whose node holds the same q, bit for bit (the
+// factor depends on t and q alone).
+struct InverseRoots {
+  cplx Z, ZLOW;            // the segment of the kind-2 sum that filled the record
+  F1<cplx, 16> q, factor;  // per node: the profile value and its factor
+};
+
+struct PINT_SAVE {
+  std::array<InverseRoots, 3> recent;  // the last three kind-2 segments (a ray has three legs)
+  int next = 0;                        // the record the next kind-2 sum fills
+} pint;
+
+using Bits = std::array<std::uint64_t, 2>;
+bool sameBits(const cplx& a, const cplx& b) {
+  return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
+}
+
+cplx inverseRootFactor(double t, const cplx& q) {
+  return principalSqrt((1.0 - t) / (MINUS_TWO_I * q));
+}
+
 // Kind 2: 1/s(q) = (1 - t)^(-1/2) * sqrt((1 - t)/((-2i) q)) (1 - i).
-cplx inverseRootSum(const cplx& Z, const cplx& DELTA) {
-  return nodeSum(XB, 0, Z, DELTA, [](int j, double t, const cplx&) {
-    return principalSqrt((1.0 - t) / (MINUS_TWO_I * QDERIV.Q)) * (WB(j) * ONE_MINUS_I);
+cplx inverseRootSum(const cplx& Z, const cplx& DELTA, const cplx& ZLOW) {
+  InverseRoots& kept = pint.recent[static_cast<std::size_t>(pint.next)];
+  pint.next = (pint.next + 1) % 3;
+  kept.Z = Z;
+  kept.ZLOW = ZLOW;
+  return nodeSum(XB, 0, Z, DELTA, [&kept](int j, double t, const cplx&) {
+    kept.q(j) = QDERIV.Q;
+    kept.factor(j) = inverseRootFactor(t, QDERIV.Q);
+    return kept.factor(j) * (WB(j) * ONE_MINUS_I);
   });
 }
 
+// The record of the last kind-2 sums over the segment from ZLOW to Z, if any.
+const InverseRoots* keptRoots(const cplx& Z, const cplx& ZLOW) {
+  for (const InverseRoots& kept : pint.recent)
+    if (sameBits(kept.Z, Z) && sameBits(kept.ZLOW, ZLOW)) return &kept;
+  return nullptr;
+}
+
 // Kind 3: q''/(q'^2 s(q)), split as in kind 2.
-cplx curvatureSum(const cplx& Z, const cplx& DELTA) {
-  return nodeSum(XB, 2, Z, DELTA, [](int j, double t, const cplx&) {
-    return ((WB(j) * QDERIV.Q2) / (QDERIV.Q1 * QDERIV.Q1)) * ONE_MINUS_I *
-           principalSqrt((1.0 - t) / (MINUS_TWO_I * QDERIV.Q));
+cplx curvatureSum(const cplx& Z, const cplx& DELTA, const cplx& ZLOW) {
+  const InverseRoots* kept = keptRoots(Z, ZLOW);
+  return nodeSum(XB, 2, Z, DELTA, [kept](int j, double t, const cplx&) {
+    const cplx factor = kept != nullptr && sameBits(kept->q(j), QDERIV.Q)
+                            ? kept->factor(j)
+                            : inverseRootFactor(t, QDERIV.Q);
+    return ((WB(j) * QDERIV.Q2) / (QDERIV.Q1 * QDERIV.Q1)) * ONE_MINUS_I * factor;
   });
 }
 
@@ -89,15 +133,17 @@ cplx curvatureSum(const cplx& Z, const cplx& DELTA) {
 // behaviour at the turning point is absorbed by the two Gauss rules, so a
 // profile that is linear over the segment is integrated to the seven digits
 // of the tables. A segment shorter than 1.0E-3 of |ZLOW(M)| (squared: 1.0E-6)
-// gives (0, 0) for every kind. Costs 16 profile evaluations, 17 for kind 3.
+// gives (0, 0) for every kind. Costs 16 calls of the profile term, 17 for
+// kind 3; a kind 3 right after a kind 2 over the same segment forms no
+// square root of its own where the nodes hold the same profile values.
 cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, 9>& ZLOW) {
   const cplx DELTA = Z - ZLOW(M);
   if (RUNCOM.IDEBUG == 2 && QDERIV.Q == cplx(0.0, 0.0)) PRINT("P=", QDERIV.Q, "PINT-752");
   if (CABSQ(DELTA) <= 1.0E-6 * CABSQ(ZLOW(M))) return cplx(0.0, 0.0);
 
-  if (K == 2) return inverseRootSum(Z, DELTA) * RUNCOM.IAK * DELTA * 0.5;
+  if (K == 2) return inverseRootSum(Z, DELTA, ZLOW(M)) * RUNCOM.IAK * DELTA * 0.5;
   if (K == 3) {
-    const cplx S = curvatureSum(Z, DELTA);
+    const cplx S = curvatureSum(Z, DELTA, ZLOW(M));
     QPROF(1, Z);
     const cplx E = ONE_MINUS_I / (principalSqrt(MINUS_TWO_I * QDERIV.Q) * QDERIV.Q1);
     return (DELTA * S + E) * (RUNCOM.IAK * 0.5);

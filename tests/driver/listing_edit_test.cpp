@@ -2,8 +2,8 @@
 // derived by hand from the field rules: right-justified, no plus sign, no
 // zero before the point, halves rounded away from zero on the value's 16
 // significant digits, zeros beyond them, w asterisks when the text does not
-// fit. (A standard Fortran runtime or printf prints a leading zero and
-// rounds ties to even, so neither can supply these.)
+// fit. (printf prints a leading zero and rounds the binary value, so it
+// cannot supply these.)
 
 #include <gtest/gtest.h>
 

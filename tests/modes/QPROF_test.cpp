@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 
 #include "common/areas.h"
 #include "modes/modes.h"
@@ -323,6 +324,102 @@ TEST(QPROF, NoAtmosphere) {
       }
     }
   }
+}
+
+TEST(QPROF, SameHeightInAnotherStateIsEvaluatedAfresh) {
+  // The profile keeps its recent evaluations by height. A call at a height
+  // seen before, after any input of q has changed, must give q of the new
+  // state: the long-double closed form of that state, to 3e-14 as in the
+  // complex-plane test. Each row changes one input; the old and the new
+  // state differ by far more than the tolerance, so a value kept from the
+  // old state would show. Each second call is a fresh evaluation.
+  const double DEL = 6.2999999840940293e-04, SC = 3185.0 / 7.35;
+  const cplx Z(6000.0, -700.0);
+  struct StateCase {
+    double DEL, SC;
+    int4 M;
+    cplx P0;
+    const char* source;
+  };
+  const StateCase cases[] = {
+      {DEL, SC, 2, cplx(3.5E-4, 2.0E-4), "hand: another eigenvalue of the same mode"},
+      {DEL, SC, 5, cplx(-4.0E-4, 1.0E-4), "hand: another mode, with its own eigenvalue"},
+      {2.0E-4, SC, 2, cplx(3.0E-4, 2.0E-4), "hand: another refractivity"},
+      {DEL, 3185.0 / 2.0, 2, cplx(3.0E-4, 2.0E-4), "hand: another scale height"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    setProfile(DEL, SC, 2, cplx(3.0E-4, 2.0E-4));
+    MODES.P0(5) = cplx(9.0, 9.0);
+    QPROF(4, Z);
+    const auto before = referenceProfile(Z, DEL, SC, cplx(3.0E-4, 2.0E-4));
+    setProfile(c.DEL, c.SC, c.M, c.P0);
+    const auto want = referenceProfile(Z, c.DEL, c.SC, c.P0);
+    const std::uint64_t evaluations = qprofEvaluations();
+    QPROF(4, Z);
+    EXPECT_EQ(qprofEvaluations() - evaluations, 1u);
+    bool changed = false;
+    for (int k = 0; k <= 4; ++k) {
+      const std::size_t i = static_cast<std::size_t>(k);
+      changed = changed || std::abs(want[i] - before[i]) / std::abs(want[i]) > 1e-10L;
+      EXPECT_NEAR(relativeError(member(k), want[i]), 0.0, 3e-14) << "Q" << k;
+    }
+    EXPECT_TRUE(changed) << "the row must change q";
+  }
+}
+
+TEST(QPROF, SameHeightInTheSameStateIsFoundAgain) {
+  // A repeated call in the same state takes the kept evaluation: one QPROF
+  // call more, no evaluation more. What it leaves is what an evaluation
+  // leaves, bit for bit (the same operations on the same kept parts): Q
+  // and the derivatives up to N, the members above N untouched, also when
+  // the first call asked for fewer derivatives than the second.
+  setProfile(6.2999999840940293e-04, 3185.0 / 7.35, 1, cplx(3.0E-4, 2.0E-4));
+  const cplx Z(15000.0, 2500.0), other(-800.0, 30.0);
+  MODES.P0(1) = cplx(1.0, 1.0);
+  QPROF(4, Z);  // the slot now holds Z in another state
+  MODES.P0(1) = cplx(3.0E-4, 2.0E-4);
+  QPROF(4, Z);  // a fresh evaluation in this state
+  const std::array<cplx, 5> fresh = {QDERIV.Q, QDERIV.Q1, QDERIV.Q2, QDERIV.Q3, QDERIV.Q4};
+  struct RepeatCase { int4 N; int rewritten; const char* source; };
+  const RepeatCase cases[] = {
+      {0, 0, "design: Q only; Q1..Q4 keep their values"},
+      {2, 2, "design: up to Q2, from a value first asked with all four"},
+      {4, 4, "design: all four"},
+  };
+  const cplx marker(-7.0, 7.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    QPROF(0, other);
+    QDERIV = {marker, marker, marker, marker, marker};
+    const std::uint64_t calls = qprofCalls(), evaluations = qprofEvaluations();
+    QPROF(c.N, Z);
+    EXPECT_EQ(qprofCalls() - calls, 1u);
+    EXPECT_EQ(qprofEvaluations() - evaluations, 0u);
+    for (int k = 0; k <= 4; ++k) {
+      const cplx want = k <= c.rewritten ? fresh[static_cast<std::size_t>(k)] : marker;
+      EXPECT_EQ(member(k), want) << "member " << k;
+    }
+  }
+  // First asked for q alone, then for all four: the derivatives come from the
+  // kept parts, as the long-double closed form has them (3e-14, as above).
+  const cplx low(1200.0, 40.0);
+  QPROF(0, low);
+  const std::uint64_t evaluations = qprofEvaluations();
+  QPROF(4, low);
+  EXPECT_EQ(qprofEvaluations(), evaluations);
+  const auto want = referenceProfile(low, ATMCOM.DEL, ATMCOM.SC, MODES.P0(1));
+  for (int k = 0; k <= 4; ++k)
+    EXPECT_NEAR(relativeError(member(k), want[static_cast<std::size_t>(k)]), 0.0, 3e-14)
+        << "Q" << k;
+  // Once the table is emptied (as the benchmarks do between runs), the same
+  // call is an evaluation again, with the same result.
+  forgetRecentEvaluations();
+  QPROF(4, low);
+  EXPECT_EQ(qprofEvaluations() - evaluations, 1u);
+  for (int k = 0; k <= 4; ++k)
+    EXPECT_NEAR(relativeError(member(k), want[static_cast<std::size_t>(k)]), 0.0, 3e-14)
+        << "Q" << k;
 }
 
 // Relative change of slope that the truncation of exp(x) - 1 brings, for the

@@ -8,7 +8,8 @@
 
 #include "common/areas.h"
 #include "driver/listing.h"
-#include "nearzone/capture.h"
+#include "support/listing_capture.h"
+#include "support/listing_reading.h"
 #include "nearzone/nearzone.h"
 #include "nearzone/reference.h"
 #include "support/run_setup.h"
@@ -16,8 +17,7 @@
 namespace terfld {
 namespace {
 
-using nearzone_capture::ListingCapture;
-using nearzone_capture::numbersOf;
+using terfld::test::ListingCapture;
 
 // The modified heights of the default terminals, 100 m and 50 m:
 // h (1 + X (X/3 - 0.5)) with X = h 1.57E-7.
@@ -71,7 +71,7 @@ std::vector<Row> nearZoneRows(const std::vector<std::string>& lines) {
     if (l.size() != 14 + 24 + 11 || l.compare(38, 11, "FLATX3-1992") != 0) continue;
     EXPECT_EQ(l.substr(0, 2), "  ") << l;
     EXPECT_EQ(l.substr(14, 11), std::string(11, ' ')) << l;
-    const std::vector<double> v = numbersOf(l);
+    const std::vector<double> v = terfld::test::exponentFields(l);
     EXPECT_EQ(v.size(), 2u) << l;
     if (v.size() == 2) rows.push_back({v[0], v[1], 0.0});
   }
@@ -279,7 +279,7 @@ std::vector<FieldRecord> fieldRecords(const std::vector<std::string>& lines) {
   std::vector<FieldRecord> out;
   for (const std::string& l : lines) {
     if (l.rfind("F=(", 0) != 0) continue;
-    const std::vector<double> v = numbersOf(l);  // F, TERM, U, D, EDB
+    const std::vector<double> v = terfld::test::exponentFields(l);  // F, TERM, U, D, EDB
     EXPECT_EQ(v.size(), 8u) << l;
     if (v.size() == 8) out.push_back({{v[0], v[1]}, {v[2], v[3]}, v[6]});
   }
@@ -343,7 +343,7 @@ TEST(FLATX3, FirstRowFailingTheTestGivesOneRow) {
 
 // The complex pairs "(re,im)" of a printed line.
 std::vector<cplx> pairsOf(const std::string& line) {
-  const std::vector<double> v = numbersOf(line);
+  const std::vector<double> v = terfld::test::exponentFields(line);
   std::vector<cplx> out;
   for (std::size_t k = 0; k + 1 < v.size(); k += 2) out.emplace_back(v[k], v[k + 1]);
   return out;
@@ -469,7 +469,7 @@ TEST(FLATX3, DebugRecordsOfLevelTwo) {
   ListingCapture capture;
   FLATX3(ATMCOM.DEL, PSI0, call.DMIN, call.DLIM, call.DSTEP, call.LOGLIN, cplx(call.hlo, 0.0),
          cplx(call.hhi, 0.0));
-  const std::string text = capture.text();
+  const std::string text = capture.bytes();
 
   const char* tags[] = {"YCALC-1819", "YCALC-1831", "YCALC-1842", "YCALC-1852", "YCALC-1861",
                         "YCALC-1884", "FLATX3-1911", "W(Z)-1599,1627", "W(Z)-1608,1634",

@@ -6,14 +6,15 @@
 
 #include "common/areas.h"
 #include "driver/listing.h"
-#include "nearzone/capture.h"
+#include "support/listing_capture.h"
+#include "support/listing_reading.h"
 #include "nearzone/nearzone.h"
 #include "nearzone/reference.h"
 
 namespace terfld {
 namespace {
 
-using nearzone_capture::ListingCapture;
+using terfld::test::ListingCapture;
 using nearzone_reference::taylorJ;
 
 // Largest |J(K)|, K = 1..N, of the reference: the scale of the series in
@@ -120,7 +121,7 @@ std::vector<double> groupValues(const std::vector<std::string>& lines, const std
       if (!inside && seen >= occurrence) break;
     }
     if (!inside) continue;
-    for (const double v : nearzone_capture::numbersOf(l)) values.push_back(v);
+    for (const double v : terfld::test::exponentFields(l)) values.push_back(v);
   }
   return values;
 }

@@ -9,14 +9,15 @@
 
 #include "common/areas.h"
 #include "driver/listing.h"
-#include "nearzone/capture.h"
+#include "support/listing_capture.h"
+#include "support/listing_reading.h"
 #include "nearzone/nearzone.h"
 #include "nearzone/reference.h"
 
 namespace terfld {
 namespace {
 
-using nearzone_capture::ListingCapture;
+using terfld::test::ListingCapture;
 using nearzone_reference::faddeeva;
 
 // The region of the asymptotic expansion, as the three lines define it.

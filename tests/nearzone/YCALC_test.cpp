@@ -8,7 +8,8 @@
 
 #include "common/areas.h"
 #include "modes/modes.h"
-#include "nearzone/capture.h"
+#include "support/listing_capture.h"
+#include "support/listing_reading.h"
 #include "nearzone/nearzone.h"
 #include "nearzone/reference.h"
 
@@ -214,7 +215,7 @@ TEST(YCALC, HeightIntegralsAgainstAFineQuadrature) {
   for (const auto& [hlo, hhi] : {std::pair{50.0, 100.0}, std::pair{700.0, 1500.0}}) {
     setUpRun();
     RUNCOM.IDEBUG = 2;
-    nearzone_capture::ListingCapture capture;
+    terfld::test::ListingCapture capture;
     F1<cplx, 7> YD;
     F2<cplx, 3, 7> YR;
     YCALC(cplx(hlo, 0.0), cplx(hhi, 0.0), YD, YR);
@@ -224,7 +225,7 @@ TEST(YCALC, HeightIntegralsAgainstAFineQuadrature) {
     for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
       if (lines[k].rfind("AI =", 0) != 0) continue;
       for (const std::string& l : {lines[k], lines[k + 1]}) {
-        for (const double x : nearzone_capture::numbersOf(l)) v.push_back(x);
+        for (const double x : terfld::test::exponentFields(l)) v.push_back(x);
       }
     }
     ASSERT_EQ(v.size(), 12u);
@@ -244,7 +245,7 @@ TEST(YCALC, HeightIntegralsAgainstAFineQuadrature) {
 // and the result table. Lower height zero: every stage, with zeros in the
 // second columns of AI, ALP and GAM, which one interval leaves unused.
 TEST(YCALC, DebugRecordsOfLevelTwo) {
-  using nearzone_capture::ListingCapture;
+  using terfld::test::ListingCapture;
   const std::string zero = "   .0000000E+00";
   auto zeros = [&](int n) {
     std::string s;

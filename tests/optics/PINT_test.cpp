@@ -247,5 +247,51 @@ TEST(PINT, AgreesWithIndependentQuadratureOnTheExponentialProfile) {
   }
 }
 
+// Kind 3 after kind 2 over the same segment: a ray's Newton step asks for
+// both in turn, and kind 3 takes over the square-root factors of kind 2 where
+// its nodes hold the same profile values. Whatever came before, kind 3 must
+// be the P0 derivative of kind 2 (as above, 5e-8) and the same bits as a
+// kind 3 with no such predecessor (the factors are a function of the node
+// and q alone, so a taken factor equals a formed one exactly). The rows put
+// before it a kind 2 in the same state, in another state (another
+// eigenvalue, so every node's q differs), and over another segment.
+TEST(PINT, KindThreeIsTheSameWhateverKindTwoCameFirst) {
+  const ProfileCase& c = kProfile[1];
+  setUpRun(RunParameters{});
+  const int4 M = 3;
+  RUNCOM.M = M;
+  F1<cplx, 9> ZLOW;
+  MODES.P0(M) = c.P0;
+  ZLOW(M) = test::profileRoot(-c.P0 / ATMCOM.CURV);
+  const cplx h = 1e-4 * std::abs(c.P0);
+  MODES.P0(M) = c.P0 + h;
+  const cplx up = independentKind(2, test::profileRoot(ZLOW(M)), c.Z);
+  MODES.P0(M) = c.P0 - h;
+  const cplx down = independentKind(2, test::profileRoot(ZLOW(M)), c.Z);
+  const cplx derivative = (up - down) / (2.0 * h);
+
+  struct Before { cplx P0; cplx Z; const char* source; };
+  const Before cases[] = {
+      {c.P0, c.Z, "hand: kind 2 over the same segment in the same state"},
+      {c.P0 * 1.01, c.Z, "hand: kind 2 over the same segment for another eigenvalue"},
+      {c.P0, c.Z + 500.0, "hand: kind 2 over another segment"},
+  };
+  MODES.P0(M) = c.P0;
+  PINT(2, c.Z + 700.0, M, ZLOW);
+  PINT(2, c.Z + 800.0, M, ZLOW);
+  PINT(2, c.Z + 900.0, M, ZLOW);  // no kept segment is the one of kind 3 now
+  const cplx alone = PINT(3, c.Z, M, ZLOW);
+  EXPECT_LT(relDiff(alone, derivative), 5e-8);
+  for (const auto& b : cases) {
+    SCOPED_TRACE(b.source);
+    MODES.P0(M) = b.P0;
+    PINT(2, b.Z, M, ZLOW);
+    MODES.P0(M) = c.P0;
+    const cplx after = PINT(3, c.Z, M, ZLOW);
+    EXPECT_EQ(after, alone);
+    EXPECT_LT(relDiff(after, derivative), 5e-8);
+  }
+}
+
 }  // namespace
 }  // namespace terfld

@@ -34,6 +34,18 @@ std::vector<std::string> ListingCapture::lines() const {
   return out;
 }
 
+int ListingCapture::countEndingWith(const std::string& tag) const {
+  int n = 0;
+  for (const std::string& line : lines()) n += line.ends_with(tag) ? 1 : 0;
+  return n;
+}
+
+int ListingCapture::countStartingWith(const std::string& start) const {
+  int n = 0;
+  for (const std::string& line : lines()) n += line.starts_with(start) ? 1 : 0;
+  return n;
+}
+
 bool matches(const std::string& text, const std::string& pattern) {
   return std::regex_match(text, std::regex(pattern));
 }

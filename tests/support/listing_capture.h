@@ -21,6 +21,9 @@ class ListingCapture {
   // The text split at the line ends (a line feed, after a carriage return
   // or not); an empty line before a record with control 0 is an empty string.
   std::vector<std::string> lines() const;
+  // How many printed lines end with the tag, or begin with the text.
+  int countEndingWith(const std::string& tag) const;
+  int countStartingWith(const std::string& start) const;
 
  private:
   std::ostringstream out_;

@@ -7,24 +7,18 @@
 #include <string_view>
 
 #include "driver/listing.h"
+#include "support/listing_capture.h"
 
 namespace terfld::test {
 
 std::string captureListing(const std::function<void()>& body) {
-  std::ostringstream out;
-  setListingStream(out);
-  resetListing();
-  try {
+  std::string bytes;
+  {
+    ListingCapture capture;
     body();
-  } catch (...) {
-    setListingStream(std::cout);
-    resetListing();
-    throw;
+    endListing();
+    bytes = capture.bytes();
   }
-  endListing();
-  setListingStream(std::cout);
-  resetListing();
-  std::string bytes = out.str();
   constexpr std::string_view closing = "Stop - Program terminated.\n";
   if (bytes.ends_with(closing)) bytes.resize(bytes.size() - closing.size());
   return bytes;

@@ -1,0 +1,293 @@
+#include "driver/chartOutput.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "driver/csvOutput.h"
+
+extern char** environ;
+
+namespace terfld {
+
+namespace {
+
+// Ten colours that stay apart on screen and on paper, and twelve marker
+// shapes, so that curves that nearly coincide can still be told apart;
+// beyond the tenth and twelfth curve they come round again.
+constexpr std::array<std::string_view, 10> curveColours{"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
+                                                        "#9467bd", "#8c564b", "#e377c2", "#17becf",
+                                                        "#bcbd22", "#7f7f7f"};
+constexpr std::array<int, 12> curveMarkers{6, 4, 8, 12, 10, 14, 7, 5, 9, 13, 11, 15};
+
+// About this many markers along a stretch of rows, however many rows it has.
+constexpr std::size_t markersPerStretch = 12;
+
+const char* const chartSettings = R"S(set encoding utf8
+set terminal svg size 1100,780 fixed noenhanced font "sans,13" rounded background "white"
+set title "Ground-wave field strength over a smooth spherical earth"
+set xlabel "distance (km)"
+set ylabel "field strength (dB above 1 µV/m)"
+set logscale x 10
+set format x "%g"
+set mxtics 10
+set mytics 2
+set grid back xtics mxtics ytics mytics lt 1 lw 1 lc rgb "#b4b4b4", lt 1 lw 0.5 lc rgb "#e0e0e0"
+set key outside below center Left reverse samplen 5 spacing 1.2 height 1
+)S";
+
+constexpr std::array<ResultMethod, 3> methods{ResultMethod::residue, ResultMethod::flatEarth,
+                                              ResultMethod::rays};
+
+// The dash pattern of a method: solid residue series, dashed flat earth,
+// dotted rays.
+std::string_view dashOf(ResultMethod method) {
+  switch (method) {
+    case ResultMethod::residue:
+      return "solid";
+    case ResultMethod::flatEarth:
+      return "(12,7)";
+    case ResultMethod::rays:
+      return "(1,5)";
+  }
+  return "solid";
+}
+
+std::string_view methodTitle(ResultMethod method) {
+  switch (method) {
+    case ResultMethod::residue:
+      return "residue series (R)";
+    case ResultMethod::flatEarth:
+      return "flat earth (F)";
+    case ResultMethod::rays:
+      return "rays (G)";
+  }
+  return "";
+}
+
+// The key text of a curve; the run number only when the chart holds more
+// than one run. The subscripts are characters of their own (U+1D63, U+209C),
+// so that the text needs no markup.
+std::string curveLabel(const ResultRow& row, bool manyRuns) {
+  std::string label = manyRuns ? "run " + std::to_string(row.run) + ": " : "";
+  label += "f = " + shortestDecimal(row.FREQ) + " MHz, εᵣ = " + shortestDecimal(row.EPSLON) +
+           ", σ = " + shortestDecimal(row.SIGMA) + " S/m, " + polarisationName(row.IPOLRN) +
+           ", hₜ = " + shortestDecimal(row.HTT) + " m, hᵣ = " + shortestDecimal(row.HRR) + " m";
+  return label;
+}
+
+// A value of a data line; gnuplot leaves NaN out of the curve.
+std::string dataValue(double x) { return std::isfinite(x) ? shortestDecimal(x) : "NaN"; }
+
+// Rows [first, last) of one curve (one run and height pair) and one method.
+struct Stretch {
+  std::size_t curve, first, last;
+  ResultMethod method;
+};
+
+std::vector<Stretch> stretchesOf(const std::vector<ResultRow>& rows) {
+  std::vector<Stretch> stretches;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool newCurve =
+        i == 0 || rows[i].run != rows[i - 1].run || rows[i].pair != rows[i - 1].pair;
+    if (newCurve || rows[i].method != rows[i - 1].method) {
+      const std::size_t curve = stretches.empty() ? 0 : stretches.back().curve + (newCurve ? 1 : 0);
+      stretches.push_back({curve, i, i, rows[i].method});
+    }
+    stretches.back().last = i + 1;
+  }
+  return stretches;
+}
+
+std::string colourOf(std::size_t curve) {
+  return "lc rgb \"" + std::string(curveColours[curve % curveColours.size()]) + "\"";
+}
+
+std::string markerOf(std::size_t curve) {
+  return "pt " + std::to_string(curveMarkers[curve % curveMarkers.size()]) + " ps 0.9";
+}
+
+// The distance axis spans the rows exactly; besides the decades, the tics at
+// 2 and 5 times a power of ten inside it are labelled.
+std::string distanceAxis(const std::vector<ResultRow>& rows) {
+  double lowest = INFINITY, highest = 0.0;
+  for (const ResultRow& row : rows) {
+    if (!(std::isfinite(row.D) && row.D > 0.0)) continue;
+    lowest = std::min(lowest, row.D);
+    highest = std::max(highest, row.D);
+  }
+  if (!(lowest < highest)) return "";
+  std::string axis =
+      "set xrange [" + shortestDecimal(lowest) + ":" + shortestDecimal(highest) + "]\n";
+  std::string tics;
+  for (int decade = static_cast<int>(std::floor(std::log10(lowest)));
+       decade <= static_cast<int>(std::ceil(std::log10(highest))); ++decade) {
+    for (const double step : {2.0, 5.0}) {
+      const double tic = step * std::pow(10.0, decade);
+      if (tic >= lowest && tic <= highest)
+        tics += (tics.empty() ? "" : ", ") + shortestDecimal(tic);
+    }
+  }
+  if (!tics.empty()) axis += "set xtics add (" + tics + ")\n";
+  return axis;
+}
+
+// Per curve a key entry with its colour and marker; per stretch an inline
+// data block drawn in the curve's colour with the method's dashes (a
+// stretch of one row as its marker alone); then a key entry in black for
+// each method met.
+std::string plotOf(const std::vector<ResultRow>& rows) {
+  bool manyRuns = false;
+  for (const ResultRow& row : rows) manyRuns = manyRuns || row.run != rows.front().run;
+  std::string data;
+  std::vector<std::string> elements;
+  std::array<bool, methods.size()> methodMet{};
+  const std::vector<Stretch> stretches = stretchesOf(rows);
+  for (std::size_t k = 0; k < stretches.size(); ++k) {
+    const Stretch& s = stretches[k];
+    if (k == 0 || s.curve != stretches[k - 1].curve)
+      elements.push_back("keyentry with linespoints lw 1.5 " + colourOf(s.curve) + " " +
+                         markerOf(s.curve) + " title \"" + curveLabel(rows[s.first], manyRuns) +
+                         "\"");
+    const std::string name = "$rows" + std::to_string(k + 1);
+    data += name + " << EOD\n";
+    for (std::size_t i = s.first; i < s.last; ++i)
+      data += dataValue(rows[i].D) + " " + dataValue(rows[i].E) + "\n";
+    data += "EOD\n";
+    const std::size_t count = s.last - s.first;
+    const std::string style =
+        count == 1 ? "points"
+                   : "linespoints lw 1.5 dt " + std::string(dashOf(s.method)) + " pi " +
+                         std::to_string(std::max<std::size_t>(1, count / markersPerStretch));
+    elements.push_back(name + " using 1:2 with " + style + " " + colourOf(s.curve) + " " +
+                       markerOf(s.curve) + " notitle");
+    for (std::size_t m = 0; m < methods.size(); ++m)
+      methodMet[m] = methodMet[m] || methods[m] == s.method;
+  }
+  for (std::size_t m = 0; m < methods.size(); ++m)
+    if (methodMet[m])
+      elements.push_back("keyentry with lines lw 1.5 lc rgb \"black\" dt " +
+                         std::string(dashOf(methods[m])) + " title \"" +
+                         std::string(methodTitle(methods[m])) + "\"");
+  std::string plot = data + "plot ";
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    plot += (i == 0 ? "" : ", \\\n     ") + elements[i];
+  return plot + "\n";
+}
+
+// A directory of PATH, or of the default search path, holds an executable
+// regular file of that name.
+bool executableIn(std::string_view directory, std::string_view name) {
+  std::string path(directory.empty() ? "." : directory);
+  path += '/';
+  path += name;
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Writes all of text to fd; false when the reader went away or a write failed.
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The script goes down a pipe. Should gnuplot end before reading it all, the
+// write fails with EPIPE instead of killing this program: SIGPIPE is ignored
+// here for the duration, and set back to its default in gnuplot itself.
+bool sendScript(int fd, const std::string& script) {
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous);
+  const bool sent = writeAll(fd, script);
+  close(fd);
+  sigaction(SIGPIPE, &previous, nullptr);
+  return sent;
+}
+
+ChartOutcome waitForGnuplot(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return {ChartOutcome::Kind::gnuplotFailed, -1};
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {ChartOutcome::Kind::drawn, 0};
+  if (WIFEXITED(status)) return {ChartOutcome::Kind::gnuplotFailed, WEXITSTATUS(status)};
+  return {ChartOutcome::Kind::gnuplotFailed, WIFSIGNALED(status) ? -WTERMSIG(status) : -1};
+}
+
+}  // namespace
+
+std::string chartScript(const std::vector<ResultRow>& rows) {
+  std::string script = chartSettings;
+  if (rows.empty()) {
+    script += "set xrange [1:1000]\nset yrange [0:100]\n";
+    script += "set label 1 \"no result rows\" at graph 0.5, 0.5 center\n";
+    script += "plot NaN notitle\n";
+    return script;
+  }
+  return script + distanceAxis(rows) + plotOf(rows);
+}
+
+bool gnuplotOnPath() {
+  const char* path = std::getenv("PATH");
+  std::string_view directories = path != nullptr ? path : "/bin:/usr/bin";
+  for (;;) {
+    const std::size_t colon = directories.find(':');
+    if (executableIn(directories.substr(0, colon), "gnuplot")) return true;
+    if (colon == std::string_view::npos) return false;
+    directories.remove_prefix(colon + 1);
+  }
+}
+
+ChartOutcome drawChart(const std::string& script, int svgFd) {
+  int toGnuplot[2];
+  if (pipe2(toGnuplot, O_CLOEXEC) != 0) return {ChartOutcome::Kind::startFailed, errno};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, toGnuplot[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, svgFd, STDOUT_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  char program[] = "gnuplot";
+  char skipStartupFiles[] = "--default-settings";
+  char* argv[] = {program, skipStartupFiles, nullptr};
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(toGnuplot[0]);
+  if (started != 0) {
+    close(toGnuplot[1]);
+    return {started == ENOENT ? ChartOutcome::Kind::noGnuplot : ChartOutcome::Kind::startFailed,
+            started};
+  }
+  const bool sent = sendScript(toGnuplot[1], script);
+  const ChartOutcome outcome = waitForGnuplot(pid);
+  if (!sent && outcome.kind == ChartOutcome::Kind::drawn)
+    return {ChartOutcome::Kind::scriptNotRead, 0};
+  return outcome;
+}
+
+}  // namespace terfld

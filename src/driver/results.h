@@ -1,0 +1,53 @@
+// The result rows of the listing's tables, and the sink that takes a copy of
+// each one for the outputs asked for on the command line (CSV, chart).
+#pragma once
+
+#include <functional>
+
+#include "common/types.h"
+
+namespace terfld {
+
+// The method of a row, by the letter of its table: flat-earth series (F),
+// geometrical optics (G), residue series (R).
+enum class ResultMethod : char { flatEarth = 'F', rays = 'G', residue = 'R' };
+
+// One printed row with the run and the height pair it belongs to.
+struct ResultRow {
+  int run = 0;        // 1 for the first run made (refused runs are not counted)
+  int pair = 0;       // 1 for the first height pair of the run
+  double FREQ = 0;    // MHz
+  int4 IPOLRN = 0;    // as read: 1 vertical, anything else horizontal
+  double EPSLON = 0;  // relative permittivity of the ground
+  double SIGMA = 0;   // conductivity of the ground, S/m
+  double HRR = 0;     // receiver height as read, m
+  double HTT = 0;     // transmitter height as read, m
+  ResultMethod method = ResultMethod::residue;
+  double D = 0;     // distance, km
+  double E = 0;     // field strength, dB above 1 uV/m
+  double loss = 0;  // basic transmission loss, dB
+};
+
+using ResultSink = std::function<void(const ResultRow&)>;
+
+// Sends every later row to sink (none when it is empty) and counts runs
+// from 1 again.
+void setResultSink(ResultSink sink);
+
+// A run is made with these parameters: the next rows belong to it, and
+// its height pairs are counted from 1.
+void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON,
+                    const double& SIGMA);
+
+// The height pair whose table follows (heights as read, m).
+void beginResultPair(const double& HRR, const double& HTT);
+
+// Prints one row of a table, distance D (km), field E (dB above 1 uV/m) and
+// loss (dB), and hands it to the sink.
+void printResultRow(ResultMethod method, const double& D, const double& E, const double& loss);
+
+// "vertical" for IPOLRN 1, "horizontal" for any other value, as the ground
+// term of a run treats it.
+const char* polarisationName(const int4& IPOLRN);
+
+}  // namespace terfld

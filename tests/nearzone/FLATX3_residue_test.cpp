@@ -1,0 +1,76 @@
+// The near zone against the residue series where both hold. The two are
+// independent ways to the same field: the flat-earth series with curvature
+// and refraction terms, and the sum of the nine modes of the curved earth.
+// Regression: a term 2.5 A(1)^2 in the ground derivative A(3) once put the
+// near zone 0.5 to 1.5 dB above the residue series at 35 to 50 km (1 MHz,
+// sea, terminals on the ground).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "support/listing_reading.h"
+#include "support/program_run.h"
+
+namespace terfld {
+namespace {
+
+// The rows of a one-pair listing after the line that holds the marker:
+// field strength by printed distance (km, to the printed two decimals).
+std::map<double, double> rowsAfter(const std::string& listing, const std::string& marker) {
+  std::map<double, double> rows;
+  bool inTable = false;
+  for (const std::string& line : test::listingLines(listing)) {
+    if (line.find(marker) != std::string::npos) {
+      inTable = true;
+      continue;
+    }
+    test::TableRow row;
+    if (inTable && test::tableRow(line, row)) rows[row.D] = row.E;
+  }
+  return rows;
+}
+
+struct OverlapCase {
+  const char* deck;  // a run's keywords, before IG and GO
+  const char* source;
+};
+
+const OverlapCase kOverlap[] = {
+    {"HRR 0 HTT 0 DMIN 5 DSTEP 5 DMAX 150", "sea at 1 MHz, terminals on the ground"},
+    {"DMIN 5 DSTEP 5 DMAX 150", "sea at 1 MHz, terminals at 100 m and 50 m"},
+    {"FREQ 3 HRR 0 HTT 0 DMIN 2 DSTEP 2 DMAX 100", "sea at 3 MHz"},
+    {"FREQ 10 HRR 0 HTT 0 DMIN 2 DSTEP 2 DMAX 100", "sea at 10 MHz"},
+    {"EPSLON 15 SIGMA 0.01 HRR 0 HTT 0 DMIN 5 DSTEP 5 DMAX 300", "land at 1 MHz"},
+    {"FREQ 0.1 EPSLON 15 SIGMA 0.01 HRR 0 HTT 0 DMIN 10 DSTEP 10 DMAX 1000", "land at 0.1 MHz"},
+    {"IPOLRN 2 EPSLON 15 SIGMA 0.01 HRR 10 HTT 10 DMIN 5 DSTEP 5 DMAX 300",
+     "land at 1 MHz, horizontal, terminals at 10 m"},
+    {"FREQ 0.5 EPSLON 4 SIGMA 0.001 HRR 0 HTT 0 DMIN 10 DSTEP 10 DMAX 500", "dry ground at 0.5 MHz"},
+};
+
+// From the first residue-series distance (where the modes begin to
+// converge) to 1.3 times it, the near zone (run alone with IG 1, so that it
+// goes on past that distance) and the residue series (IG -1) give the same
+// field: 0.15 dB covers the printed rounding (0.01 dB), the two series'
+// truncations there and the 0.05 to 0.08 dB by which they differ where both
+// have converged.
+TEST(NearZoneAndResidueSeries, AgreeWhereBothHold) {
+  for (const OverlapCase& c : kOverlap) {
+    SCOPED_TRACE(c.source);
+    const auto nearZone = rowsAfter(test::runTerfld(std::string(c.deck) + " IG 1 GO\n").listing, "(F)");
+    const auto residue = rowsAfter(test::runTerfld(std::string(c.deck) + " IG -1 GO\n").listing, "(R)");
+    ASSERT_FALSE(residue.empty());
+    const double first = residue.begin()->first;
+    int compared = 0;
+    for (const auto& [D, E] : residue) {
+      if (D > 1.3 * first || !nearZone.contains(D)) continue;
+      EXPECT_NEAR(nearZone.at(D), E, 0.15) << "d = " << D << " km";
+      ++compared;
+    }
+    EXPECT_GE(compared, 2) << "the two tables share too few distances";
+  }
+}
+
+}  // namespace
+}  // namespace terfld
