@@ -277,11 +277,11 @@ double lossConstant(double freqMHz, double h1, double h2, int ipolrn) {
 // they fit their F8.1 fields), then its rows. A field of asterisks (a value
 // beyond F7.2) is kept as nothing.
 struct Row {
-  double D;
-  std::optional<double> E, loss;
+  std::optional<double> D, E, loss;
 };
 struct Table {
   std::optional<double> HTT, HRR;
+  std::string method;  // "(F) " flat earth, "(G) " rays, "" residue series alone
   std::vector<Row> nearZone, residue;
   bool residueMarker = false;
 };
@@ -302,18 +302,20 @@ std::vector<Table> tablesOf(const std::string& listing) {
   const std::string rowPattern = blanks(22) + "#######" + blanks(7) + "#######" + blanks(14) + "#######";
   for (const std::string& line : test::listingLines(listing)) {
     if (line.starts_with(blanks(20) + "TRANSMITTER HEIGHT =")) {
-      tables.push_back({headerHeight(line, "TRANSMITTER HEIGHT ="), std::nullopt, {}, {}, false});
+      tables.push_back({headerHeight(line, "TRANSMITTER HEIGHT ="), std::nullopt, "", {}, {}, false});
     } else if (tables.empty()) {
       continue;
     } else if (line.starts_with(blanks(20) + "RECIEVER HEIGHT    =") ||
                line.starts_with(blanks(20) + "RECEIVER HEIGHT    =")) {
       tables.back().HRR = number(line.substr(40, 8));
+    } else if (line.starts_with(blanks(20) + "   KM            DB(UV/M)")) {
+      tables.back().method = line.size() > 73 ? line.substr(73) : "";
     } else if (line == blanks(73) + "(R)") {
       tables.back().residueMarker = true;
     } else if (test::fitsTemplate(line, rowPattern)) {
       Table& t = tables.back();
       (t.residueMarker ? t.residue : t.nearZone)
-          .push_back({std::stod(line.substr(22, 7)), number(line.substr(36, 7)), number(line.substr(57, 7))});
+          .push_back({number(line.substr(22, 7)), number(line.substr(36, 7)), number(line.substr(57, 7))});
     }
   }
   return tables;
@@ -325,12 +327,22 @@ struct RunLimits {
   int IPOLRN = 1;
 };
 
+// The strongest field a flat-earth row can show at D km, dB above 1 uV/m:
+// four times the free-space field E0/D of the program's short dipole, E0 =
+// sqrt(8.877E10) uV/m at 1 km. Over flat ground the attenuation function is
+// the direct wave (1), the reflected wave (|R| <= 1) and the surface wave
+// ((1 - R) times the Norton function, at most 2), so |F| <= 4; curvature and
+// refraction only correct it. (Rays have no such bound: where refraction
+// gathers them, near a caustic, geometrical optics overstates the field.)
+double strongestNearField(double D) { return 20.0 * std::log10(4.0 * std::sqrt(8.877E10) / D); }
+
 // Every row lies at a positive distance not beyond DMAX (the residue rows in
 // increasing order, to the 0.01 km of the print: a distance moved back
-// toward the row above may come within metres of it), and its loss is the pair's loss constant less its
-// field, to the rounding of the two printed F7.2 values (0.005 each). A row
-// of zero field and zero loss is the residue series' mark of a distance
-// short of where its modes separate, not a field.
+// toward the row above may come within metres of it), and its loss is the
+// pair's loss constant less its field, to the rounding of the two printed
+// F7.2 values (0.005 each). A row of zero field and zero loss is the residue
+// series' mark of a distance short of where its modes separate, not a
+// field. No flat-earth row is stronger than the flat-earth field can be.
 void expectSaneTables(const std::string& listing, const RunLimits& run) {
   for (const Table& t : tablesOf(listing)) {
     std::optional<double> CLOSS;
@@ -338,11 +350,15 @@ void expectSaneTables(const std::string& listing, const RunLimits& run) {
     for (const auto* rows : {&t.nearZone, &t.residue}) {
       for (std::size_t i = 0; i < rows->size(); ++i) {
         const Row& r = (*rows)[i];
-        SCOPED_TRACE("row at " + std::to_string(r.D) + " km");
-        EXPECT_GT(r.D, 0.0);
-        EXPECT_LE(r.D, run.DMAX + 0.005);
-        if (rows == &t.residue && i > 0) {
-          EXPECT_GE(r.D, (*rows)[i - 1].D);
+        if (!r.D) continue;  // beyond F7.2: nothing to compare
+        SCOPED_TRACE("row at " + std::to_string(*r.D) + " km");
+        EXPECT_GT(*r.D, 0.0);
+        EXPECT_LE(*r.D, run.DMAX + 0.005);
+        if (rows == &t.residue && i > 0 && (*rows)[i - 1].D) {
+          EXPECT_GE(*r.D, *(*rows)[i - 1].D);
+        }
+        if (rows == &t.nearZone && t.method == "(F) " && r.E) {
+          EXPECT_LE(*r.E, strongestNearField(*r.D) + 0.005);
         }
         const bool marksNoField = r.E == 0.0 && r.loss == 0.0;
         if (CLOSS && r.E && r.loss && !marksNoField) {
@@ -389,6 +405,33 @@ TEST(WholeProgram, DecksTheRunCheckAcceptsRunWithoutAMessage) {
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_FALSE(tables[0].nearZone.empty() && tables[0].residue.empty());
     EXPECT_TRUE(tables[0].residueMarker);
+    expectSaneTables(run.listing, c.run);
+  }
+}
+
+TEST(WholeProgram, AFlatEarthRowWhoseSeriesDivergesIsLeftOut) {
+  // Regression: when the flat-earth series failed its 5 % test by far, the
+  // distance moved back was computed again as the table's last row, which
+  // is not tested, and printed whatever the divergent series gave there:
+  // 164 dB at 3.63 km under a ten-metre scale height, 341 dB under a
+  // millimetre, 69 dB at 1794 km. Such a row is now left out; every row
+  // left is within what a flat-earth field can be, and the rest of each
+  // table stands.
+  struct Case {
+    const char* deck;
+    RunLimits run;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"HSCALE 0.01\nGO\n", {}, "a ten-metre scale height"},
+      {"HSCALE 1E-6 IPOLRN 2\nGO\n", {1.0, 200.0, 2}, "a millimetre, horizontally"},
+      {"DMIN 5000 DMAX 9000 IG 1\nGO\n", {1.0, 9000.0, 1}, "the near zone alone, 5000 km out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const test::ProgramRun run = runInTime(c.deck);
+    ASSERT_EQ(tablesOf(run.listing).size(), 1u);
+    EXPECT_EQ(tablesOf(run.listing)[0].method, "(F) ");
     expectSaneTables(run.listing, c.run);
   }
 }
