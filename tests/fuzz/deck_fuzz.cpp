@@ -5,13 +5,16 @@
 // Every piece of static state that a run reads is set before it is read, so
 // that one input cannot leak into the next: the reader and the token
 // readers restart with readDeckFrom, the listing with resetListing, the
-// parameter store inside MAIN; the shared areas go back to their state at
-// program start here. The private stores of the routines need nothing: the
-// run driver fills its tables per run, the residue series rebuilds its mode
-// tables on the first pair of each run, RUNKT2 refills the profile stores
-// of the equation routines at the start of every integration, and a fatal
-// end of an integration comes only between two complete attempts, when the
-// stage counters are back at 1.
+// parameter store inside MAIN, the run count of the result rows (which no
+// output takes here) with setResultSink; the shared areas go back to their
+// state at program start here. The private stores of the routines need
+// nothing: the run driver fills its tables per run, the residue series
+// rebuilds its mode tables on the first pair of each run, RUNKT2 refills the
+// profile stores of the equation routines at the start of every
+// integration, a fatal end of an integration comes only between two
+// complete attempts, when the stage counters are back at 1, and the tables
+// of recent evaluations of QPROF and PINT, keyed by every bit of their
+// inputs, give back exactly what an evaluation would.
 //
 // The listing must end with the closing line: an input that ends the
 // program any other way is a fault, reported as a crash.
@@ -27,6 +30,7 @@
 
 #include "common/areas.h"
 #include "driver/listing.h"
+#include "driver/results.h"
 #include "input/input.h"
 #include "input/reader.h"
 
@@ -84,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terfld::readDeckFrom(deck);
   terfld::setListingStream(listing);
   terfld::resetListing();
+  terfld::setResultSink({});
   terfld::MAIN();
   constexpr std::string_view closing = "Stop - Program terminated.\n";
   const std::string_view tail = buffer.tail();
