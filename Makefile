@@ -3,7 +3,7 @@ MAKEFLAGS += --no-print-directory
 BUILD := build
 JOBS  := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test sanitize bench clean
+.PHONY: all setup configure build run test sanitize fuzz bench clean
 
 all: build
 
@@ -34,6 +34,24 @@ sanitize: setup
 	@for deck in examples/*.deck; do \
 	  ASAN_OPTIONS=detect_leaks=1 ./build-asan/terfld < $$deck > /dev/null || { echo "sanitizer: $$deck failed"; exit 1; }; \
 	done; echo "sanitizer build: tests and examples clean"
+
+# The deck fuzzer (clang's libFuzzer, with ASan and UBSan over the whole
+# program) in build-fuzz/, for FUZZ_SECONDS. Inputs it keeps go to
+# build-fuzz/corpus, faults to build-fuzz/findings; the seed decks in
+# tests/fuzz/corpus are only read. Each input is one whole program run and
+# must end within 2 s. What a run costs grows with the heights and rows a
+# deck asks for, not with its bytes: under the sanitizers 50 bytes can ask
+# for 20 pairs of 100 rows with every debug print (1.6 s), 64 bytes for
+# 400 pairs of 100 ray rows (10 s). FUZZ_MAX_LEN 40 keeps the costliest
+# decks found at that length near 1 s.
+FUZZ_SECONDS ?= 600
+FUZZ_MAX_LEN ?= 40
+fuzz: setup
+	@cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@mkdir -p build-fuzz/corpus build-fuzz/findings
+	@./build-fuzz/deck_fuzz build-fuzz/corpus tests/fuzz/corpus -max_total_time=$(FUZZ_SECONDS) \
+	  -timeout=2 -max_len=$(FUZZ_MAX_LEN) -artifact_prefix=build-fuzz/findings/ -print_final_stats=1
 
 # The five benchmark decks timed as whole processes, then the in-process
 # benchmarks; a Release build of its own, so that build/ keeps its options.

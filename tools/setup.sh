@@ -2,6 +2,9 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libcerf-dev libbenchmark-dev)
+# The deck fuzzer: clang 14 with its libFuzzer and sanitizer runtimes; GNU
+# time, which measures the peak memory of the program in the tests.
+packages+=(clang-14 libclang-rt-14-dev time)
 # gnuplot draws the chart of --plot (a tool run by that option alone); its tests run it.
 packages+=(gnuplot-nox)
 missing=()

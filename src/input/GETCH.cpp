@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -36,14 +37,25 @@ struct GETCH_SAVE {            // the character reader, shared by GETCH, UNGETC 
 // not to the record, and is dropped. A read that delivers nothing, whether
 // at the end of the input or through a failing stream, ends the input: a
 // stream that has failed once would otherwise deliver endless blank records.
-// A read that fails after some characters keeps them as the record.
+// A read that fails after some characters keeps them as the record. At most
+// 81 characters are kept (the 81st can only be that carriage return); the
+// rest of a longer line is skipped unstored, so that a line of any length,
+// even one without end, costs no memory.
 bool readRecord() {
-  std::string text;
-  std::getline(*getch.in, text);
-  if (!*getch.in && text.empty()) return false;
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  std::istream& in = *getch.in;
+  char text[RECLEN + 2];  // 80 columns, a carriage return, the terminator
+  in.getline(text, sizeof text);
+  std::streamsize length = in.gcount();  // characters taken, the line end included
+  if (length == 0) return false;
+  if (in.fail() && !in.eof() && !in.bad()) {
+    in.clear();  // the line is longer than the kept characters
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  } else if (!in.eof() && !in.fail()) {
+    length = length - 1;  // the line end itself
+  }
+  if (length > 0 && text[length - 1] == '\r') length = length - 1;
   getch.LINE = GETCH_SAVE::blankRecord();
-  text.copy(getch.LINE.data(), RECLEN);
+  std::copy_n(text, std::min<std::streamsize>(length, RECLEN), getch.LINE.data());
   return true;
 }
 

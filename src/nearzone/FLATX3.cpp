@@ -27,6 +27,11 @@ constexpr int4 maxRows = 100;
 
 // The limit on |TERM/F|^2: 5 % on |TERM/F|.
 constexpr double truncationLimit = 0.0025;
+// The last row is not held to that limit; but where its last terms are still
+// half its field or more (|TERM/F|^2 at least 0.25), the series has not begun
+// to converge and the row's field has no meaning (a ten-metre scale height,
+// or distances of thousands of km, give a "field" of 160 dB and more).
+constexpr double divergenceLimit = 0.25;
 
 bool debugLevel2() { return RUNCOM.IDEBUG == 2; }
 
@@ -145,8 +150,9 @@ void printTable(const Table& t, const cplx& HLO, const cplx& HHI) {
 // Where the last terms exceed 5 % of |F| the distance is moved back to
 // where they would be 5 % (they grow as the cube of the distance), that
 // row is computed again and ends the table; the rest of the range is left to
-// the residue series. The table also ends at DLIM and at row 100. The rows are printed here;
-// nothing is returned.
+// the residue series. A last row whose last terms are still half its field
+// or more is left out. The table also ends at DLIM and at row 100. The rows
+// are printed here; nothing is returned.
 void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
             const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI) {
   Table t;
@@ -162,8 +168,11 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
     t.EDB(I) = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (t.D(I) * t.D(I)));
     t.BL(I) = TERMCOM.CLOSS - t.EDB(I);
     if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, t.D(I), t.EDB(I));
-    if (LASTPT) break;
     const double R = CABSQ(f.TERM / f.F);
+    if (LASTPT) {
+      if (R >= divergenceLimit) I = I - 1;
+      break;
+    }
     if (R >= truncationLimit) {
       t.D(I) = std::pow(truncationLimit / R, 0.16666666666666666) * t.D(I);
       LASTPT = true;

@@ -287,13 +287,18 @@ DistanceWalk::Next DistanceWalk::tooBig() {
 
 // A term too small to matter before the sum settled: try a shorter distance.
 // A distance that cannot be lowered (clamped at DMIN, or a step that does
-// not decrease) would give the same sum again for ever.
+// not decrease) would give the same sum again for ever. When the terms are
+// too small all the way down to DMIN itself, with no row found, the field
+// is negligible over the whole range (a term below exp(-500)): DM becomes
+// DMIN, so that the near-zone methods are not asked for distances far
+// beyond their validity, where they would print fields of no meaning.
 DistanceWalk::Next DistanceWalk::tooSmall() {
   const double from = DA(NA);
   DA(NA) = lowered(from);
   clampToDmin();
-  if (!(DA(NA) < from)) return endNotDecreasing(from);
-  return Next::SumAgain;
+  if (DA(NA) < from) return Next::SumAgain;
+  if (from == DMIN && NA == 100) DM(LR, LT) = DMIN;
+  return endNotDecreasing(from);
 }
 
 // Nine modes did not settle at DA(NA).
@@ -325,7 +330,9 @@ DistanceWalk::Next DistanceWalk::noConvergence() {
 // Moves the current distance up toward the previous row: by DSHIFT, the
 // distance over which EPS would fall to 1.0E-5, when that is nearly there
 // and fits in the gap (the last distance then), otherwise by half of it or
-// of the gap, to be tried again.
+// of the gap, to be tried again. A half move that is not a number (EPS or
+// the spread of the modes not finite) or no move at all would try the same
+// failed sum again and again: the walk then ends at the previous row.
 DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
   const double DSHIFT = std::log(1.0E5 * EPS) / (2000.0 * (residh.SM1(9) - residh.SM1(1)).real());
   const double gap = DA(NA + 1) - DA(NA);
@@ -335,7 +342,9 @@ DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
     DM(LR, LT) = DA(NA);
     NAF = 1;
   } else {
-    DA(NA) = DA(NA) + 0.5 * std::min(DSHIFT, gap);
+    const double moved = DA(NA) + 0.5 * std::min(DSHIFT, gap);
+    if (std::isnan(moved) || moved == DA(NA)) return endNotDecreasing(DA(NA + 1));
+    DA(NA) = moved;
     if (DMAX < DH && DA(NA) >= DMAX) return Next::ReturnNow;
     NAF = 2;
     if (RUNCOM.IDEBUG >= 1)

@@ -1,8 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "support/listing_reading.h"
 #include "support/program_run.h"
+
+extern char** environ;
 
 namespace terfld {
 namespace {
@@ -126,6 +139,25 @@ TEST(WholeProgram, RefusedRunsAndTheDeckGoesOn) {
        "a negative second transmitter height"},
       {"HRR -1 GO HRR GO", "HRR(1) = -1.00000E+00  IS NEGATIVE", PlainFields{},
        "a negative receiver height"},
+      {"FREQ -1 GO FREQ 1 SIGMA 2 HRR GO", "FREQ = -1.00000E+00  IS NOT ABOVE 0",
+       fields([](PlainFields& f) { f.conductivity = "2.0000D+00"; }), "negative FREQ"},
+      {"HSCALE -7.35 GO HSCALE 8 HRR GO", "HSCALE = -7.35000E+00  IS NOT ABOVE 0",
+       fields([](PlainFields& f) { f.scaleHeight = " 8.000"; }), "negative HSCALE"},
+      {"DSTEP 0 GO DSTEP 2.5 HRR GO", "DSTEP =  0.00000E+00  DOES NOT ADVANCE THE DISTANCE",
+       fields([](PlainFields& f) { f.dstep = "     2.500"; }), "arithmetic step 0"},
+      {"LOGLIN 1 DSTEP 0.5 GO DSTEP 1.5 HRR GO",
+       "DSTEP =  5.00000E-01  DOES NOT ADVANCE THE DISTANCE",
+       fields([](PlainFields& f) { f.dstep = "     1.500"; }), "geometric factor below 1"},
+      {"LOGLIN -1 GO LOGLIN 0 DMAX 250 HRR GO", "LOGLIN =           -1  IS NEITHER 0 NOR 1",
+       fields([](PlainFields& f) { f.dmax = "   250.000"; }), "LOGLIN -1 in I13"},
+      {"FREQ 0.01 DMIN 1 DMAX 59 GO FREQ 1 HRR GO",
+       "DMAX =  5.90000E+01  IS BELOW THE FIRST DISTANCE OF THE TABLE",
+       fields([](PlainFields& f) {
+         f.dmin = "     1.000";
+         f.dmax = "    59.000";
+       }),
+       "hand: at 0.01 MHz two wavelengths are 60.0000024 km, beyond DMAX 59; the refused GO "
+       "leaves DMIN 1 unraised, and at 1 MHz 1 km is above two wavelengths (0.6 km)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -141,6 +173,465 @@ TEST(WholeProgram, RunWithoutHeightPairs) {
   PlainFields f;
   f.polarisation = "";
   EXPECT_EQ(runProgram("IPOLRN 3\nHRR\nGO\nSTOP\n"), plainListing(f) + kClosing);
+}
+
+TEST(WholeProgram, AnInfiniteHeightIsRefused) {
+  // A range whose end plus step overflows counts without bound, so the list
+  // fills up: 1E308, then 1E308 + 1E308 = infinity from the second value on
+  // (hand), and the 21st value is an input error. The run check names the
+  // first height that is not a finite number; HRR still works after an
+  // error, so the run after it is made, and the error count closes the
+  // listing. The text of the input error itself belongs to the reader.
+  const std::string out = runProgram("HRR FROM 1E308 TO 1.7E308 BY 1E308\nGO\nHRR\nGO\n");
+  const std::string refusal =
+      "\n\n*** RUN NOT MADE: HRR(2) =     INFINITY  IS NOT A FINITE NUMBER\n";
+  const std::size_t at = out.find(refusal);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find("RUN NOT MADE", at + refusal.size()), std::string::npos);
+  EXPECT_EQ(out.substr(at + refusal.size()),
+            plainListing({}) + "\n**       1ERRORS FOUND IN INPUT -PROGRAM NOT RUN" + kClosing);
+}
+
+// The table header of a pair as geometrical optics prints it, after the
+// line before it: two empty lines, the frequency (F9.3), an empty line, the
+// heights as read (F8.1), an empty line and the two column lines, the
+// method text (A4) in columns 74 to 77.
+std::string opticsHeader(const char* freq, const char* htt, const char* hrr, const char* method) {
+  return "\n\n\n" + blanks(20) + "FREQUENCY =" + freq + " MHZ\n\n" + blanks(20) +
+         "TRANSMITTER HEIGHT =" + htt + "  METRES\n" + blanks(20) + "RECIEVER HEIGHT    =" + hrr +
+         "  METRES\n\n" + blanks(20) + "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS\n" +
+         blanks(20) + "   KM            DB(UV/M)               DB" + blanks(11) + method;
+}
+
+TEST(WholeProgram, ANegligibleFieldGivesNoNearZoneRows) {
+  // Regression: when the residue terms were too small (below exp(-500))
+  // from DMAX all the way down to DMIN, the residue series gave up with the
+  // whole range still marked as the near zone's, and the flat-earth series,
+  // far outside its validity at 100000 km, printed a field of 114 dB there.
+  // Now the range counts as covered: the pair's table has its header, the
+  // residue series' message, the (R) line and no row. The message is
+  // ("0RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=",
+  // E15.7, " KM", " RESIDH-1460") with DMIN; E15.7 of 1E5 is .1000000E+06
+  // after three blanks.
+  PlainFields f;
+  f.dmin = "100000.000";
+  f.dmax = "200000.000";
+  EXPECT_EQ(runProgram("DMIN 1E5 DMAX 2E5\nGO\n"),
+            plainListing(f) +
+                "\n\nRESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=   .1000000E+06 KM"
+                " RESIDH-1460" +
+                opticsHeader("    1.000", "    50.0", "   100.0", "(F) ") + "\n" + blanks(73) + "(R)" +
+                kClosing);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(WholeProgram, AResidueDistanceThatCannotMoveEndsTheWalk) {
+  // Regression: at 1.9E9 MHz the residue sum failed at a distance where its
+  // convergence measure was not a number, and the move back toward the row
+  // above turned the distance into NaN; the walk then retried NaN until its
+  // limit of a million mode sums (RESIDH-1461 "AT DA= NaN", half a second
+  // of work for one pair). Now a move that is not a number, or no move at
+  // all, ends the walk at the row above, with the RESIDH-1460 message. At
+  // print level 1 every move is listed (RESIDH-1504): hand, halving the
+  // 10 km gap reaches the spacing of doubles near 50 km (7E-15 km) within
+  // 51 moves, so a walk that ends by itself makes fewer than 64.
+  for (const char* level : {"", "IDEBUG 1 "}) {
+    SCOPED_TRACE(level);
+    const std::string out = runProgram(std::string(level) + "FREQ 1947604594.0 HTT 1\nGO\n");
+    EXPECT_TRUE(out.ends_with(kClosing));
+    EXPECT_EQ(out.find("RESIDH-1461"), std::string::npos);
+    EXPECT_EQ(out.find("NaN"), std::string::npos);
+    EXPECT_EQ(occurrences(out, "RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA="), 1u);
+    EXPECT_LT(occurrences(out, "RESIDH-1504"), 64u);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Decks the run check lets through: they run to the end of the program, in
+// seconds, and every table they print holds sane rows.
+
+// The loss constant of a height pair, dB, from the closed forms of the ground
+// factors of a short dipole (vertical for any IPOLRN but 2), with the series
+// below 2kh = 0.1: 10 log10(k^2 g(2k h1) g(2k h2)) + 169.542, k = 2 pi f / c
+// as 2.094395E-8 per hertz, heights as read in metres.
+double groundFactor(double x, bool horizontal) {
+  if (x < 0.1)
+    return horizontal ? x * x * (0.2 - x * x * (3.0 / 280.0 - x * x / 3780.0))
+                      : 2.0 - x * x * (0.1 - x * x / 280.0);
+  const double s = std::sin(x), c = std::cos(x), x3 = x * x * x;
+  return horizontal ? 1.0 + 1.5 * ((1.0 - x * x) * s - x * c) / x3 : 1.0 + 3.0 * (s - x * c) / x3;
+}
+double lossConstant(double freqMHz, double h1, double h2, int ipolrn) {
+  const double k = freqMHz * 1.0E6 * 2.094395E-8;
+  const bool horizontal = ipolrn == 2;
+  const double p = k * k * groundFactor(2.0 * k * h1, horizontal) * groundFactor(2.0 * k * h2, horizontal);
+  return p < 1.0E-70 ? 1000.0 : 10.0 * std::log10(p) + 169.542;
+}
+
+// The tables of a plain listing: the heights of each header (as read, when
+// they fit their F8.1 fields), then its rows. A field of asterisks (a value
+// beyond F7.2) is kept as nothing.
+struct Row {
+  std::optional<double> D, E, loss;
+};
+struct Table {
+  std::optional<double> HTT, HRR;
+  std::string method;  // "(F) " flat earth, "(G) " rays, "" residue series alone
+  std::vector<Row> nearZone, residue;
+  bool residueMarker = false;
+};
+
+std::optional<double> number(const std::string& field) {
+  if (field.find('*') != std::string::npos) return std::nullopt;
+  return std::stod(field);
+}
+
+std::optional<double> headerHeight(const std::string& line, const std::string& label) {
+  const std::string prefix = blanks(20) + label;
+  if (!line.starts_with(prefix)) return std::nullopt;
+  return number(line.substr(prefix.size(), 8));
+}
+
+std::vector<Table> tablesOf(const std::string& listing) {
+  std::vector<Table> tables;
+  const std::string rowPattern = blanks(22) + "#######" + blanks(7) + "#######" + blanks(14) + "#######";
+  for (const std::string& line : test::listingLines(listing)) {
+    if (line.starts_with(blanks(20) + "TRANSMITTER HEIGHT =")) {
+      tables.push_back({headerHeight(line, "TRANSMITTER HEIGHT ="), std::nullopt, "", {}, {}, false});
+    } else if (tables.empty()) {
+      continue;
+    } else if (line.starts_with(blanks(20) + "RECIEVER HEIGHT    =") ||
+               line.starts_with(blanks(20) + "RECEIVER HEIGHT    =")) {
+      tables.back().HRR = number(line.substr(40, 8));
+    } else if (line.starts_with(blanks(20) + "   KM            DB(UV/M)")) {
+      tables.back().method = line.size() > 73 ? line.substr(73) : "";
+    } else if (line == blanks(73) + "(R)") {
+      tables.back().residueMarker = true;
+    } else if (test::fitsTemplate(line, rowPattern)) {
+      Table& t = tables.back();
+      (t.residueMarker ? t.residue : t.nearZone)
+          .push_back({number(line.substr(22, 7)), number(line.substr(36, 7)), number(line.substr(57, 7))});
+    }
+  }
+  return tables;
+}
+
+struct RunLimits {
+  double FREQ = 1.0;  // MHz
+  double DMAX = 200.0;  // km: no row beyond it
+  int IPOLRN = 1;
+};
+
+// The strongest field a flat-earth row can show at D km, dB above 1 uV/m:
+// four times the free-space field E0/D of the program's short dipole, E0 =
+// sqrt(8.877E10) uV/m at 1 km. Over flat ground the attenuation function is
+// the direct wave (1), the reflected wave (|R| <= 1) and the surface wave
+// ((1 - R) times the Norton function, at most 2), so |F| <= 4; curvature and
+// refraction only correct it. (Rays have no such bound: where refraction
+// gathers them, near a caustic, geometrical optics overstates the field.)
+double strongestNearField(double D) { return 20.0 * std::log10(4.0 * std::sqrt(8.877E10) / D); }
+
+// Every row lies at a positive distance not beyond DMAX (the residue rows in
+// increasing order, to the 0.01 km of the print: a distance moved back
+// toward the row above may come within metres of it), and its loss is the
+// pair's loss constant less its field, to the rounding of the two printed
+// F7.2 values (0.005 each). A row of zero field and zero loss is the residue
+// series' mark of a distance short of where its modes separate, not a
+// field. No flat-earth row is stronger than the flat-earth field can be.
+void expectSaneTables(const std::string& listing, const RunLimits& run) {
+  for (const Table& t : tablesOf(listing)) {
+    std::optional<double> CLOSS;
+    if (t.HTT && t.HRR) CLOSS = lossConstant(run.FREQ, *t.HTT, *t.HRR, run.IPOLRN);
+    for (const auto* rows : {&t.nearZone, &t.residue}) {
+      for (std::size_t i = 0; i < rows->size(); ++i) {
+        const Row& r = (*rows)[i];
+        if (!r.D) continue;  // beyond F7.2: nothing to compare
+        SCOPED_TRACE("row at " + std::to_string(*r.D) + " km");
+        EXPECT_GT(*r.D, 0.0);
+        EXPECT_LE(*r.D, run.DMAX + 0.005);
+        if (rows == &t.residue && i > 0 && (*rows)[i - 1].D) {
+          EXPECT_GE(*r.D, *(*rows)[i - 1].D);
+        }
+        if (rows == &t.nearZone && t.method == "(F) " && r.E) {
+          EXPECT_LE(*r.E, strongestNearField(*r.D) + 0.005);
+        }
+        const bool marksNoField = r.E == 0.0 && r.loss == 0.0;
+        if (CLOSS && r.E && r.loss && !marksNoField) {
+          EXPECT_NEAR(*r.E + *r.loss, *CLOSS, 0.0101);
+        }
+      }
+    }
+  }
+}
+
+// The run must end by itself, soon: well within the seconds that the
+// slowest deck here takes under the sanitizers (about three).
+test::ProgramRun runInTime(const std::string& deck, double seconds = 20.0) {
+  const auto start = std::chrono::steady_clock::now();
+  test::ProgramRun run = test::runTerfld(deck);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), seconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.listing.ends_with(kClosing)) << run.listing.substr(run.listing.size() > 300 ? run.listing.size() - 300 : 0);
+  return run;
+}
+
+TEST(WholeProgram, DecksTheRunCheckAcceptsRunWithoutAMessage) {
+  // Defaults but what each deck changes; the rows come out as the methods
+  // give them, and the checks are those of every sane table.
+  struct Case {
+    const char* deck;
+    RunLimits run;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"ANS 400 HSCALE 2\nGO\n", {}, "a ducting layer: 1 + DEL (1 - SC) = -0.2732, CURV below 0"},
+      {"ANS 400 HSCALE 2 IPOLRN 2\nGO\n", {1.0, 200.0, 2}, "the same duct, horizontally"},
+      {"IPOLRN 3\nGO\n", {1.0, 200.0, 3}, "IPOLRN 3: the horizontal ground term, a vertical loss constant"},
+      {"IPOLRN 0\nGO\n", {1.0, 200.0, 0}, "IPOLRN 0 likewise"},
+      {"ANS 0\nGO\n", {}, "no atmosphere at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const test::ProgramRun run = runInTime(c.deck);
+    EXPECT_EQ(run.listing.find("RUN NOT MADE"), std::string::npos);
+    EXPECT_EQ(run.listing.find("ERRORS FOUND"), std::string::npos);
+    const std::vector<Table> tables = tablesOf(run.listing);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_FALSE(tables[0].nearZone.empty() && tables[0].residue.empty());
+    EXPECT_TRUE(tables[0].residueMarker);
+    expectSaneTables(run.listing, c.run);
+  }
+}
+
+TEST(WholeProgram, AFlatEarthRowWhoseSeriesDivergesIsLeftOut) {
+  // Regression: when the flat-earth series failed its 5 % test by far, the
+  // distance moved back was computed again as the table's last row, which
+  // is not tested, and printed whatever the divergent series gave there:
+  // 164 dB at 3.63 km under a ten-metre scale height, 341 dB under a
+  // millimetre, 69 dB at 1794 km. Such a row is now left out; every row
+  // left is within what a flat-earth field can be, and the rest of each
+  // table stands.
+  struct Case {
+    const char* deck;
+    RunLimits run;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"HSCALE 0.01\nGO\n", {}, "a ten-metre scale height"},
+      {"HSCALE 1E-6 IPOLRN 2\nGO\n", {1.0, 200.0, 2}, "a millimetre, horizontally"},
+      {"DMIN 5000 DMAX 9000 IG 1\nGO\n", {1.0, 9000.0, 1}, "the near zone alone, 5000 km out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const test::ProgramRun run = runInTime(c.deck);
+    ASSERT_EQ(tablesOf(run.listing).size(), 1u);
+    EXPECT_EQ(tablesOf(run.listing)[0].method, "(F) ");
+    expectSaneTables(run.listing, c.run);
+  }
+}
+
+TEST(WholeProgram, MoreDistancesThanRowsRun) {
+  // 491 distances from 10 to 500 km by 1 km, 100 rows for each method: the
+  // residue series walks down from 500 km and stops after 100 rows, at
+  // 401 km; the flat-earth series steps up from 10 km and stops after its
+  // 100th row, at 109 km; the distances between get no row.
+  const test::ProgramRun run = runInTime("DSTEP 1 DMAX 500\nGO\n");
+  EXPECT_EQ(run.listing.find("RUN NOT MADE"), std::string::npos);
+  const std::vector<Table> tables = tablesOf(run.listing);
+  ASSERT_EQ(tables.size(), 1u);
+  const Table& t = tables[0];
+  ASSERT_EQ(t.nearZone.size(), 100u);
+  ASSERT_EQ(t.residue.size(), 100u);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(t.nearZone[i].D, 10.0 + i);
+    EXPECT_EQ(t.residue[i].D, 401.0 + i);
+  }
+  expectSaneTables(run.listing, {1.0, 500.0, 1});
+}
+
+TEST(WholeProgram, ExtremeValuesThatPassTheRunCheckEndCleanly) {
+  // Each deck ends with the closing line and status 0 in seconds, with no
+  // refusal and no input error; the rows it prints (if any: a fatal limit
+  // of the mode solver may end the program first) are sane. Print levels 1
+  // and 2 and -1 take other paths through the same numbers.
+  struct Case {
+    const char* deck;
+    RunLimits run;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"FREQ 1E-6 DMAX 1E7", {1.0E-6, 1.0E7, 1}, "1 Hz: two wavelengths are 600000 km"},
+      {"FREQ 1E6", {1.0E6, 200.0, 1}, "1 THz"},
+      {"FREQ 1E6 IPOLRN 2", {1.0E6, 200.0, 2}, "1 THz, horizontal"},
+      {"EPSLON 1E300", {}, "a huge permittivity"},
+      {"EPSLON 1E300 IPOLRN 2", {1.0, 200.0, 2}, "a huge permittivity, horizontal"},
+      {"SIGMA 1E300", {}, "a huge conductivity"},
+      {"SIGMA 0 EPSLON 1", {}, "a ground like free space: PSI0 = 0"},
+      {"HRR 1E30 HTT 1E30", {}, "terminals at 1E30 m"},
+      {"HRR 1E300 HTT 1E300", {}, "terminals at 1E300 m"},
+      {"HRR 1E6 HTT 1E5", {}, "terminals in space"},
+      {"DMAX 1E300", {1.0, 1.0E300, 1}, "DMAX 1E300"},
+      {"DMAX 1E300 IG -1", {1.0, 1.0E300, 1}, "DMAX 1E300, residue series only"},
+      {"DMAX 1E300 IG 1", {1.0, 1.0E300, 1}, "DMAX 1E300, near zone only"},
+      {"DSTEP 1E-300", {}, "a step far below the distances: 100 rows at one distance"},
+      {"LOGLIN 1 DSTEP 1.0000000000000002", {}, "the smallest factor above 1"},
+      {"ANS 1E300", {}, "a huge refractivity"},
+      {"HSCALE 1E-300", {}, "a vanishing scale height"},
+      {"HSCALE 1E300", {}, "a huge scale height"},
+      {"FREQ 100 DMIN 1 DSTEP 1E-3", {100.0, 200.0, 1}, "rays, 100 rows a metre apart"},
+      {"JHT 0 HRR FROM 0 TO 1900 BY 100 HTT FROM 0 TO 1900 BY 100", {}, "20 x 20 heights"},
+      {"JHT 0 FREQ 100 HRR FROM 0 TO 1900 BY 100 HTT FROM 0 TO 1900 BY 100", {100.0, 200.0, 1},
+       "20 x 20 heights, rays"},
+  };
+  for (const Case& c : cases) {
+    for (const char* level : {"", "IDEBUG 1 ", "IDEBUG 2 ", "IDEBUG -1 "}) {
+      SCOPED_TRACE(std::string(c.source) + ", " + level);
+      const test::ProgramRun run = runInTime(std::string(level) + c.deck + "\nGO\n");
+      EXPECT_EQ(run.listing.find("RUN NOT MADE"), std::string::npos);
+      EXPECT_EQ(run.listing.find("ERRORS FOUND"), std::string::npos);
+      if (*level == '\0') expectSaneTables(run.listing, c.run);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Many runs in one deck.
+
+struct MeasuredRun {
+  std::string listing;
+  int status = -1;
+  long peakKilobytes = 0;  // the program's own peak resident set
+};
+
+// Runs the program under GNU time, which reports the program's own peak
+// resident set. (The peak that wait4 reports for a child spawned from this
+// test process would include the test process's own peak, which the child
+// inherits with its memory until it loads the program.) The deck, the
+// listing and the figure pass through files.
+MeasuredRun runMeasured(const std::string& deck) {
+  const std::string stem = (std::filesystem::temp_directory_path() / "terfld-measured-").string() +
+                           std::to_string(getpid());
+  std::string deckPath = stem + ".deck", listingPath = stem + ".lst", peakPath = stem + ".rss";
+  {
+    std::FILE* f = std::fopen(deckPath.c_str(), "wb");
+    std::fwrite(deck.data(), 1, deck.size(), f);
+    std::fclose(f);
+  }
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, deckPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, listingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string timeExe = "/usr/bin/time", format = "-f", kilobytes = "%M", output = "-o", exe = TERFLD_EXE;
+  char* argv[] = {timeExe.data(), format.data(), kilobytes.data(), output.data(), peakPath.data(),
+                  exe.data(), nullptr};
+  pid_t pid = 0;
+  MeasuredRun run;
+  if (posix_spawn(&pid, timeExe.c_str(), &files, nullptr, argv, environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKilobytes = std::stol(test::readFile(peakPath));
+  }
+  posix_spawn_file_actions_destroy(&files);
+  run.listing = test::readFile(listingPath);
+  for (const std::string& path : {deckPath, listingPath, peakPath}) std::filesystem::remove(path);
+  return run;
+}
+
+// One bad value per refused GO, each put right for the GO after it.
+struct BadValue {
+  const char* set;
+  const char* restore;
+  const char* message;  // after "*** RUN NOT MADE: "
+};
+const BadValue kBadValues[] = {
+    {"FREQ 0", "FREQ 1", "FREQ =  0.00000E+00  IS NOT ABOVE 0"},
+    {"EPSLON 0.5", "EPSLON 70", "EPSLON =  5.00000E-01  IS BELOW 1"},
+    {"SIGMA -1", "SIGMA 5", "SIGMA = -1.00000E+00  IS NEGATIVE"},
+    {"DSTEP 0", "DSTEP 10", "DSTEP =  0.00000E+00  DOES NOT ADVANCE THE DISTANCE"},
+    {"DMAX 5", "DMAX 200", "DMAX =  5.00000E+00  IS BELOW THE FIRST DISTANCE OF THE TABLE"},
+    {"ANS -1", "ANS 315", "ANS = -1.00000E+00  IS NEGATIVE"},
+    {"HSCALE 0", "HSCALE 7.35", "HSCALE =  0.00000E+00  IS NOT ABOVE 0"},
+    {"LOGLIN 2", "LOGLIN 0", "LOGLIN =            2  IS NEITHER 0 NOR 1"},
+    {"HRR -1", "HRR 100", "HRR(1) = -1.00000E+00  IS NEGATIVE"},
+};
+
+// pairs x (a refused GO, then a good one), the good runs near zone only
+// (IG 1), which keeps them quick; and the refusals the listing must show.
+std::string alternatingDeck(int pairs, std::vector<std::string>& refusals) {
+  std::string deck = "IG 1\n";
+  const int kinds = static_cast<int>(std::size(kBadValues));
+  for (int k = 0; k < pairs; ++k) {
+    const BadValue& bad = kBadValues[k % kinds];
+    deck += std::string(bad.set) + " GO " + bad.restore + " GO\n";
+    refusals.push_back(bad.message);
+  }
+  return deck;
+}
+
+TEST(WholeProgram, TenThousandRunsAlternatingGoodAndBadValues) {
+  // 5000 refused and 5000 good runs: every refusal once, in order, each good
+  // run with its one table; no input error. The program keeps nothing from
+  // one run to the next, so its peak memory is that of a deck of 100 runs,
+  // give or take the growth of a buffer (measured: 4.1 MB for both, 20 kB
+  // apart; 1 MB leaves room for another C++ library). Under the address
+  // sanitizer freed memory is held back in quarantine, so there the peak
+  // grows with the number of allocations and is not compared.
+  std::vector<std::string> refusals;
+  const MeasuredRun many = runMeasured(alternatingDeck(5000, refusals));
+  EXPECT_EQ(many.status, 0);
+  EXPECT_TRUE(many.listing.ends_with(kClosing));
+  EXPECT_EQ(many.listing.find("ERRORS FOUND"), std::string::npos);
+  std::vector<std::string> printed;
+  std::size_t banners = 0, tables = 0;
+  for (const std::string& line : test::listingLines(many.listing)) {
+    if (line.starts_with("*** RUN NOT MADE: ")) printed.push_back(line.substr(18));
+    if (line.starts_with("******TERFLD  (RELEASE 2")) ++banners;
+    if (line.starts_with(blanks(20) + "TRANSMITTER HEIGHT =")) ++tables;
+  }
+  EXPECT_EQ(printed, refusals);
+  EXPECT_EQ(banners, 5000u);
+  EXPECT_EQ(tables, 5000u);
+#if !defined(__SANITIZE_ADDRESS__)
+  std::vector<std::string> fewRefusals;
+  const MeasuredRun few = runMeasured(alternatingDeck(50, fewRefusals));
+  EXPECT_LT(many.peakKilobytes - few.peakKilobytes, 1024) << few.peakKilobytes;
+#endif
+}
+
+TEST(WholeProgram, AnOverlongRecordCostsNoMemory) {
+  // Regression: a record was read whole before its first 80 columns were
+  // taken, so a line of 64 MB took 64 MB and more (a line without end, as
+  // from /dev/zero, took all the memory there was). Columns 81 onward are
+  // never seen: the deck reads as EPSLON 15 alone, and the program's peak
+  // memory stays that of a small deck (4 MB measured; 16 MB under the
+  // address sanitizer, whose shadow memory and quarantine come on top).
+  const std::string record = "EPSLON 15" + blanks(71) + std::string(64 << 20, 'X');
+  const MeasuredRun run = runMeasured(record + "\nHRR\nGO\n");
+  EXPECT_EQ(run.status, 0);
+  PlainFields f;
+  f.permittivity = "    15.000";
+  EXPECT_EQ(run.listing, plainListing(f) + kClosing);
+  EXPECT_LT(run.peakKilobytes, 32 * 1024);
+}
+
+TEST(WholeProgram, FuzzCorpusDecksEndCleanly) {
+  // The seed decks of the fuzzer and every input it ever found at fault:
+  // each ends with the closing line and status 0.
+  const std::filesystem::path corpus = std::filesystem::path(TERFLD_SOURCE_DIR) / "tests/fuzz/corpus";
+  int decks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    runInTime(test::readFile(entry.path()));
+    ++decks;
+  }
+  EXPECT_GT(decks, 0) << "the corpus is there";
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ struct StuckCase {
   double DMIN, DMAX, DSTEP;
   int4 LOGLIN;
   int4 NA;     // 100: row 100 kept; 101: no row
-  double DM;   // kUntouched when no row is left
+  double DM;   // DMIN when the terms are too small down to DMIN: the range is covered
   const char* message;
   const char* source;
 };
@@ -176,13 +176,13 @@ struct StuckCase {
 // 1 MHz over sea: the first mode loses about 4.5E-3 nepers per km, so its
 // term is below exp(-500) beyond about 1.2E5 km.
 const StuckCase kStuck[] = {
-    {300000.0, 300000.0, 10.0, 0, 101, kUntouched,
+    {300000.0, 300000.0, 10.0, 0, 101, 300000.0,
      "RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=   .3000000E+06 KM RESIDH-1460",
      "too small at DMIN: lowering is clamped back to DMIN for ever"},
-    {300000.0, 400000.0, 50000.0, 0, 101, kUntouched,
+    {300000.0, 400000.0, 50000.0, 0, 101, 300000.0,
      "RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=   .3000000E+06 KM RESIDH-1460",
      "too small all the way down to DMIN"},
-    {300000.0, 300000.0, -10.0, 0, 101, kUntouched,
+    {300000.0, 300000.0, -10.0, 0, 101, 300000.0,
      "RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=   .3000000E+06 KM RESIDH-1460",
      "too small with a negative step: the distance grows"},
     {100.0, 500.0, 0.0, 0, 100, 500.0,
