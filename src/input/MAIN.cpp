@@ -12,6 +12,10 @@ const Layout UNRECOGNISED_KEY{R"L(("0*** UNRECOGNISED KEY", 2X, A8, "IN INPUT.RE
 const Layout MISPLACED_NUMBER{R"L(("0***MISPLACED NUMBER", 1P, G10.3, "IN INPUT.RECORD READS:"))L"};
 const Layout NUMBER_IN_ERROR{R"L(("0***NUMBER IN ERROR AFTER KEY ", A4, ".RECORD READS:"))L"};
 const Layout ERROR_COUNT{R"L(("***", I8, "ERRORS FOUND IN INPUT -PROGRAM NOT RUN"))L"};
+// A plain listing whose run a fatal iteration limit ended (the limit's own
+// message prints from print level 1 up).
+const Layout RUN_ENDED_AT_LIMIT{
+    R"L(("0*** RUN ENDED AT AN ITERATION LIMIT: THE TABLE IS INCOMPLETE. IDEBUG 1 PRINTS THE LIMIT REACHED"))L"};
 
 namespace {
 
@@ -152,6 +156,9 @@ void MAIN() {
     while (obeyKey()) {
     }
   } catch (const ProgramStop&) {
+    // The routine that reached the limit printed its message only from print
+    // level 1 up; a plain listing still says why its table is cut short.
+    if (store.IDEBUG == 0) WRITE(RUN_ENDED_AT_LIMIT);
   }
   if (store.NERR > 0) WRITE(ERROR_COUNT, store.NERR);
   endListing();

@@ -203,5 +203,33 @@ TEST(MAIN, RaisedDminIsKeptForLaterRuns) {
   EXPECT_EQ(runs, 2) << r.listing;
 }
 
+// A run that a fatal iteration limit ends (here the turning point of a ray
+// at 10 MHz in a 1 km scale-height atmosphere, TPOINT's Newton limit) ends
+// the program. The limit's own message prints from print level 1 up, so a
+// plain listing says in one line of its own why the table stops; at print
+// level 1 the limit's message stands instead, and a negative level prints
+// neither.
+TEST(MAIN, RunEndedAtAnIterationLimitIsToldInThePlainListing) {
+  const std::string deck =
+      " IG 0 ANS 100 HSCALE 1 FREQ 10\nHRR 0 5000 HTT 10 JHT 0 DMIN 1 DSTEP 20 DMAX 500\nGO\n"
+      "FREQ 1\nGO\n";
+  const std::string notice =
+      "\n*** RUN ENDED AT AN ITERATION LIMIT: THE TABLE IS INCOMPLETE. IDEBUG 1 PRINTS THE LIMIT "
+      "REACHED\nStop - Program terminated.\n";
+  struct Level {
+    const char* idebug;
+    bool notice, limitMessage;
+  };
+  for (const Level& l : {Level{"IDEBUG 0", true, false}, Level{"IDEBUG 1", false, true},
+                         Level{"IDEBUG -1", false, false}}) {
+    SCOPED_TRACE(l.idebug);
+    const test::ProgramRun r = test::runTerfld(l.idebug + deck);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.listing.ends_with(notice), l.notice) << r.listing;
+    EXPECT_EQ(r.listing.find(" TPOINT-528") != std::string::npos, l.limitMessage);
+    EXPECT_EQ(r.listing.find("FREQUENCY =    1.000"), std::string::npos) << "no later run";
+  }
+}
+
 }  // namespace
 }  // namespace terfld
