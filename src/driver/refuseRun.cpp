@@ -3,12 +3,12 @@
 
 #include "driver/driver.h"
 #include "driver/listing.h"
+#include "input/reader.h"
 
 namespace terfld {
 
 namespace {
 
-static_assert(SGL(0.3F) == 0.30000001192092896);
 static_assert(SGL(2.0E-6F) == 1.9999999949504854e-06);
 static_assert(SGL(2.028345E13F) == 20283450720256.0);
 
@@ -88,8 +88,8 @@ bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
       refuseReal("DSTEP", DSTEP, DSTEP <= (LOGLIN == 0 ? 0.0 : 1.0),
                  "DOES NOT ADVANCE THE DISTANCE"))
     return true;
-  const double twoWavelengths = 2.0 * (SGL(0.3F) / FREQ);
-  const double firstDistance = DMIN > twoWavelengths ? DMIN : twoWavelengths;
+  double firstDistance = DMIN;  // as GO raises it for a run that is made
+  raiseDminToTwoWavelengths(FREQ, firstDistance);
   if (refuseReal("DMAX", DMAX, DMAX < firstDistance, "IS BELOW THE FIRST DISTANCE OF THE TABLE") ||
       refuseReal("ANS", ANS, ANS < 0.0, "IS NEGATIVE") ||
       refuseReal("HSCALE", HSCALE, HSCALE <= 0.0, "IS NOT ABOVE 0"))
