@@ -14,6 +14,7 @@
 #include "driver/driver.h"
 #include "driver/listing.h"
 #include "modes/modes.h"
+#include "support/run_arguments.h"
 
 namespace terfld {
 namespace {
@@ -25,30 +26,13 @@ class Discard : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-// The 17 parameters of a GO record, as a deck leaves them: the defaults of
-// program start, then what the deck sets.
-struct Run {
-  int4 IDEBUG = 0, IG = 0, IPOLRN = 1, LOGLIN = 0;
-  double FREQ = 1.0, EPSLON = 70.0, SIGMA = 5.0, DMIN = 10.0, DSTEP = 10.0, DMAX = 200.0;
-  int4 JR = 1, JT = 1, JHT = 1;
-  F1<double, 20> HRR, HTT;
-  double ANS = 315.0, HSCALE = 7.35;
+using Run = RunArguments;
 
-  Run() {
-    HRR(1) = 100.0;
-    HTT(1) = 50.0;
-  }
-  // Heights FROM first BY step, count of them, into both lists.
-  void bothHeightLists(double first, double step, int4 count) {
-    JR = JT = count;
-    for (int4 j = 1; j <= count; ++j) HRR(j) = HTT(j) = first + step * (j - 1);
-  }
-  void go() {
-    double dmin = DMIN;  // TERFLD may raise it during a pair and puts it back
-    TERFLD(IDEBUG, IG, IPOLRN, LOGLIN, FREQ, EPSLON, SIGMA, dmin, DSTEP, DMAX, JR, JT, JHT, HRR,
-           HTT, ANS, HSCALE);
-  }
-};
+// Heights FROM first BY step, count of them, into both lists.
+void bothHeightLists(Run& r, double first, double step, int4 count) {
+  r.JR = r.JT = count;
+  for (int4 j = 1; j <= count; ++j) r.HRR(j) = r.HTT(j) = first + step * (j - 1);
+}
 
 // bench/decks/mode_setup.deck: the residue series alone at one distance.
 Run modeSetup() {
@@ -64,7 +48,7 @@ Run elevated() {
   r.FREQ = 100.0;
   r.EPSLON = 15.0;
   r.SIGMA = 0.005;
-  r.bothHeightLists(100.0, 100.0, 20);
+  bothHeightLists(r, 100.0, 100.0, 20);
   r.JHT = 0;
   r.DMIN = 5.0;
   r.DSTEP = 5.0;
@@ -82,7 +66,7 @@ void timeRun(benchmark::State& state, Run run) {
     forgetRecentEvaluations();
     const std::uint64_t calls0 = qprofCalls(), evaluations0 = qprofEvaluations();
     state.ResumeTiming();
-    run.go();
+    run.terfld();  // DMIN, raised within a pair, is put back after it
     calls = qprofCalls() - calls0;
     evaluations = qprofEvaluations() - evaluations0;
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/listing.h"
-#include "driver/runArguments.h"
+#include "support/run_arguments.h"
 
 namespace terfld {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "common/areas.h"
 #include "driver/driver.h"
-#include "driver/runArguments.h"
+#include "support/run_arguments.h"
 
 namespace terfld {
 namespace {

@@ -1,5 +1,5 @@
 // The 17 parameters of a run with their defaults at program start, for the
-// tests that call the driver or the run check directly.
+// tests and benchmarks that call the driver or the run check directly.
 #pragma once
 
 #include "driver/driver.h"
