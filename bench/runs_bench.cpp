@@ -12,7 +12,7 @@
 #include <streambuf>
 
 #include "driver/driver.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
 #include "support/run_arguments.h"
 

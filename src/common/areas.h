@@ -1,5 +1,6 @@
 // The shared areas of the program. Each member is written only where its
-// routine says; every other routine reads it.
+// routine says; every other routine reads it. There is one instance of each
+// per thread, so that runs on several threads never meet.
 #pragma once
 
 #include "common/types.h"
@@ -13,14 +14,14 @@ struct RUNCOM_AREA {
   double AK2 = 0;   // AK squared
   cplx IAK;         // (0, AK)
 };
-inline RUNCOM_AREA RUNCOM{};
+inline thread_local RUNCOM_AREA RUNCOM{};
 
 struct ATMCOM_AREA {
   double DEL = 0;   // n squared minus 1 at the ground
   double SC = 0;    // half the earth radius over the scale height
   double CURV = 0;  // height gradient of the squared modified index at the ground, 1/m
 };
-inline ATMCOM_AREA ATMCOM{};
+inline thread_local ATMCOM_AREA ATMCOM{};
 
 struct TERMCOM_AREA {
   F1<double, 20> HTT;  // transmitter heights as read, m
@@ -29,38 +30,38 @@ struct TERMCOM_AREA {
   double CLOSS = 0;    // loss constant of the current height pair, dB
   int4 IPOLRN = 0;     // 1 vertical, 2 horizontal
 };
-inline TERMCOM_AREA TERMCOM{};
+inline thread_local TERMCOM_AREA TERMCOM{};
 
 struct MODES_AREA {
   F1<cplx, 9> P0;   // eigenvalues: q(0) of each mode (or ray parameter of ray kinds 1-3)
   F1<cplx, 9> FID;  // P0 derivative of the ground admittance term at the eigenvalue
 };
-inline MODES_AREA MODES{};
+inline thread_local MODES_AREA MODES{};
 
 struct TURNPT_AREA {
   F1<cplx, 9> H1;  // complex turning-point heights of the modes, m
 };
-inline TURNPT_AREA TURNPT{};
+inline thread_local TURNPT_AREA TURNPT{};
 
 struct HCHAR_AREA {
   F1<double, 9> HCH;  // changeover heights to the WKB form, m
 };
-inline HCHAR_AREA HCHAR{};
+inline thread_local HCHAR_AREA HCHAR{};
 
 struct QDERIV_AREA {
   cplx Q, Q1, Q2, Q3, Q4;  // profile term and its height derivatives at the last QPROF height
 };
-inline QDERIV_AREA QDERIV{};
+inline thread_local QDERIV_AREA QDERIV{};
 
 struct RKSTEP_AREA {
   cplx HSTEP;      // current single Runge-Kutta step (a double step covers 2*HSTEP)
   int4 LSTEP = 0;  // fate of the previous attempt: -1 none yet, 0 accepted, 1 rejected
 };
-inline RKSTEP_AREA RKSTEP{};
+inline thread_local RKSTEP_AREA RKSTEP{};
 
 struct HGCOM_AREA {
   F1<cplx, 2> HGY;  // (1) reflection variable or log-derivative, (2) ln h at the current height
 };
-inline HGCOM_AREA HGCOM{};
+inline thread_local HGCOM_AREA HGCOM{};
 
 }  // namespace terfld

@@ -1,6 +1,6 @@
 #include "common/areas.h"
 #include "driver/driver.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 
 namespace terfld {
 

@@ -2,8 +2,8 @@
 
 #include "common/areas.h"
 #include "driver/driver.h"
-#include "driver/listing.h"
-#include "driver/results.h"
+#include "listing/listing.h"
+#include "listing/results.h"
 #include "optics/optics.h"
 #include "residue/residue.h"
 
@@ -51,7 +51,8 @@ struct TERFLD_SAVE {
   int4 NA = 101;            // first filled row of DA, EDB, BL; set by RESIDH per pair
   int4 ICALL = 1;           // 1 on the first height pair of a run (modes to find), then 2
   int4 LR = 0, LT = 0;      // current receiver and transmitter height index
-} terfld;
+};
+thread_local TERFLD_SAVE terfld;  // per thread, like the shared areas
 
 // The banner and the three lines that say what the program computes; every
 // run prints them whatever its print level.

@@ -22,6 +22,10 @@ void forEachHeightPair(const int4& JR, const int4& JT, const int4& JHT,
 // The modified height (m) of a terminal at height H (m) above the earth.
 double modifiedHeight(const double& H);
 
+// The distance rule of a GO record: DMIN (km) becomes two wavelengths,
+// 2 x 0.3 / FREQ, when it is not larger.
+void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN);
+
 // Checks the parameters of a GO before anything is changed: when the run
 // would be meaningless or numerically undefined, prints one "0***" line
 // naming the keyword and its value and returns true (the run is not made).

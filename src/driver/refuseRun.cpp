@@ -2,8 +2,7 @@
 #include <string>
 
 #include "driver/driver.h"
-#include "driver/listing.h"
-#include "input/reader.h"
+#include "listing/listing.h"
 
 namespace terfld {
 
@@ -58,6 +57,12 @@ double radiusFactorDenominator(const double& DEL, const double& SC) {
 }
 
 }  // namespace
+
+void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
+  static_assert(SGL(0.3F) == 0.30000001192092896);
+  const double wavelength_km = SGL(0.3F) / FREQ;
+  if (DMIN <= 2.0 * wavelength_km) DMIN = 2.0 * wavelength_km;
+}
 
 // refuseRun: the check made at every GO before anything else, even before
 // DMIN is raised to two wavelengths. A run whose parameters would make it

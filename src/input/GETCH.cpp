@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "input/reader.h"
 
 namespace terfld {
@@ -30,7 +30,8 @@ struct GETCH_SAVE {            // the character reader, shared by GETCH, UNGETC 
     line.fill(' ');
     return line;
   }
-} getch;
+};
+thread_local GETCH_SAVE getch;  // per thread, like the shared areas
 
 // Reads the next record into LINE: its first 80 characters, blank-padded.
 // One carriage return right before the line end belongs to a CR LF line end,

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "driver/driver.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "input/input.h"
 #include "input/reader.h"
 
@@ -35,7 +35,8 @@ struct MAIN_SAVE {  // the parameter store: set by the deck, kept from run to ru
     list(1) = h;
     return list;
   }
-} store;
+};
+thread_local MAIN_SAVE store;  // per thread, like the shared areas
 
 // The keywords of the parameter store, each exactly eight characters. The
 // first five name the integer parameters, the next eight the real ones;
@@ -140,12 +141,6 @@ bool obeyKey() {
 }
 
 }  // namespace
-
-void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
-  static_assert(SGL(0.3F) == 0.30000001192092896);
-  const double wavelength_km = SGL(0.3F) / FREQ;
-  if (DMIN <= 2.0 * wavelength_km) DMIN = 2.0 * wavelength_km;
-}
 
 // MAIN: the parameter store starts from its defaults. Keys are obeyed until
 // STOP, the end of the input or a fatal limit of a run; every one of these

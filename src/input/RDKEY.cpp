@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "input/reader.h"
 
 namespace terfld {
@@ -21,7 +21,8 @@ struct RDKEY_SAVE {              // the token readers, shared by RDKEY, RDREAL, 
   double lastValue = 0.0;        // value of the last RDREAL or RDINT
   int4 valueStatus = 0;          // status of the last RDREAL or RDINT
   bool pushedBack = false;       // set by RDBACK; the next reader call repeats the last one
-} rdkey;
+};
+thread_local RDKEY_SAVE rdkey;  // per thread, like the shared areas
 
 bool isNumberStart(char c) { return std::string_view("0123456789.+-").find(c) != std::string_view::npos; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

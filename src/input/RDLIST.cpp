@@ -16,7 +16,8 @@ struct RDLIST_SAVE {   // working values of the list being read
   double previous = 0;  // where a range without FROM starts: the last value, or the end of a range
   double start = 0, end = 0, step = 0;  // of the range being read
   Word W{};             // the first range word of that range
-} rdlist;
+};
+thread_local RDLIST_SAVE rdlist;  // per thread, like the shared areas
 
 bool is(const Word& word, std::string_view name) {
   for (std::size_t i = 0; i < word.size(); ++i) {

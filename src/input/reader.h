@@ -50,8 +50,4 @@ void RDBACK();
 // malformed range; after 2, 3 or 4 the rest of the list has been skipped.
 void RDLIST(F1<double, 20>& LIST, const int4& NMAX, int4& N, int4& IST, const bool& LRANGE);
 
-// The distance rule of a GO record: DMIN (km) becomes two wavelengths,
-// 2 x 0.3 / FREQ, when it is not larger.
-void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN);
-
 }  // namespace terfld

@@ -13,7 +13,8 @@ struct RootAndLogSlope {
 
 struct DRP0_SAVE {                    // shared by DRP0, DWKB and DRLN, hence one file
   StageStore<RootAndLogSlope> values; // at the five points of the double step
-} drp0;
+};
+thread_local DRP0_SAVE drp0;  // per thread, like the shared areas
 
 RootAndLogSlope rootAndLogSlopeAt(const cplx& Z) {
   QPROF(1, Z);

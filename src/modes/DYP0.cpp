@@ -8,7 +8,8 @@ namespace {
 
 struct DYP0_SAVE {            // shared by DYP0 and DYLN, hence one file
   StageStore<cplx> q;         // q at the five points of the double step
-} dyp0;
+};
+thread_local DYP0_SAVE dyp0;  // per thread, like the shared areas
 
 cplx profileAt(const cplx& Z) {
   QPROF(0, Z);

@@ -30,7 +30,8 @@ struct QPROF_SAVE {
   std::uint64_t calls = 0;        // QPROF calls since program start
   std::uint64_t evaluations = 0;  // of those, the ones not found in the table
   std::array<Evaluation, 1 << SLOT_BITS> recent{};  // written on every evaluation
-} qprof;
+};
+thread_local QPROF_SAVE qprof;  // per thread, like the shared areas
 
 std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
 
 namespace terfld {
@@ -24,7 +24,8 @@ constexpr double MIN_FRAC = 2.0E-4;  // smallest single step, as a fraction of t
 
 struct RK4_SAVE {
   F1<cplx, 4> K;  // increments of the stage last evaluated; they shift the next stage's state
-} rk4;
+};
+thread_local RK4_SAVE rk4;  // per thread, like the shared areas
 
 // RK4: one classical Runge-Kutta step of size H from (X, Y) into YOUT. The
 // stage states are all formed before the stage's first FCN call, so an

@@ -1,5 +1,5 @@
 // Mode solver: profile term, integrator and its equation routines, turning
-// point, starting values and eigenvalue refinement.
+// point, phase integral, starting values and eigenvalue refinement.
 #pragma once
 
 #include "common/types.h"
@@ -40,6 +40,9 @@ cplx DRLN(const int4& I, const cplx& X, const F1<cplx, 4>& Y);
 // TPOINT: turning point H1(M) of mode M for the eigenvalue P0(M).
 void TPOINT(const double& DEL, const double& SC, const int4& M, const F1<cplx, 9>& P0,
             F1<cplx, 9>& H1);
+
+// PINT: kind-K integral of the profile term from ZLOW(M) to Z.
+cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, 9>& ZLOW);
 
 // PSTART: starting P0(M), H1(M) and HCH(M) of mode M.
 void PSTART(const int4& M, const cplx& PSI0, const double& DEL, const double& SC,

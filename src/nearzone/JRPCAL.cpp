@@ -1,5 +1,5 @@
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
 #include "nearzone/nearzone.h"
 

@@ -1,7 +1,8 @@
 #include <algorithm>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
+#include "modes/modes.h"
 #include "optics/optics.h"
 
 namespace terfld {

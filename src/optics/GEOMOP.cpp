@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "common/areas.h"
-#include "driver/listing.h"
-#include "driver/results.h"
+#include "listing/listing.h"
+#include "listing/results.h"
 #include "modes/modes.h"
 #include "nearzone/nearzone.h"
 #include "optics/optics.h"

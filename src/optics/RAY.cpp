@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
 #include "optics/optics.h"
 

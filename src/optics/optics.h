@@ -1,12 +1,9 @@
-// Geometrical optics: phase integral, complex integral, rays and GEOMOP.
+// Geometrical optics: complex integral, rays and GEOMOP.
 #pragma once
 
 #include "common/types.h"
 
 namespace terfld {
-
-// PINT: kind-K integral of the profile term from ZLOW(M) to Z.
-cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, 9>& ZLOW);
 
 cplx GLINT(const int4& K, const cplx& ZA, const cplx& ZB);
 

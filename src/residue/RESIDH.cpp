@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
 #include "residue/residue.h"
 
@@ -53,7 +53,8 @@ struct RESIDH_SAVE {
   F1<cplx, 9> AITKEN;        // Aitken values of the partial sums; AITKEN(1) stays 0
   F1<double, 20> HRS, HTS;   // heights in ascending order for the upward sweep
   F1<int4, 20> IXR, IXT;     // where each sorted height stands in its list
-} residh;
+};
+thread_local RESIDH_SAVE residh;  // per thread, like the shared areas
 
 // The nine modes of the run (HR, with RUNCOM.M as the mode number) and the
 // constants of each: SM1 without the cancellation of S - 1, and DENLG.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "support/run_arguments.h"
 
 namespace terfld {

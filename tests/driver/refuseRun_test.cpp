@@ -9,7 +9,7 @@
 
 #include "common/areas.h"
 #include "driver/driver.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "support/run_arguments.h"
 
 namespace terfld {

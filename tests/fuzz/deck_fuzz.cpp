@@ -29,8 +29,8 @@
 #include <string_view>
 
 #include "common/areas.h"
-#include "driver/listing.h"
-#include "driver/results.h"
+#include "listing/listing.h"
+#include "listing/results.h"
 #include "input/input.h"
 #include "input/reader.h"
 

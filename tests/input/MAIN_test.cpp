@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/deck_support.h"
+#include "driver/driver.h"
 #include "input/reader.h"
 #include "support/program_run.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
 #include "support/height_equation.h"
 #include "support/listing_capture.h"

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
-#include "optics/optics.h"
 #include "support/height_equation.h"
 #include "support/listing_capture.h"
 #include "support/run_setup.h"

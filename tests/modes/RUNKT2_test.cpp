@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
 #include "support/listing_capture.h"
 #include "support/run_setup.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
 #include "support/height_equation.h"
 #include "support/listing_capture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "support/listing_capture.h"
 #include "support/listing_reading.h"
 #include "nearzone/nearzone.h"

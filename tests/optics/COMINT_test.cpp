@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
+#include "modes/modes.h"
 #include "optics/optics.h"
 #include "support/exponential_profile.h"
 #include "support/listing_reading.h"

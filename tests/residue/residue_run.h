@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "residue/residue.h"
 #include "support/run_setup.h"
 

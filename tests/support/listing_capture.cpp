@@ -8,7 +8,7 @@
 #include <regex>
 #pragma GCC diagnostic pop
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 
 namespace terfld::test {
 

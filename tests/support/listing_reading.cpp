@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "support/listing_capture.h"
 
 namespace terfld::test {

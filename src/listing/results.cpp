@@ -1,8 +1,8 @@
-#include "driver/results.h"
+#include "listing/results.h"
 
 #include <utility>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 
 namespace terfld {
 
@@ -14,7 +14,8 @@ const Layout resultRowLayout{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
 struct ResultContext {
   ResultSink sink;  // set from the command line; empty: rows are only printed
   ResultRow row;    // run and pair of the next row; updated by beginResult*
-} resultContext;
+};
+thread_local ResultContext resultContext;  // per thread, like the shared areas
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/csvOutput.h"
+#include "cli/csvOutput.h"
 
 namespace terfld {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "support/command_run.h"
 #include "support/listing_reading.h"
 #include "support/program_run.h"

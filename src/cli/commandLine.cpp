@@ -1,4 +1,4 @@
-#include "driver/commandLine.h"
+#include "cli/commandLine.h"
 
 #include <array>
 

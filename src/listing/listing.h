@@ -72,7 +72,7 @@ void add(Values& v, std::span<const T> values) {
 // The value list of the print being made, reused by every WRITE and PRINT so
 // that a print allocates nothing once the list has reached its largest size.
 inline Values& scratchValues() {
-  static Values values;
+  thread_local Values values;
   return values;
 }
 template <class... A>

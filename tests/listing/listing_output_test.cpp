@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 
 namespace terfld {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/chartOutput.h"
+#include "cli/chartOutput.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/csvOutput.h"
+#include "cli/csvOutput.h"
 
 extern char** environ;
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/chartOutput.h"
-#include "driver/commandLine.h"
-#include "driver/csvOutput.h"
-#include "driver/results.h"
+#include "cli/chartOutput.h"
+#include "cli/commandLine.h"
+#include "cli/csvOutput.h"
+#include "listing/results.h"
 #include "input/input.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // round 2.675 to 2.67 and 0.125 to 0.12). Each editor decides overflow from
 // the counted parts of its field before it writes a character.
 
-#include "driver/fieldEditors.h"
+#include "listing/fieldEditors.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 
 namespace terfld {
 namespace listing_detail {

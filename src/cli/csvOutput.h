@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/results.h"
+#include "listing/results.h"
 
 namespace terfld {
 

@@ -5,7 +5,7 @@
 
 #include "common/areas.h"
 #include "modes/modes.h"
-#include "optics/optics.h"
+#include "modes/modes.h"
 #include "support/height_equation.h"
 #include "support/listing_capture.h"
 #include "support/quadrature.h"

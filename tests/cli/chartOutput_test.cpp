@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/chartOutput.h"
+#include "cli/chartOutput.h"
 #include "support/command_run.h"
 #include "support/program_run.h"
 

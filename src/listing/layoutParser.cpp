@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 
 namespace terfld {
 namespace {

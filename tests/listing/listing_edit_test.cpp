@@ -12,7 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "driver/listing.h"
+#include "listing/listing.h"
 
 namespace terfld {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/csvOutput.h"
+#include "cli/csvOutput.h"
 
 #include <charconv>
 #include <system_error>

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/fieldEditors.h"
-#include "driver/listing.h"
+#include "listing/fieldEditors.h"
+#include "listing/listing.h"
 
 namespace terfld {
 namespace {
@@ -23,7 +23,8 @@ struct LISTING_SAVE {
   std::string record;              // the record being built; reused by every print
   std::string item;                // one list-directed item; reused likewise
   std::vector<Frame> groups;       // the open groups of the WRITE in progress
-} listing;
+};
+thread_local LISTING_SAVE listing;  // per thread, like the shared areas
 
 // Writes one record. Its first character is the carriage control: blank (and
 // any character without a meaning of its own) starts the next line, 0 leaves

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/commandLine.h"
+#include "cli/commandLine.h"
 
 namespace terfld {
 namespace {

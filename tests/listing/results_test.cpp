@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/results.h"
+#include "listing/results.h"
 #include "support/listing_reading.h"
 
 namespace terfld {

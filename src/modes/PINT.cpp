@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "common/areas.h"
-#include "driver/listing.h"
+#include "listing/listing.h"
 #include "modes/modes.h"
-#include "optics/optics.h"
 
 namespace terfld {
 
@@ -78,7 +77,8 @@ struct InverseRoots {
 struct PINT_SAVE {
   std::array<InverseRoots, 3> recent;  // the last three kind-2 segments (a ray has three legs)
   int next = 0;                        // the record the next kind-2 sum fills
-} pint;
+};
+thread_local PINT_SAVE pint;  // per thread, like the shared areas
 
 using Bits = std::array<std::uint64_t, 2>;
 bool sameBits(const cplx& a, const cplx& b) {
