@@ -174,7 +174,7 @@ TEST(PINT, DebugLinesForAZeroProfileValueAndAZeroNode) {
   RUNCOM.M = 1;
   MODES.P0(1) = cplx(-2.5E-4, 4.3E-4);
   F1<cplx, 9> ZLOW;
-  const cplx Z(static_cast<double>(0.005143979F) * 1024.0, 0.0);
+  const cplx Z(XA(1) * 1024.0, 0.0);  // the first node falls on height 0
   ZLOW(1) = Z - 1024.0;
   for (int4 K : {1, 2}) {
     SCOPED_TRACE(K);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,87 @@ TEST(FLATX3, BothTerminalsOnTheGroundGiveNortonsFlatEarthField) {
       // and W's 1e-5 on its sums, stay below it.
       EXPECT_NEAR(r.EDB, nortonField(PSI0, r.D), 0.01) << "d = " << r.D;
     }
+  }
+}
+
+// Regression: sqrt(pi) and 1/sqrt(pi) held to seven digits left an error of
+// 1.26e-7 in F = 1 + TAUP i sqrt(pi) w(TAUP), whose two parts nearly cancel
+// for a large numerical distance. Over sea in horizontal polarisation that
+// error is larger than F itself from about 4 km out: the rows sat 2 to 15
+// dB above Norton's field, on a floor. With both terminals on the ground,
+// both polarisations, sea and land, 0.1 to 10 MHz, from two wavelengths
+// (at least 1 km) to 10 km in steps of 0.25 km, the rows agree with the
+// flat-earth field from libcerf's w wherever the earth's curvature is
+// negligible (below). Where the numerical distance is huge (sea,
+// horizontal) that field falls by 12 dB per doubling of distance, as
+// |F| ~ 1/(2 |TAUP|^2) does.
+//
+// The flat earth lacks the curvature and refraction terms of the series,
+// led by U^3 A(1), A(1) = 3125000 (1250/(i AK)) q'(0): about 3e-3 of F at
+// 10 km and 1 MHz, growing as AK^(1/2) DS^(3/2) (0.16 dB at 10 km and 10
+// MHz over land, a true effect of the round earth). It moves |F| by 1.2 to
+// 1.6 times its own size vertically and by about 2.5 times horizontally,
+// where F is itself the small remainder, of order 1/p, of the flat-earth
+// terms. The rows compared are those where |U^3 A(1)| is at most 1e-3
+// vertically (below 0.014 dB, within 0.02 dB with the printed E14.7 and
+// w's own accuracy) or 4e-3 horizontally (below 0.09 dB, within 0.1 dB).
+// q'(0) comes from the profile written out in the reference.
+double firstCurvatureTerm(double d_km) {
+  const double DS = d_km * 1000.0 / (1.0 + ATMCOM.DEL / 2.0);
+  const double U = 0.0004 * std::sqrt(RUNCOM.AK * DS / 2.0);
+  const cplx q1 = nearzone_reference::profileDerivativeAtGround(1, ATMCOM.DEL, ATMCOM.SC);
+  return U * U * U * 3125000.0 * (1250.0 / RUNCOM.AK) * std::abs(q1);
+}
+
+TEST(FLATX3, GroundWaveOfBothPolarisationsFollowsNortonsField) {
+  struct Case {
+    double FREQ, EPSLON, SIGMA;
+    int4 IPOLRN;
+    const char* source;
+  };
+  const Case cases[] = {
+      {0.1, 70.0, 5.0, 2, "sea, 0.1 MHz, horizontal"},
+      {1.0, 70.0, 5.0, 2, "sea, 1 MHz, horizontal"},
+      {3.0, 70.0, 5.0, 2, "sea, 3 MHz, horizontal"},
+      {10.0, 70.0, 5.0, 2, "sea, 10 MHz, horizontal"},
+      {0.1, 15.0, 0.01, 2, "land, 0.1 MHz, horizontal"},
+      {1.0, 15.0, 0.01, 2, "land, 1 MHz, horizontal"},
+      {3.0, 15.0, 0.01, 2, "land, 3 MHz, horizontal"},
+      {10.0, 15.0, 0.01, 2, "land, 10 MHz, horizontal"},
+      {0.1, 70.0, 5.0, 1, "sea, 0.1 MHz, vertical"},
+      {1.0, 70.0, 5.0, 1, "sea, 1 MHz, vertical"},
+      {3.0, 70.0, 5.0, 1, "sea, 3 MHz, vertical"},
+      {10.0, 70.0, 5.0, 1, "sea, 10 MHz, vertical"},
+      {0.1, 15.0, 0.01, 1, "land, 0.1 MHz, vertical"},
+      {1.0, 15.0, 0.01, 1, "land, 1 MHz, vertical"},
+      {3.0, 15.0, 0.01, 1, "land, 3 MHz, vertical"},
+      {10.0, 15.0, 0.01, 1, "land, 10 MHz, vertical"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const bool horizontal = c.IPOLRN == 2;
+    const double curvatureBound = horizontal ? 4e-3 : 1e-3;
+    const double within = horizontal ? 0.1 : 0.02;  // dB, see above
+    Call call;
+    call.deck = {c.FREQ, c.EPSLON, c.SIGMA, c.IPOLRN, 315.0, 7.35, 1};
+    call.DMIN = std::max(1.0, 2.0 * 0.3 / c.FREQ);
+    call.DSTEP = 0.25;
+    call.DLIM = 10.0;
+    const std::vector<Row> rows = nearZoneRows(run(call));
+    const cplx PSI0 = test::setUpRun(call.deck);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().D, 10.0) << "the series holds to 10 km";
+    int compared = 0;
+    double worstSeen = 0.0, lastD = 0.0;
+    for (const Row& r : rows) {
+      if (firstCurvatureTerm(r.D) > curvatureBound) continue;
+      EXPECT_NEAR(r.EDB, nortonField(PSI0, r.D), within) << "d = " << r.D;
+      ++compared;
+      worstSeen = std::max(worstSeen, std::abs(r.EDB - nortonField(PSI0, r.D)));
+      lastD = r.D;
+    }
+    EXPECT_GE(compared, 5) << "too few rows where the earth is flat enough";
+    std::printf("%s: %d rows to %.2f km, worst %.4f dB\n", c.source, compared, lastD, worstSeen);
   }
 }
 
