@@ -208,6 +208,35 @@ std::string opticsHeader(const char* freq, const char* htt, const char* hrr, con
          blanks(20) + "   KM            DB(UV/M)               DB" + blanks(11) + method;
 }
 
+TEST(WholeProgram, AFieldThatIsNotANumberEndsTheTableWithOneLine) {
+  // Regression: at 1E200 MHz the loss constant overflows and the rows of
+  // geometrical optics and of the flat-earth series printed a loss of
+  // "Inf" (further rows as well). A row that is not a number ends its
+  // table: the header, then one line naming the method and the distance
+  // (hand: 22 blanks, the text, 10 km in F9.2), then the closing line.
+  struct Case {
+    const char* deck;
+    const char* method;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"FREQ 1E200 IG 1\nGO\n", "GEOMETRICAL OPTICS", "the default heights take rays"},
+      {"FREQ 1E200 IG 1 HRR 0 HTT 0\nGO\n", "FLAT-EARTH SERIES", "terminals on the ground"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string out = runProgram(c.deck);
+    const std::string line =
+        blanks(22) + "*** THE " + c.method + " FAILED AT    10.00 KM: THE TABLE ENDS HERE\n";
+    EXPECT_NE(out.find("DB           (" + std::string(c.method[0] == 'G' ? "G" : "F") + ") \n" +
+                       line + "Stop - Program terminated.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Inf"), std::string::npos);
+    EXPECT_EQ(out.find("NaN"), std::string::npos);
+  }
+}
+
 TEST(WholeProgram, ANegligibleFieldGivesNoNearZoneRows) {
   // Regression: when the residue terms were too small (below exp(-500))
   // from DMAX all the way down to DMIN, the residue series gave up with the

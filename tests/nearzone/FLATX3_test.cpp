@@ -85,12 +85,15 @@ std::vector<Row> nearZoneRows(const std::vector<std::string>& lines) {
 // 1 + TAUP i sqrt(pi) w(TAUP) with TAUP = -PSI0 P, P = sqrt(AK DS)(1 - i)/2
 // and DS the distance in metres over 1 + DEL/2; the field 10 log10(|F|^2
 // 8.877E10 / d^2) dB above 1 uV/m.
-double nortonField(const cplx& PSI0, double d) {
+cplx nortonF(const cplx& PSI0, double d) {
   const double DS = d * 1000.0 / (1.0 + ATMCOM.DEL / 2.0);
   const cplx P = std::sqrt(RUNCOM.AK * DS) * cplx(0.5, -0.5);
   const cplx TAUP = -PSI0 * P;
-  const cplx F = 1.0 + TAUP * nearzone_reference::f(TAUP);
-  return 10.0 * std::log10(std::norm(F) * 8.877E10 / (d * d));
+  return 1.0 + TAUP * nearzone_reference::f(TAUP);
+}
+
+double nortonField(const cplx& PSI0, double d) {
+  return 10.0 * std::log10(std::norm(nortonF(PSI0, d)) * 8.877E10 / (d * d));
 }
 
 struct NortonCase {
@@ -208,6 +211,37 @@ TEST(FLATX3, GroundWaveOfBothPolarisationsFollowsNortonsField) {
     }
     EXPECT_GE(compared, 5) << "too few rows where the earth is flat enough";
     std::printf("%s: %d rows to %.2f km, worst %.4f dB\n", c.source, compared, lastD, worstSeen);
+  }
+}
+
+// A row whose field is below 1e-10 of the largest term summed into it is
+// rounding noise and is left out. Terminals on the ground in horizontal
+// polarisation over a ground of 5000 S/m at 1 MHz: F = 1 + h f(TAUP) with
+// both parts of modulus 1 and |F| ~ 1/(2 |p|), 5.3e-10 / d for d in km.
+// The rows at 1 and 3 km (|F| 1.8 times the floor and more) are printed
+// and agree with Norton's field; those at 9, 27 and 30 km (|F| below 0.6
+// of the floor) are left out. Each |F| is at least a factor 1.6 from the
+// floor, far beyond the curvature terms (a few per cent of F here).
+TEST(FLATX3, ARowBelowTheRoundingFloorOfItsTermsIsLeftOut) {
+  Call call;
+  call.deck = {1.0, 70.0, 5000.0, 2, 315.0, 7.35, 0};
+  call.DMIN = 1.0;
+  call.DSTEP = 3.0;
+  call.LOGLIN = 1;
+  call.DLIM = 30.0;
+  const std::vector<Row> rows = resultRows(run(call));
+  const cplx PSI0 = test::setUpRun(call.deck);
+  std::vector<double> want;
+  for (const double d : {1.0, 3.0, 9.0, 27.0, 30.0}) {
+    const double ratio = std::abs(nortonF(PSI0, d)) / 1e-10;
+    ASSERT_TRUE(ratio > 1.6 || ratio < 1.0 / 1.6) << "d = " << d << ": too near the floor";
+    if (ratio > 1.0) want.push_back(d);
+  }
+  ASSERT_EQ(want, (std::vector<double>{1.0, 3.0}));
+  ASSERT_EQ(rows.size(), want.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(rows[k].D, want[k]);
+    EXPECT_NEAR(rows[k].EDB, nortonField(PSI0, rows[k].D), 0.1);  // as in the table above
   }
 }
 
