@@ -39,14 +39,15 @@ bool asymptoticRegion(const cplx& z) {
 //   estimates agreeing while both are off: by up to 1.4e-4 of the sum
 //   (x = 1.68 on the real axis), and by 1.5e-3 at isolated points
 //   such as x = 2.73 (see the cases below).
-// - 2/sqrt(pi) is held as 1.128379 and 1/sqrt(pi) as 0.5641896: 1.5e-7.
+// - 2/sqrt(pi) and 1/sqrt(pi) are held at full precision: rounding alone,
+//   1e-14 of w (held as 1.128379 and 0.5641896 they cost 1.5e-7).
 // - The asymptotic branch adds exp(-z^2) in full where |XY| < 0.25 and not
 //   at all above, while the exact w switches it on smoothly across the real
 //   axis: up to 2 |exp(-z^2)| there (tiny once |X| > 3.1, where it applies).
 double tolerance(const cplx& z, const cplx& w, double stall = 2e-4) {
   const cplx e = std::exp(-z * z);
   const bool big = std::abs(z.real()) > std::abs(z.imag());
-  if (!asymptoticRegion(z)) return (big ? stall : 1e-5) * std::abs(w - e) + 3e-7 * std::abs(w);
+  if (!asymptoticRegion(z)) return (big ? stall : 1e-5) * std::abs(w - e) + 1e-14 * std::abs(w);
   return 3e-5 * std::abs(w) + (big ? 2.0 * std::abs(e) : 0.0);
 }
 
