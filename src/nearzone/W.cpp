@@ -133,9 +133,9 @@ bool farFromOrigin(const double X, const double Y) {
 // a relative squared difference of 1.0E-10 (single-precision 1.0E-10 in the
 // series). w(0) is exactly (1, 0). Accuracy: 2/sqrt(pi) and 1/sqrt(pi) are
 // held at full precision (at seven digits they cost 1.5e-7, more than the
-// whole near-zone field over sea in horizontal polarisation, where 1 +
-// i sqrt(pi) TAUP w(TAUP) nearly cancels); the series stop with the part w - exp(-z^2)
-// good to about 1e-5, which near the imaginary axis below 2.5i is hundreds
+// whole near-zone field over sea in horizontal polarisation, where
+// 1 + i sqrt(pi) TAUP w(TAUP) nearly cancels); the series stop with the
+// part w - exp(-z^2) good to about 1e-5, which near the imaginary axis below 2.5i is hundreds
 // of times |w| (6.8e-3 relative at 2.454i); the remainder estimate of the
 // series for |X| > |Y| can settle early (1.5e-3 at z = 2.73); elsewhere w is
 // good to 1e-7 .. 1e-5. Forty terms without agreement (a NaN, or |z| so

@@ -29,7 +29,9 @@ TEST_F(ResultRows, PrintsTheTableRowWithoutASink) {
   const std::string want =
       blanks(22) + "  10.00" + blanks(7) + "  75.30" + blanks(14) + " 120.46" + "\n";
   const std::string bytes =
-      test::captureListing([] { EXPECT_TRUE(printResultRow(ResultMethod::residue, 10.0, 75.3, 120.456)); });
+      test::captureListing([] {
+        EXPECT_TRUE(printResultRow(ResultMethod::residue, 10.0, 75.3, 120.456));
+      });
   EXPECT_EQ(bytes, want);
 }
 

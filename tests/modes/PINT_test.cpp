@@ -75,7 +75,8 @@ TEST(PINT, GaussJacobiRulesAreExactUpToDegree31) {
     double a;
     const char* source;
   };
-  const Rule rules[] = {{XA, WA, 0.5, "weight (1 - t)^(1/2)"}, {XB, WB, -0.5, "weight (1 - t)^(-1/2)"}};
+  const Rule rules[] = {{XA, WA, 0.5, "weight (1 - t)^(1/2)"},
+                        {XB, WB, -0.5, "weight (1 - t)^(-1/2)"}};
   for (const Rule& r : rules) {
     SCOPED_TRACE(r.source);
     for (int k = 0; k <= 31; ++k) {
