@@ -78,9 +78,10 @@ void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
 // LOGLIN other than 0 and 1; FREQ not above 0; EPSLON below 1; SIGMA below 0;
 // a DSTEP that does not advance the distance (not above 0 for arithmetic
 // steps, not above 1 for geometric ones); DMAX below DMIN as raised to two
-// wavelengths or beyond the antipode; ANS below 0; HSCALE not above 0; an atmosphere whose earth-
-// radius factor is infinite (1 + DEL (1 - SC) exactly 0 with the constants
-// of PROF, or, for vertical polarisation, with the DEL that MODIFY forms);
+// wavelengths or beyond the antipode; ANS below 0; HSCALE not above 0; an
+// atmosphere whose earth-radius factor is infinite (1 + DEL (1 - SC)
+// exactly 0 with the constants of PROF, or, for vertical polarisation, with
+// the DEL that MODIFY forms);
 // a negative receiver or transmitter height; and any value that is not a
 // finite number. Not refused: an IPOLRN other than 1 and 2 (treated as
 // horizontal), a ducting atmosphere with 1 + DEL (1 - SC) < 0, JR or JT 0.
