@@ -1,22 +1,41 @@
 #!/usr/bin/env bash
-# Times the five benchmark decks as whole processes (deck on standard input,
-# listing thrown away): the median, fastest and slowest of 5 runs after one
-# warm-up run, against the target of each case. Then the in-process
-# benchmarks, with the profile-term counts of the mode set-up and of the
-# elevated terminals. Usage: bench/run.sh BUILD_DIR (holding terfld and
-# bench/terfld_bench, built Release).
+# Times the benchmark decks as whole processes (deck on standard input,
+# listing thrown away), beside the same decks run by the program as it stood
+# at the base commit, built here from the repository's history: for each
+# case the median of 5 runs after one warm-up run of both programs, the
+# ratio of the medians, and the instructions of one run of each (valgrind's
+# callgrind, which does not depend on the load of the machine). Then the
+# in-process benchmarks, with the profile-term counts of the mode set-up
+# and of the elevated terminals. Usage: bench/run.sh BUILD_DIR (holding
+# terfld and bench/terfld_bench, built Release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 exe=$build/terfld
 runs=5
+base_commit=840f7b9
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 # hyperfine (Debian's package) when it can be had; otherwise a timing loop.
 if ! command -v hyperfine >/dev/null 2>&1; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends hyperfine \
     >/dev/null 2>&1 || echo "hyperfine not available: timing with a shell loop" >&2
+fi
+
+# The base program, built once from the commit's own sources.
+base_exe=""
+if git rev-parse --verify -q "$base_commit^{commit}" >/dev/null; then
+  base_src=$build/base-src
+  if [ ! -x "$build/base/terfld" ]; then
+    rm -rf "$base_src" && mkdir -p "$base_src"
+    git archive "$base_commit" | tar -x -C "$base_src"
+    cmake -S "$base_src" -B "$build/base" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build/base" -j "$(nproc)" --target terfld >/dev/null
+  fi
+  base_exe=$build/base/terfld
+else
+  echo "commit $base_commit is not in this repository: no comparison with it" >&2
 fi
 
 # Median, minimum and maximum of the run times of a deck, in seconds.
@@ -24,22 +43,22 @@ fi
 # this nears the precision of the subtraction; the warning is not shown); the
 # loop includes it.
 times_of() {
-  local deck=$1
+  local program=$1 deck=$2
   if command -v hyperfine >/dev/null 2>&1; then
     local csv
     csv=$(mktemp)
-    hyperfine --style none --warmup 1 --runs $runs --export-csv "$csv" "$exe < $deck" \
+    hyperfine --style none --warmup 1 --runs $runs --export-csv "$csv" "$program < $deck" \
       >/dev/null 2>&1
     # columns: command, mean, stddev, median, user, system, min, max
     awk -F, 'NR == 2 {print $4, $7, $8}' "$csv"
     rm -f "$csv"
   else
-    "$exe" < "$deck" >/dev/null
+    "$program" < "$deck" >/dev/null
     local t=()
     for _ in $(seq $runs); do
       local start end
       start=$(date +%s%N)
-      "$exe" < "$deck" >/dev/null
+      "$program" < "$deck" >/dev/null
       end=$(date +%s%N)
       t+=("$(( (end - start) / 1000 ))")
     done
@@ -48,24 +67,51 @@ times_of() {
   fi
 }
 
+# The instructions of one whole run of a deck.
+instructions_of() {
+  local program=$1 deck=$2
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" < "$deck" 2>&1 >/dev/null |
+    awk '/Collected :/ {print $4}'
+}
+
+# case, deck, and what it must meet: a time (s), a ratio to the base (x), or nothing.
 cases=(
-  "1 default      0.010"
-  "2 mode_setup   -"
-  "3 curve_family 0.300"
-  "4 height_grid  0.300"
-  "5 elevated     3.000"
+  "1 default                0.010"
+  "2 mode_setup             -"
+  "3 curve_family           0.300"
+  "4 height_grid            0.300"
+  "5 elevated               3.000"
+  "6 grid_land_v_linear     3.5x"
+  "7 grid_land_v_geometric  3.5x"
+  "8 grid_sea_v_geometric   3.5x"
+  "9 grid_land_h_geometric  3.5x"
+  "10 stop                  0.001"
 )
-echo "terfld, whole process, median of $runs runs ($(nproc) cores, $(date +%Y-%m-%d))"
-printf '%-4s %-14s %10s %10s %10s %9s  %s\n' case deck median min max target ""
+echo "terfld, whole process, median of $runs runs ($(nproc) cores, $(date +%Y-%m-%d));"
+echo "base: the program of commit $base_commit, measured in the same run"
+printf '%-4s %-22s %10s %10s %10s %10s %7s %15s %15s  %s\n' case deck median min max \
+  "base" ratio instructions "base instr." target
 for c in "${cases[@]}"; do
   read -r n name target <<<"$c"
-  read -r median min max < <(times_of "bench/decks/$name.deck")
-  verdict=""
-  if [ "$target" != "-" ]; then
-    verdict=$(awk -v m="$median" -v t="$target" 'BEGIN {print (m < t ? "met" : "MISSED")}')
+  deck=bench/decks/$name.deck
+  read -r median min max < <(times_of "$exe" "$deck")
+  instr=$(instructions_of "$exe" "$deck")
+  base_median=- ratio=- base_instr=-
+  if [ -n "$base_exe" ]; then
+    read -r base_time _ _ < <(times_of "$base_exe" "$deck")
+    base_median=$(awk -v b="$base_time" 'BEGIN {printf "%.4fs", b}')
+    base_instr=$(instructions_of "$base_exe" "$deck")
+    ratio=$(awk -v b="$base_time" -v m="$median" 'BEGIN {printf "%.2f", b / m}')
   fi
-  printf '%-4s %-14s %9.4fs %9.4fs %9.4fs %9s  %s\n' "$n" "$name" "$median" "$min" "$max" \
-    "${target/#-/}" "$verdict"
+  verdict=""
+  case $target in
+    -) ;;
+    *x) [ "$ratio" != - ] && verdict=$(awk -v r="$ratio" -v t="${target%x}" \
+          'BEGIN {print (r >= t ? "met" : "MISSED")}') ;;
+    *) verdict=$(awk -v m="$median" -v t="$target" 'BEGIN {print (m < t ? "met" : "MISSED")}') ;;
+  esac
+  printf '%-4s %-22s %9.4fs %9.4fs %9.4fs %10s %7s %15s %15s  %s %s\n' "$n" "$name" "$median" \
+    "$min" "$max" "$base_median" "$ratio" "$instr" "$base_instr" "${target/#-/}" "$verdict"
 done
 
 echo
