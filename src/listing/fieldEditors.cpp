@@ -8,8 +8,11 @@
 #include "listing/fieldEditors.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -20,9 +23,9 @@ namespace listing_detail {
 namespace {
 
 // A double as 16 significant decimal digits: the value correctly rounded to
-// 16 digits (as %.15e gives them), read as 0.d1d2...d16 times 10 to the power
-// exponent. A double carries no more than that, so a field that asks for
-// more digits prints zeros beyond the 16th.
+// 16 digits (as %.15e gives them, an exact tie to the even digit), read as
+// 0.d1d2...d16 times 10 to the power exponent. A double carries no more than
+// that, so a field that asks for more digits prints zeros beyond the 16th.
 struct Decimal {
   bool negative = false;  // below zero; a negative zero counts as zero
   bool zero = true;
@@ -30,17 +33,102 @@ struct Decimal {
   int exponent = 0;       // 0 for zero; 1 for 1 <= |x| < 10, 0 for 0.1 <= |x| < 1
 };
 
-Decimal decimalDigits(double x) {
-  Decimal dec;
-  if (x == 0.0) return dec;
+__extension__ typedef unsigned __int128 Wide;  // g++ and clang on 64-bit targets
+
+constexpr std::uint64_t kTenTo15 = 1000000000000000ULL;
+constexpr std::uint64_t kTenTo16 = 10 * kTenTo15;
+
+constexpr std::array<Wide, 23> kPowersOfTen = [] {
+  std::array<Wide, 23> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+// |x| = m 2^e exactly, m below 2^53, by its bits; false for a subnormal.
+bool binaryParts(double x, std::uint64_t& m, int& e) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0) return false;
+  m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  e = biased - 1075;
+  return true;
+}
+
+// m 2^e 10^k split exactly, in 128-bit integers, into its integer part and
+// the place of its fraction against one half; not exact when the product
+// leaves that range (k outside the table, a shift of 128 bits or more, an
+// integer part of 2^64 or more).
+struct Scaled {
+  bool exact = false;
+  std::uint64_t whole = 0;
+  int vsHalf = 0;  // fraction below (-1), at (0) or above (+1) one half
+};
+
+Scaled scaleExactly(std::uint64_t m, int e, int k) {
+  if (k < 0 || k >= static_cast<int>(kPowersOfTen.size())) return {};
+  const Wide N = Wide{m} * kPowersOfTen[static_cast<std::size_t>(k)];  // below 2^53 10^22 < 2^127
+  if (e >= 0) {
+    // An integer of 2^52 or more has 16 digits or more: only k = 0 and
+    // m 2^e below 2^54 can stand below 10^16.
+    if (k != 0 || e > 1) return {};
+    return {true, m << e, -1};
+  }
+  const int shift = -e;
+  if (shift >= 128) return {};
+  const Wide whole = N >> shift;
+  if ((whole >> 64) != 0) return {};
+  const Wide fraction = N - (whole << shift);
+  const Wide half = Wide{1} << (shift - 1);
+  return {true, static_cast<std::uint64_t>(whole), fraction < half ? -1 : (fraction == half ? 0 : 1)};
+}
+
+// The 16-digit integer D (10^15 <= D < 10^16) and the exponent n with
+// |x| = 0.D x 10^n after rounding, formed exactly in integers: D is
+// |x| 10^(16-n) rounded to the nearest integer, a tie to the even one. The
+// decimal exponent is first taken from the binary one (floor(p log10 2) + 1
+// for 2^p <= |x| < 2^(p+1), with 78913 / 2^18 for log10 2), which is one
+// too small at most; a carry to 10^16 moves it up by one. False where
+// 10^(16-n) leaves the table (|x| below about 1e-7 or from about 1e16 on)
+// or |x| is subnormal: the standard conversion serves there.
+bool sixteenDigits(double a, std::uint64_t& D, int& n) {
+  std::uint64_t m;
+  int e;
+  if (!binaryParts(a, m, e)) return false;
+  const int p = e + 52;
+  n = ((p * 78913) >> 18) + 1;
+  Scaled s = scaleExactly(m, e, 16 - n);
+  if (s.exact && s.whole >= kTenTo16) {
+    ++n;
+    s = scaleExactly(m, e, 16 - n);
+  }
+  if (!s.exact || s.whole < kTenTo15 || s.whole >= kTenTo16) return false;
+  D = s.whole;
+  if (s.vsHalf > 0 || (s.vsHalf == 0 && (D & 1) != 0)) ++D;
+  if (D == kTenTo16) {
+    D = kTenTo15;
+    ++n;
+  }
+  return true;
+}
+
+// The digits of D, most significant first.
+void writeDigits(std::uint64_t D, char (&digit)[16]) {
+  for (int i = 15; i >= 0; --i) {
+    digit[i] = static_cast<char>('0' + D % 10);
+    D /= 10;
+  }
+}
+
+// The standard library's correctly rounded conversion, for the values out of
+// the exact integer range.
+void standardDigits(double x, Decimal& dec) {
   char text[32];
   const char* end =
       std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 15).ptr;
   // text is [-]d.ddddddddddddddde(+|-)xx[x]
   const char* p = text;
-  dec.negative = *p == '-';
-  if (dec.negative) ++p;
-  dec.zero = false;
+  if (*p == '-') ++p;
   dec.digit[0] = *p++;
   ++p;  // the point
   for (int i = 1; i < 16; ++i) dec.digit[i] = *p++;
@@ -49,6 +137,21 @@ Decimal decimalDigits(double x) {
   int power = 0;
   std::from_chars(p, end, power);
   dec.exponent = power + 1;
+}
+
+Decimal decimalDigits(double x) {
+  Decimal dec;
+  if (x == 0.0) return dec;
+  dec.negative = x < 0.0;
+  dec.zero = false;
+  std::uint64_t D;
+  int n;
+  if (sixteenDigits(std::fabs(x), D, n)) {
+    writeDigits(D, dec.digit);
+    dec.exponent = n;
+  } else {
+    standardDigits(x, dec);
+  }
   return dec;
 }
 
