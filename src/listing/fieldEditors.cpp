@@ -112,11 +112,22 @@ bool sixteenDigits(double a, std::uint64_t& D, int& n) {
   return true;
 }
 
-// The digits of D, most significant first.
+// The digits of D, most significant first: two halves of eight digits, each
+// taken two digits at a time.
 void writeDigits(std::uint64_t D, char (&digit)[16]) {
-  for (int i = 15; i >= 0; --i) {
-    digit[i] = static_cast<char>('0' + D % 10);
-    D /= 10;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::uint32_t half[2] = {static_cast<std::uint32_t>(D / 100000000),
+                           static_cast<std::uint32_t>(D % 100000000)};
+  for (int h = 0; h < 2; ++h) {
+    for (int i = 3; i >= 0; --i) {
+      const std::uint32_t pair = half[h] % 100;
+      half[h] /= 100;
+      digit[8 * h + 2 * i] = kPairs[2 * pair];
+      digit[8 * h + 2 * i + 1] = kPairs[2 * pair + 1];
+    }
   }
 }
 
@@ -205,6 +216,14 @@ void appendNonFinite(std::string& out, double x, int w) {
   appendRight(out, std::isnan(x) ? "NaN" : (x < 0 ? "-Inf" : "Inf"), w);
 }
 
+// w columns at the end of out, blank; the field's text is written into
+// them from the right.
+char* blankField(std::string& out, int w) {
+  const std::size_t at = out.size();
+  out.append(static_cast<std::size_t>(w), ' ');
+  return out.data() + at;
+}
+
 // Fw.d of dec times 10^k. The sign stays when the digit that decides the
 // rounding is one of the value's own digits, even when the value rounds to
 // zero (-0.001 in F7.2 is -.00); it goes when not one significant digit
@@ -218,12 +237,12 @@ void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
   const bool zeroBeforePoint = intDigits == 0 && d == 0;  // else no digit at all
   const int width = minus + intDigits + zeroBeforePoint + 1 + d;
   if (width > w) return appendStars(out, w);
-  out.append(static_cast<std::size_t>(w - width), ' ');
-  if (minus) out += '-';
-  for (int i = 0; i < intDigits; ++i) out += kept.at(i);
-  if (zeroBeforePoint) out += '0';
-  out += '.';
-  for (int j = 0; j < d; ++j) out += kept.at(pointAt + j);
+  char* p = blankField(out, w) + (w - width);
+  if (minus) *p++ = '-';
+  for (int i = 0; i < intDigits; ++i) *p++ = kept.at(i);
+  if (zeroBeforePoint) *p++ = '0';
+  *p++ = '.';
+  for (int j = 0; j < d; ++j) *p++ = kept.at(pointAt + j);
 }
 
 // Ew.d (or Dw.d) of dec under scale factor k: k > 0 puts k digits before the
@@ -259,17 +278,17 @@ void exponentForm(std::string& out, const Decimal& dec, int w, int d, int k, cha
   const bool minus = dec.negative;
   const int width = minus + before + 1 + after + expLen;
   if (width > w) return appendStars(out, w);
-  out.append(static_cast<std::size_t>(w - width), ' ');
-  if (minus) out += '-';
-  for (int i = 0; i < before; ++i) out += kept.at(i);
-  out += '.';
+  char* p = blankField(out, w) + (w - width);
+  if (minus) *p++ = '-';
+  for (int i = 0; i < before; ++i) *p++ = kept.at(i);
+  *p++ = '.';
   if (k > 0) {
-    for (int i = k; i < significant; ++i) out += kept.at(i);
+    for (int i = k; i < significant; ++i) *p++ = kept.at(i);
   } else {
-    out.append(static_cast<std::size_t>(-k), '0');
-    for (int i = 0; i < significant; ++i) out += kept.at(i);
+    for (int i = 0; i < -k; ++i) *p++ = '0';
+    for (int i = 0; i < significant; ++i) *p++ = kept.at(i);
   }
-  out.append(expText, static_cast<std::size_t>(expLen));
+  for (int i = 0; i < expLen; ++i) *p++ = expText[i];
 }
 
 }  // namespace
