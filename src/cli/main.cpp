@@ -136,6 +136,9 @@ bool finishChart(const std::vector<ResultRow>& rows, OutputFile& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Nothing here writes standard output through C stdio, so the streams keep
+  // buffers of their own instead of handing every record to the C library.
+  std::ios_base::sync_with_stdio(false);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine command = parseCommandLine(args);
   switch (command.action) {

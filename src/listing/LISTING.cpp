@@ -32,23 +32,27 @@ thread_local LISTING_SAVE listing;  // per thread, like the shared areas
 // one empty line first, 1 starts a new page, + returns over the current line.
 // A line is ended only when the next record comes, so the first record of
 // the program starts with nothing to end: "0" then gives a single empty line.
-void emitRecord(std::string_view record) {
+// The bytes before the text take the place of the control character where
+// they are one byte or none, so that most records go out in one piece; the
+// record is spent.
+void emitRecord(std::string& record) {
   if (record.empty()) record = " ";  // an empty record is an empty line
-  std::ostream& out = *listing.out;
+  std::streambuf& out = *listing.out->rdbuf();
+  std::string_view before;
   switch (record[0]) {
-    case '0':
-      out << (listing.lineOpen ? "\n\n" : "\n");
-      break;
-    case '1':
-      out << "\n\f";
-      break;
-    case '+':
-      out << '\r';
-      break;
-    default:
-      if (listing.lineOpen) out << '\n';
+    case '0': before = listing.lineOpen ? "\n\n" : "\n"; break;
+    case '1': before = "\n\f"; break;
+    case '+': before = "\r"; break;
+    default: before = listing.lineOpen ? "\n" : "";
   }
-  out.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
+  std::size_t from = 1;
+  if (before.size() == 1) {
+    record[0] = before[0];
+    from = 0;
+  } else if (before.size() == 2) {
+    out.sputn(before.data(), 2);
+  }
+  out.sputn(record.data() + from, static_cast<std::streamsize>(record.size() - from));
   listing.lineOpen = true;
 }
 

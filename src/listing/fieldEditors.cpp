@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "listing/listing.h"
@@ -112,23 +113,27 @@ bool sixteenDigits(double a, std::uint64_t& D, int& n) {
   return true;
 }
 
-// The digits of D, most significant first: two halves of eight digits, each
-// taken two digits at a time.
+// The digits of D, most significant first, two at a time from a table.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void writeTwo(std::uint32_t v, char* out) { std::memcpy(out, kDigitPairs + 2 * v, 2); }
+
+void writeFour(std::uint32_t v, char* out) {
+  writeTwo(v / 100, out);
+  writeTwo(v % 100, out + 2);
+}
+
+void writeEight(std::uint32_t v, char* out) {
+  writeFour(v / 10000, out);
+  writeFour(v % 10000, out + 4);
+}
+
 void writeDigits(std::uint64_t D, char (&digit)[16]) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  std::uint32_t half[2] = {static_cast<std::uint32_t>(D / 100000000),
-                           static_cast<std::uint32_t>(D % 100000000)};
-  for (int h = 0; h < 2; ++h) {
-    for (int i = 3; i >= 0; --i) {
-      const std::uint32_t pair = half[h] % 100;
-      half[h] /= 100;
-      digit[8 * h + 2 * i] = kPairs[2 * pair];
-      digit[8 * h + 2 * i + 1] = kPairs[2 * pair + 1];
-    }
-  }
+  writeEight(static_cast<std::uint32_t>(D / 100000000), digit);
+  writeEight(static_cast<std::uint32_t>(D % 100000000), digit + 8);
 }
 
 // The standard library's correctly rounded conversion, for the values out of
