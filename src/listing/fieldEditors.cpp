@@ -30,7 +30,7 @@ namespace {
 struct Decimal {
   bool negative = false;  // below zero; a negative zero counts as zero
   bool zero = true;
-  char digit[16] = {};    // d1 is not '0' unless the value is zero
+  std::uint64_t D = 0;    // d1..d16 as one integer, 10^15 <= D < 10^16 unless zero
   int exponent = 0;       // 0 for zero; 1 for 1 <= |x| < 10, 0 for 0.1 <= |x| < 1
 };
 
@@ -145,9 +145,9 @@ void standardDigits(double x, Decimal& dec) {
   // text is [-]d.ddddddddddddddde(+|-)xx[x]
   const char* p = text;
   if (*p == '-') ++p;
-  dec.digit[0] = *p++;
+  dec.D = static_cast<std::uint64_t>(*p++ - '0');
   ++p;  // the point
-  for (int i = 1; i < 16; ++i) dec.digit[i] = *p++;
+  for (int i = 1; i < 16; ++i) dec.D = 10 * dec.D + static_cast<std::uint64_t>(*p++ - '0');
   ++p;  // the letter e
   if (*p == '+') ++p;
   int power = 0;
@@ -160,14 +160,7 @@ Decimal decimalDigits(double x) {
   if (x == 0.0) return dec;
   dec.negative = x < 0.0;
   dec.zero = false;
-  std::uint64_t D;
-  int n;
-  if (sixteenDigits(std::fabs(x), D, n)) {
-    writeDigits(D, dec.digit);
-    dec.exponent = n;
-  } else {
-    standardDigits(x, dec);
-  }
+  if (!sixteenDigits(std::fabs(x), dec.D, dec.exponent)) standardDigits(x, dec);
   return dec;
 }
 
@@ -188,10 +181,12 @@ Kept keepDigits(const Decimal& dec, int n) {
   Kept kept;
   kept.exponent = dec.exponent;
   if (dec.zero || n < 0) return kept;
+  char digit[16];
+  writeDigits(dec.D, digit);
   kept.stored = std::min(n, 16);
-  std::copy_n(dec.digit, kept.stored, kept.digit);
+  std::copy_n(digit, kept.stored, kept.digit);
   kept.zero = n == 0;
-  if (n < 16 && dec.digit[n] >= '5') {
+  if (n < 16 && digit[n] >= '5') {
     int i = kept.stored - 1;
     while (i >= 0 && kept.digit[i] == '9') kept.digit[i--] = '0';
     if (i >= 0) {
@@ -229,11 +224,8 @@ char* blankField(std::string& out, int w) {
   return out.data() + at;
 }
 
-// Fw.d of dec times 10^k. The sign stays when the digit that decides the
-// rounding is one of the value's own digits, even when the value rounds to
-// zero (-0.001 in F7.2 is -.00); it goes when not one significant digit
-// reaches that far (-0.0001 in F7.2 is .00).
-void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
+// Fw.d of dec times 10^k (see fixedForm), digit by digit.
+void fixedFormByDigits(std::string& out, const Decimal& dec, int w, int d, int k) {
   const int reach = dec.exponent + k + d;  // the value's digits at or above 10^-d
   const Kept kept = keepDigits(dec, reach);
   const bool minus = dec.negative && reach >= 0;
@@ -248,6 +240,56 @@ void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
   if (zeroBeforePoint) *p++ = '0';
   *p++ = '.';
   for (int j = 0; j < d; ++j) *p++ = kept.at(pointAt + j);
+}
+
+constexpr std::array<std::uint64_t, 17> kTens = [] {
+  std::array<std::uint64_t, 17> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+int digitCount(std::uint64_t v) {
+  int count = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++count;
+  }
+  return count;
+}
+
+// The leading n digits of the 16 (0 <= n <= 16) as one integer, rounded on
+// the digit after them: what keepDigits keeps, carry included.
+std::uint64_t keptInteger(const Decimal& dec, int n) {
+  const std::uint64_t unit = kTens[static_cast<std::size_t>(16 - n)];
+  std::uint64_t kept = dec.D / unit;
+  if (n < 16 && dec.D % unit >= 5 * (unit / 10)) ++kept;
+  return kept;
+}
+
+// Fw.d of dec times 10^k. The sign stays when the digit that decides the
+// rounding is one of the value's own digits, even when the value rounds to
+// zero (-0.001 in F7.2 is -.00); it goes when not one significant digit
+// reaches that far (-0.0001 in F7.2 is .00). Where the rounding place lies
+// within the 16 digits (the tables' fields), the field is written from the
+// kept digits as one integer V, the value in units of 10^-d; otherwise digit
+// by digit.
+void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
+  const int reach = dec.exponent + k + d;  // the value's digits at or above 10^-d
+  if (dec.zero || reach < 0 || reach > 16) return fixedFormByDigits(out, dec, w, d, k);
+  std::uint64_t V = keptInteger(dec, reach);
+  const std::uint64_t whole = d < 17 ? V / kTens[static_cast<std::size_t>(d)] : 0;
+  const int intDigits = whole == 0 ? 0 : digitCount(whole);
+  const bool minus = dec.negative;
+  const bool zeroBeforePoint = intDigits == 0 && d == 0;  // else no digit at all
+  const int width = minus + intDigits + zeroBeforePoint + 1 + d;
+  if (width > w) return appendStars(out, w);
+  char* p = blankField(out, w) + w;
+  for (int j = 0; j < d; ++j, V /= 10) *--p = static_cast<char>('0' + V % 10);
+  *--p = '.';
+  if (zeroBeforePoint) *--p = '0';
+  for (int j = 0; j < intDigits; ++j, V /= 10) *--p = static_cast<char>('0' + V % 10);
+  if (minus) *--p = '-';
 }
 
 // Ew.d (or Dw.d) of dec under scale factor k: k > 0 puts k digits before the

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -121,6 +122,72 @@ TEST(EditE, ScaleFactorThatLeavesNoDigitIsALayoutFault) {
   EXPECT_THROW(editE(1.0, 12, 2, 4, 'E'), std::logic_error);   // k > d + 1
   EXPECT_THROW(editE(1.0, 12, 2, -2, 'E'), std::logic_error);  // d + k digits = 0
   EXPECT_THROW(editE(1.0, 8, 0, 0, 'E'), std::logic_error);    // E8.0 has no digit
+}
+
+// Fw.d of x by the field rules on the decimal string of its 16 digits (from
+// the standard library's correctly rounded conversion): the digit after the
+// d-th decimal rounds the magnitude up from 5, no zero before the point
+// unless there is no digit at all, a minus sign while the leading digit
+// reaches the rounding place (10^-(d+1)), asterisks when it does not fit.
+std::string fixedByRules(double x, int w, int d) {
+  char text[40];
+  const char* end = std::to_chars(text, text + sizeof text, std::fabs(x),
+                                  std::chars_format::scientific, 15).ptr;
+  const std::string s(static_cast<const char*>(text), end);
+  const std::string digits = s.substr(0, 1) + s.substr(2, 15);
+  const int lead = std::stoi(s.substr(s.find('e') + 1));  // place of the first digit: 10^lead
+  // The digits from 10^max(lead, 0) down to 10^-(d+1), zeros where the value has none.
+  std::string number;
+  for (int place = std::max(lead, 0); place >= -(d + 1); --place) {
+    const int i = lead - place;
+    number += i >= 0 && i < 16 ? digits[static_cast<std::size_t>(i)] : '0';
+  }
+  const bool up = number.back() >= '5';
+  number.pop_back();
+  for (std::size_t i = number.size(); up && i-- > 0;) {
+    if (number[i] == '9') {
+      number[i] = '0';
+      if (i == 0) number.insert(0, "1");
+    } else {
+      ++number[i];
+      break;
+    }
+  }
+  std::string whole = number.substr(0, number.size() - static_cast<std::size_t>(d));
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.empty() && d == 0) whole = "0";
+  const bool minus = x < 0 && lead >= -(d + 1);
+  const std::string field = (minus ? "-" : "") + whole + "." + number.substr(number.size() - d);
+  return field.size() > static_cast<std::size_t>(w) ? std::string(w, '*')
+                                                    : std::string(w - field.size(), ' ') + field;
+}
+
+TEST(EditF, AgreesWithTheDigitRulesOverTheTablesRange) {
+  // The fields of the tables are written from the kept digits as one
+  // integer; here against the rules applied to the digit string, for values
+  // from 1e-9 to 1e9 of both signs, halves and near-halves of the last
+  // decimal (2.675, x.xx5, ...), carries through nines and overflowing widths.
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> decades(-9.0, 9.0);
+  std::uniform_int_distribution<int> cents(0, 2000000);
+  std::vector<double> values;
+  for (int i = 0; i < 100000; ++i) {
+    values.push_back(std::pow(10.0, decades(random)));
+    values.push_back(cents(random) / 200.0);  // ends in 5 at the third decimal half the time
+    values.push_back(cents(random) / 2000.0);
+    values.push_back(999.995 + cents(random) * 1e-9);
+  }
+  int wrong = 0;
+  for (const double v : values) {
+    for (const double x : {v, -v}) {
+      for (const int d : {0, 1, 2, 3, 5, 7}) {
+        const std::string want = fixedByRules(x, 12, d);
+        if (editF(x, 12, d, 0) != want && ++wrong <= 5)
+          ADD_FAILURE() << "x = " << x << " F12." << d << ": " << editF(x, 12, d, 0) << " against " << want;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // The 16 digits of x as 1PE23.15 shows them, from the standard library's
