@@ -37,13 +37,14 @@ thread_local LISTING_SAVE listing;  // per thread, like the shared areas
 // record is spent.
 void emitRecord(std::string& record) {
   if (record.empty()) record = " ";  // an empty record is an empty line
-  std::streambuf& out = *listing.out->rdbuf();
+  LISTING_SAVE& L = listing;
+  std::streambuf& out = *L.out->rdbuf();
   std::string_view before;
   switch (record[0]) {
-    case '0': before = listing.lineOpen ? "\n\n" : "\n"; break;
+    case '0': before = L.lineOpen ? "\n\n" : "\n"; break;
     case '1': before = "\n\f"; break;
     case '+': before = "\r"; break;
-    default: before = listing.lineOpen ? "\n" : "";
+    default: before = L.lineOpen ? "\n" : "";
   }
   std::size_t from = 1;
   if (before.size() == 1) {
@@ -53,7 +54,7 @@ void emitRecord(std::string& record) {
     out.sputn(before.data(), 2);
   }
   out.sputn(record.data() + from, static_cast<std::streamsize>(record.size() - from));
-  listing.lineOpen = true;
+  L.lineOpen = true;
 }
 
 std::string describe(const Value& v) {
@@ -99,8 +100,9 @@ class ValueCursor {
   bool imaginaryNext_ = false;
 };
 
-// Edits the next value in the field and appends it to the record.
-void editField(const Layout& layout, const Layout::Item& field, int k, ValueCursor& values) {
+// Edits the next value in the field and appends it to the record out.
+void editField(const Layout& layout, const Layout::Item& field, int k, ValueCursor& values,
+               std::string& out) {
   const Value& v = values.current();
   const bool numeric = v.kind == Value::Kind::Real || v.kind == Value::Kind::Complex;
   const bool fits = field.edit == 'I' ? v.kind == Value::Kind::Integer
@@ -111,7 +113,6 @@ void editField(const Layout& layout, const Layout::Item& field, int k, ValueCurs
     if (field.edit != 'I' && field.edit != 'A') name += "." + std::to_string(field.d);
     misuse(layout, describe(v) + " value for the field " + name);
   }
-  std::string& out = listing.record;
   switch (field.edit) {
     case 'I':
       listing_detail::appendI(out, v.i, field.w);
@@ -136,20 +137,21 @@ void editField(const Layout& layout, const Layout::Item& field, int k, ValueCurs
 // record, so blanks at its very end are never written.
 class RecordBuilder {
  public:
-  RecordBuilder() { listing.record.clear(); }
+  explicit RecordBuilder(std::string& record) : record_(record) { record_.clear(); }
   std::string& text() {
-    listing.record.append(static_cast<std::size_t>(pendingBlanks_), ' ');
+    if (pendingBlanks_ > 0) record_.append(static_cast<std::size_t>(pendingBlanks_), ' ');
     pendingBlanks_ = 0;
-    return listing.record;
+    return record_;
   }
   void blanks(int n) { pendingBlanks_ += n; }
   void end() {
-    emitRecord(listing.record);
-    listing.record.clear();
+    emitRecord(record_);
+    record_.clear();
     pendingBlanks_ = 0;
   }
 
  private:
+  std::string& record_;
   int pendingBlanks_ = 0;
 };
 
@@ -162,12 +164,14 @@ class RecordBuilder {
 // slashes and blanks up to there are still written. The scale factor holds
 // from its kP to the end of the print, across records.
 void writeValues(const Layout& layout, const Values& values) {
-  if (listing.discarded) return;
+  LISTING_SAVE& L = listing;
+  if (L.discarded) return;
   const std::vector<Layout::Item>& items = layout.items();
   const int count = static_cast<int>(items.size());
   ValueCursor next(values);
-  RecordBuilder record;
-  listing.groups.clear();
+  RecordBuilder record(L.record);
+  std::vector<Frame>& groups = L.groups;
+  groups.clear();
   int k = 0;
   int i = 0;
   for (;;) {
@@ -195,19 +199,18 @@ void writeValues(const Layout& layout, const Values& values) {
       case Layout::Item::Kind::Field:
         for (int r = 0; r < item.n; ++r) {
           if (next.done()) return record.end();
-          record.text();
-          editField(layout, item, k, next);
+          editField(layout, item, k, next, record.text());
         }
         break;
       case Layout::Item::Kind::GroupOpen:
-        listing.groups.push_back({i, item.n});
+        groups.push_back({i, item.n});
         break;
       case Layout::Item::Kind::GroupClose:
-        if (--listing.groups.back().left > 0) {
-          i = listing.groups.back().open + 1;
+        if (--groups.back().left > 0) {
+          i = groups.back().open + 1;
           continue;
         }
-        listing.groups.pop_back();
+        groups.pop_back();
         break;
     }
     ++i;

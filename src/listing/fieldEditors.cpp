@@ -249,22 +249,59 @@ constexpr std::array<std::uint64_t, 17> kTens = [] {
   return p;
 }();
 
+// Division by 10^j (j = 0..16) of a number below 2^54 (all the 16-digit
+// integers) as a product: q = (v m_j) >> l_j with l_j = 54 + ceil(log2 10^j)
+// and m_j = ceil(2^l_j / 10^j), below 2^55. It is exact: m_j 10^j = 2^l_j + e
+// with e < 10^j, so v m_j / 2^l_j exceeds v / 10^j by less than
+// v / 2^l_j < 10^-j, which never reaches the next integer.
+struct Reciprocal {
+  std::uint64_t m;
+  int l;
+};
+constexpr std::array<Reciprocal, 17> kReciprocals = [] {
+  std::array<Reciprocal, 17> r{};
+  for (std::size_t j = 0; j < r.size(); ++j) {
+    int bits = 0;
+    while ((std::uint64_t{1} << bits) < kTens[j]) ++bits;
+    const int l = 54 + bits;
+    r[j] = {static_cast<std::uint64_t>(((Wide{1} << l) + kTens[j] - 1) / kTens[j]), l};
+  }
+  return r;
+}();
+
+std::uint64_t divideByTens(std::uint64_t v, int j) {
+  const Reciprocal& r = kReciprocals[static_cast<std::size_t>(j)];
+  return static_cast<std::uint64_t>((Wide{v} * r.m) >> r.l);
+}
+
 int digitCount(std::uint64_t v) {
   int count = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++count;
-  }
+  while (count < 17 && v >= kTens[static_cast<std::size_t>(count)]) ++count;
   return count;
 }
 
 // The leading n digits of the 16 (0 <= n <= 16) as one integer, rounded on
 // the digit after them: what keepDigits keeps, carry included.
 std::uint64_t keptInteger(const Decimal& dec, int n) {
-  const std::uint64_t unit = kTens[static_cast<std::size_t>(16 - n)];
-  std::uint64_t kept = dec.D / unit;
-  if (n < 16 && dec.D % unit >= 5 * (unit / 10)) ++kept;
-  return kept;
+  const int dropped = 16 - n;
+  const std::uint64_t kept = divideByTens(dec.D, dropped);
+  const std::uint64_t rest = dec.D - kept * kTens[static_cast<std::size_t>(dropped)];
+  return n < 16 && rest >= 5 * kTens[static_cast<std::size_t>(dropped - 1)] ? kept + 1 : kept;
+}
+
+// The last count digits of v written backward, ending just before end;
+// gives v without them.
+std::uint64_t writeBackward(char*& end, std::uint64_t v, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    writeTwo(static_cast<std::uint32_t>(v % 100), end);
+    v /= 100;
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return v;
 }
 
 // Fw.d of dec times 10^k. The sign stays when the digit that decides the
@@ -278,17 +315,17 @@ void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
   const int reach = dec.exponent + k + d;  // the value's digits at or above 10^-d
   if (dec.zero || reach < 0 || reach > 16) return fixedFormByDigits(out, dec, w, d, k);
   std::uint64_t V = keptInteger(dec, reach);
-  const std::uint64_t whole = d < 17 ? V / kTens[static_cast<std::size_t>(d)] : 0;
+  const std::uint64_t whole = d < 17 ? divideByTens(V, d) : 0;
   const int intDigits = whole == 0 ? 0 : digitCount(whole);
   const bool minus = dec.negative;
   const bool zeroBeforePoint = intDigits == 0 && d == 0;  // else no digit at all
   const int width = minus + intDigits + zeroBeforePoint + 1 + d;
   if (width > w) return appendStars(out, w);
   char* p = blankField(out, w) + w;
-  for (int j = 0; j < d; ++j, V /= 10) *--p = static_cast<char>('0' + V % 10);
+  V = writeBackward(p, V, d);
   *--p = '.';
   if (zeroBeforePoint) *--p = '0';
-  for (int j = 0; j < intDigits; ++j, V /= 10) *--p = static_cast<char>('0' + V % 10);
+  writeBackward(p, V, intDigits);
   if (minus) *--p = '-';
 }
 
