@@ -114,8 +114,5 @@ std::uint64_t qprofEvaluations() { return qprof.evaluations; }
 
 void forgetRecentEvaluations() { qprof.recent.fill(Evaluation{}); }
 
-// CABSQ: squared modulus re(Z)^2 + im(Z)^2, the measure of every convergence
-// test of the program (all tolerances bound squared moduli).
-double CABSQ(const cplx& Z) { return Z.real() * Z.real() + Z.imag() * Z.imag(); }
 
 }  // namespace terfld

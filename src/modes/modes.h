@@ -19,8 +19,10 @@ std::uint64_t qprofEvaluations();
 // measurement repeated within one process costs what a fresh program pays.
 void forgetRecentEvaluations();
 
-// CABSQ: squared modulus, re*re + im*im.
-double CABSQ(const cplx& Z);
+// CABSQ: squared modulus re(Z)^2 + im(Z)^2, the measure of every convergence
+// test of the program (all tolerances bound squared moduli). Inline: the
+// tests of the series call it for every term.
+inline double CABSQ(const cplx& Z) { return Z.real() * Z.real() + Z.imag() * Z.imag(); }
 
 // An equation routine of the integrator: derivative of component I at X.
 using DerivFn = cplx (*)(const int4& I, const cplx& X, const F1<cplx, 4>& Y);
