@@ -24,6 +24,38 @@ void forgetRecentEvaluations();
 // tests of the series call it for every term.
 inline double CABSQ(const cplx& Z) { return Z.real() * Z.real() + Z.imag() * Z.imag(); }
 
+// The convergence tests compare the squared modulus of a quotient with a
+// limit and use it for nothing else. The quotient's squared modulus is also
+// CABSQ(num) / CABSQ(den) of the two complex values below; g++'s complex
+// division is good to a few units of the last place in modulus, so the two
+// values part by a relative 1e-15 or so, and for 1 - A/B or 1 + A/B near a
+// limit L by about 1e-15 / sqrt(L) more (the quotient's error on a
+// difference of size sqrt(L)): below 1e-9 for every limit of the program
+// (1.0E-11 and up). Outside a band of 1e-6 about the limit both give the same
+// answer; inside it, and where a square could leave the range of doubles
+// (or is not a number), the quotient is formed and decides, as it always did.
+template <class Exact>
+bool squaredQuotientBelow(const cplx& num, const cplx& den, const double& limit, Exact exact) {
+  const double n = CABSQ(num);
+  const double d = CABSQ(den);
+  if (n > 1.0E-280 && n < 1.0E280 && d > 1.0E-280 && d < 1.0E280) {
+    const double r = n / d;
+    if (r < limit * (1.0 - 1.0E-6)) return true;
+    if (r > limit * (1.0 + 1.0E-6)) return false;
+  }
+  return exact() < limit;
+}
+
+// CABSQ(A / B) < limit.
+inline bool quotientBelow(const cplx& A, const cplx& B, const double& limit) {
+  return squaredQuotientBelow(A, B, limit, [&] { return CABSQ(A / B); });
+}
+
+// CABSQ(1 - A / B) < limit: the relative change from B to A.
+inline bool changeBelow(const cplx& A, const cplx& B, const double& limit) {
+  return squaredQuotientBelow(B - A, B, limit, [&] { return CABSQ(1.0 - A / B); });
+}
+
 // An equation routine of the integrator: derivative of component I at X.
 using DerivFn = cplx (*)(const int4& I, const cplx& X, const F1<cplx, 4>& Y);
 

@@ -164,6 +164,8 @@ class DistanceWalk {
 
   double modeSeparationDistance() const;
   SumEnd sumModes(cplx& BC);
+  bool termSettles(const int4& M, const int4& IDEBUG);
+  bool aitkenSettles(const int4& M, const int4& IDEBUG);
   Next tooBig();
   Next tooSmall();
   Next noConvergence();
@@ -190,7 +192,8 @@ class DistanceWalk {
   int4& NA;
   int4 NAF = 0;    // 0 stepping, 1 last distance, 2 moved back after a failure
   double DH = 0;   // km beyond which mode 9 is 50 dB below mode 1
-  double EPS = 0;  // last Aitken test value of the current sum
+  double EPS = 0;  // Aitken test value of the ninth mode, for the move back
+  F1<cplx, 9> TERM, SERIES;  // terms and partial sums of the current sum, up to its mode
 };
 
 // The distance at which the ninth mode's term has fallen 5.7565 nepers
@@ -235,8 +238,6 @@ void DistanceWalk::run() {
 // always taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken
 // test compares with AITKEN(1) = 0.
 DistanceWalk::SumEnd DistanceWalk::sumModes(cplx& BC) {
-  F1<cplx, 9> TERM;
-  F1<cplx, 9> SERIES;
   const int4 IDEBUG = RUNCOM.IDEBUG;
   for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
     const int4 M = RUNCOM.M;
@@ -254,17 +255,13 @@ DistanceWalk::SumEnd DistanceWalk::sumModes(cplx& BC) {
     }
     TERM(M) = std::exp(TERMLG);
     SERIES(M) = M == 1 ? TERM(1) : SERIES(M - 1) + TERM(M);
-    const double EPS6 = CABSQ(TERM(M) / SERIES(M));
-    if (IDEBUG == 2) WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
-    if (EPS6 < 1.0E-5) {
+    if (termSettles(M, IDEBUG)) {
       BC = SERIES(M);
       return SumEnd::Converged;
     }
     if (M >= 2) {
       residh.AITKEN(M) = SERIES(M) - TERM(M) * TERM(M) / (TERM(M) - TERM(M - 1));
-      EPS = CABSQ(1.0 - residh.AITKEN(M - 1) / residh.AITKEN(M));
-      if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, residh.AITKEN(M));
-      if (EPS < 1.0E-5) {
+      if (aitkenSettles(M, IDEBUG)) {
         BC = residh.AITKEN(M);
         return SumEnd::Converged;
       }
@@ -272,6 +269,26 @@ DistanceWalk::SumEnd DistanceWalk::sumModes(cplx& BC) {
   }
   RUNCOM.M = 9;
   return SumEnd::NoConvergence;
+}
+
+// The sum has settled when the last term is below 1.0E-5 of it (squared
+// moduli: EPS6). Only the print of level 2 needs EPS6 itself.
+bool DistanceWalk::termSettles(const int4& M, const int4& IDEBUG) {
+  if (IDEBUG != 2) return quotientBelow(TERM(M), SERIES(M), 1.0E-5);
+  const double EPS6 = CABSQ(TERM(M) / SERIES(M));
+  WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
+  return EPS6 < 1.0E-5;
+}
+
+// The Aitken value has settled when it changed by less than 1.0E-5 of
+// itself (squared: EPS). After the ninth mode, where the sum cannot go on,
+// the walk moves back by EPS, so EPS is formed there; before, only its
+// print at level 2 needs it.
+bool DistanceWalk::aitkenSettles(const int4& M, const int4& IDEBUG) {
+  if (M < 9 && IDEBUG != 2) return changeBelow(residh.AITKEN(M - 1), residh.AITKEN(M), 1.0E-5);
+  EPS = CABSQ(1.0 - residh.AITKEN(M - 1) / residh.AITKEN(M));
+  if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, residh.AITKEN(M));
+  return EPS < 1.0E-5;
 }
 
 // A term too big to exponentiate: the step went too far below the last row.
