@@ -186,15 +186,16 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
     // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
     const double EDB = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (D * D));
     if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
+    // R = |TERM/F|^2 decides; its value is needed only to move D back.
     const bool noise = CABSQ(f.F) < roundingFloor * f.largest;
-    const double R = noise ? 0.0 : CABSQ(f.TERM / f.F);
-    if (!LASTPT && R >= truncationLimit) {
+    if (!LASTPT && !noise && !quotientBelow(f.TERM, f.F, truncationLimit)) {
+      const double R = CABSQ(f.TERM / f.F);
       D = std::pow(truncationLimit / R, 0.16666666666666666) * D;
       LASTPT = true;
       --distances;  // the same row, computed again
       continue;
     }
-    if (!noise && !(LASTPT && R >= divergenceLimit)) {
+    if (!noise && !(LASTPT && !quotientBelow(f.TERM, f.F, divergenceLimit))) {
       t.rows = t.rows + 1;
       t.D(t.rows) = D;
       t.EDB(t.rows) = EDB;
