@@ -32,28 +32,36 @@ inline double CABSQ(const cplx& Z) { return Z.real() * Z.real() + Z.imag() * Z.i
 // limit L by about 1e-15 / sqrt(L) more (the quotient's error on a
 // difference of size sqrt(L)): below 1e-9 for every limit of the program
 // (1.0E-11 and up). Outside a band of 1e-6 about the limit both give the same
-// answer; inside it, and where a square could leave the range of doubles
-// (or is not a number), the quotient is formed and decides, as it always did.
-template <class Exact>
-bool squaredQuotientBelow(const cplx& num, const cplx& den, const double& limit, Exact exact) {
+// answer, -1 (below) or +1 (above); inside it, and where a square could leave
+// the range of doubles or is not a number, 0: the quotient is formed and
+// decides, as it always did (a quotient that is not a number is neither
+// below nor at or above the limit).
+inline int squaredQuotientSide(const cplx& num, const cplx& den, const double& limit) {
   const double n = CABSQ(num);
   const double d = CABSQ(den);
-  if (n > 1.0E-280 && n < 1.0E280 && d > 1.0E-280 && d < 1.0E280) {
-    const double r = n / d;
-    if (r < limit * (1.0 - 1.0E-6)) return true;
-    if (r > limit * (1.0 + 1.0E-6)) return false;
-  }
-  return exact() < limit;
+  if (!(n > 1.0E-280 && n < 1.0E280 && d > 1.0E-280 && d < 1.0E280)) return 0;
+  const double r = n / d;
+  if (r < limit * (1.0 - 1.0E-6)) return -1;
+  if (r > limit * (1.0 + 1.0E-6)) return 1;
+  return 0;
 }
 
 // CABSQ(A / B) < limit.
 inline bool quotientBelow(const cplx& A, const cplx& B, const double& limit) {
-  return squaredQuotientBelow(A, B, limit, [&] { return CABSQ(A / B); });
+  const int side = squaredQuotientSide(A, B, limit);
+  return side != 0 ? side < 0 : CABSQ(A / B) < limit;
+}
+
+// CABSQ(A / B) >= limit.
+inline bool quotientAtLeast(const cplx& A, const cplx& B, const double& limit) {
+  const int side = squaredQuotientSide(A, B, limit);
+  return side != 0 ? side > 0 : CABSQ(A / B) >= limit;
 }
 
 // CABSQ(1 - A / B) < limit: the relative change from B to A.
 inline bool changeBelow(const cplx& A, const cplx& B, const double& limit) {
-  return squaredQuotientBelow(B - A, B, limit, [&] { return CABSQ(1.0 - A / B); });
+  const int side = squaredQuotientSide(B - A, B, limit);
+  return side != 0 ? side < 0 : CABSQ(1.0 - A / B) < limit;
 }
 
 // An equation routine of the integrator: derivative of component I at X.

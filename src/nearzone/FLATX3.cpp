@@ -188,14 +188,14 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
     if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
     // R = |TERM/F|^2 decides; its value is needed only to move D back.
     const bool noise = CABSQ(f.F) < roundingFloor * f.largest;
-    if (!LASTPT && !noise && !quotientBelow(f.TERM, f.F, truncationLimit)) {
+    if (!LASTPT && !noise && quotientAtLeast(f.TERM, f.F, truncationLimit)) {
       const double R = CABSQ(f.TERM / f.F);
       D = std::pow(truncationLimit / R, 0.16666666666666666) * D;
       LASTPT = true;
       --distances;  // the same row, computed again
       continue;
     }
-    if (!noise && !(LASTPT && !quotientBelow(f.TERM, f.F, divergenceLimit))) {
+    if (!noise && !(LASTPT && quotientAtLeast(f.TERM, f.F, divergenceLimit))) {
       t.rows = t.rows + 1;
       t.D(t.rows) = D;
       t.EDB(t.rows) = EDB;

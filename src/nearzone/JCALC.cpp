@@ -80,9 +80,9 @@ void JCALC(const int4& N, const cplx& TAU, F1<cplx, 17>& J) {
       WRITE(JCALC_1669_1692, A.span(1, N));
       WRITE(JCALC_1671, B.span(1, N));
     }
-    const bool cancelled = squaredQuotientBelow(A(N) + B(N), A(N), cancellation,
-                                                [&] { return CABSQ(B(N) / A(N) + 1.0); });
-    if (!cancelled) {
+    // CABSQ(B(N) / A(N) + 1) >= cancellation: the sum keeps its digits.
+    const int side = squaredQuotientSide(A(N) + B(N), A(N), cancellation);
+    if (side != 0 ? side > 0 : CABSQ(B(N) / A(N) + 1.0) >= cancellation) {
       for (int4 K = 3; K <= N; ++K) J(K) = A(K) + B(K);
     } else {
       backwardRecurrence(N, TAU, J);
