@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "common/areas.h"
 #include "listing/listing.h"
@@ -55,6 +59,63 @@ struct RESIDH_SAVE {
   F1<int4, 20> IXR, IXT;     // where each sorted height stands in its list
 };
 thread_local RESIDH_SAVE residh;  // per thread, like the shared areas
+
+enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
+
+// How one mode sum ended, with what the walk reads of it afterwards.
+struct SumOutcome {
+  SumEnd end = SumEnd::NoConvergence;
+  int4 M = 0;           // RUNCOM.M when the sum ended
+  cplx BC;              // its value, when it converged
+  bool ninth = false;   // it made the Aitken test of the ninth mode, which sets EPS and AITKEN(9)
+  double EPS = 0;
+  cplx AITKEN9;
+  std::uint32_t first = 0, modes = 0;  // its exponents TERMLG in KeptWalk::exponents
+};
+
+// The mode sums of one walk, kept for the pair of the run whose terminals
+// are the same two heights the other way round (a grid of one list of
+// heights has its pairs twice). A sum's outcome depends on the exponents
+// TERMLG of the modes it took and on nothing else; those of the partner are
+// the same sums of the same numbers in another order, (a + gR) + gT against
+// (a + gT) + gR, and have the same bits for most modes. A sum whose every
+// exponent has the kept bits takes the kept outcome; any other is formed.
+struct KeptWalk {
+  std::uint64_t receiver = 0, transmitter = 0;  // bits of HRM(LR), HTM(LT) of the walk's pair
+  std::vector<SumOutcome> sums;                 // in the order of the walk
+  std::vector<cplx> exponents;
+};
+
+// Sums kept of one walk: 100 rows take a few hundred; only a walk lowered
+// by a step far below its range takes more, and keeps the first ones.
+constexpr std::size_t keptSums = 1000;
+
+struct RESIDH_KEPT {
+  std::vector<KeptWalk> walks;  // made by the first pair of two, taken by the second
+};
+thread_local RESIDH_KEPT residhKept;  // per thread, like the shared areas
+
+std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+bool holdsHeight(const F1<double, 20>& heights, const int4& count, double h) {
+  for (int4 j = 1; j <= count; ++j)
+    if (bitsOf(heights(j)) == bitsOf(h)) return true;
+  return false;
+}
+
+// The kept walk of the partner of the pair of heights (hr, ht), taken out of
+// the store; none when no earlier pair left one.
+std::optional<KeptWalk> takeKeptWalk(double hr, double ht) {
+  auto& walks = residhKept.walks;
+  for (auto it = walks.begin(); it != walks.end(); ++it) {
+    if (it->receiver != bitsOf(ht) || it->transmitter != bitsOf(hr)) continue;
+    KeptWalk found = std::move(*it);
+    walks.erase(it);
+    return found;
+  }
+  return std::nullopt;
+}
+
 
 // The nine modes of the run (HR, with RUNCOM.M as the mode number) and the
 // constants of each: SM1 without the cancellation of S - 1, and DENLG.
@@ -128,6 +189,7 @@ void printHeightGains(const Layout& header, const int4 first, const int4 count,
 void setUpRun(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
               const cplx& PSI0, const int4& JR, const int4& JT, const F1<double, 20>& HRM,
               const F1<double, 20>& HTM) {
+  residhKept.walks.clear();
   findModes(PSI0, DEL, SC, CURV);
   if (RUNCOM.IDEBUG == 2) printModeTable();
   for (int4 M = 1; M <= 9; ++M) MODES.P0(M) = residh.P0SAV(M);
@@ -156,14 +218,21 @@ class DistanceWalk {
       : DMIN(DMIN), DMAX(DMAX), DSTEP(DSTEP), LOGLIN(LOGLIN), LR(LR), LT(LT), HRM(HRM),
         HTM(HTM), DM(DM), DA(DA), EDB(EDB), BL(BL), NA(NA) {}
 
+  // Takes the partner's kept sums, or keeps this walk's for a partner to
+  // come (JR receiver and JT transmitter heights in the run).
+  void pairWithPartner(const int4& JR, const int4& JT);
   void run();
+  void keepForPartner();
 
  private:
-  enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
   enum class Next { SumAgain, ZoneTable, ReturnNow };
 
   double modeSeparationDistance() const;
+  cplx exponent(const int4& M) const;
   SumEnd sumModes(cplx& BC);
+  const SumOutcome* keptSum(std::size_t s) const;
+  SumEnd takeOver(const SumOutcome& kept, cplx& BC);
+  SumEnd formSum(cplx& BC);
   bool termSettles(const int4& M, const int4& IDEBUG);
   bool aitkenSettles(const int4& M, const int4& IDEBUG);
   Next tooBig();
@@ -194,7 +263,34 @@ class DistanceWalk {
   double DH = 0;   // km beyond which mode 9 is 50 dB below mode 1
   double EPS = 0;  // Aitken test value of the ninth mode, for the move back
   F1<cplx, 9> TERM, SERIES;  // terms and partial sums of the current sum, up to its mode
+  bool ninthTested = false;  // the current sum made the ninth mode's Aitken test
+  std::optional<KeptWalk> partner;  // the partner's sums, when it came first
+  KeptWalk mine;                    // this walk's sums, when a partner is to come
+  bool keeping = false;
+  std::size_t sumsMade = 0;
 };
+
+void DistanceWalk::pairWithPartner(const int4& JR, const int4& JT) {
+  if (RUNCOM.IDEBUG > 0) return;  // the sums print from level 1 on
+  const double hr = HRM(LR), ht = HTM(LT);
+  partner = takeKeptWalk(hr, ht);
+  keeping = !partner && bitsOf(hr) != bitsOf(ht) && holdsHeight(HRM, JR, ht) &&
+            holdsHeight(HTM, JT, hr);
+  mine.receiver = bitsOf(hr);
+  mine.transmitter = bitsOf(ht);
+}
+
+void DistanceWalk::keepForPartner() {
+  if (keeping) residhKept.walks.push_back(std::move(mine));
+}
+
+// The exponent of mode M's term at the current distance.
+cplx DistanceWalk::exponent(const int4& M) const {
+  cplx TERMLG = -1000.0 * (DA(NA) * residh.SM1(M)) + residh.HTGR(M, LR) + residh.HTGT(M, LT) -
+                residh.DENLG(M);
+  TERMLG.real(TERMLG.real() + residh.CNORM);
+  return TERMLG;
+}
 
 // The distance at which the ninth mode's term has fallen 5.7565 nepers
 // (50 dB) below the first mode's at this height pair, km.
@@ -237,13 +333,51 @@ void DistanceWalk::run() {
 // until the partial sum or its Aitken value settles. At least two modes are
 // always taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken
 // test compares with AITKEN(1) = 0.
-DistanceWalk::SumEnd DistanceWalk::sumModes(cplx& BC) {
+SumEnd DistanceWalk::sumModes(cplx& BC) {
+  const std::size_t s = sumsMade++;
+  if (const SumOutcome* kept = keptSum(s)) return takeOver(*kept, BC);
+  if (keeping && mine.sums.size() == keptSums) keeping = false;
+  const std::size_t first = mine.exponents.size();
+  ninthTested = false;
+  const SumEnd end = formSum(BC);
+  if (keeping) {
+    mine.sums.push_back({end, RUNCOM.M, BC, ninthTested, EPS, residh.AITKEN(9),
+                         static_cast<std::uint32_t>(first),
+                         static_cast<std::uint32_t>(mine.exponents.size() - first)});
+  }
+  return end;
+}
+
+// The partner's sum s, when this walk's exponents have its bits.
+const SumOutcome* DistanceWalk::keptSum(std::size_t s) const {
+  if (!partner || s >= partner->sums.size()) return nullptr;
+  const SumOutcome& kept = partner->sums[s];
+  for (std::uint32_t m = 0; m < kept.modes; ++m) {
+    const cplx mineM = exponent(static_cast<int4>(m) + 1);
+    const cplx& theirs = partner->exponents[kept.first + m];
+    if (bitsOf(mineM.real()) != bitsOf(theirs.real()) || bitsOf(mineM.imag()) != bitsOf(theirs.imag()))
+      return nullptr;
+  }
+  return &kept;
+}
+
+// Leaves what the walk reads of a sum as the partner's sum left it.
+SumEnd DistanceWalk::takeOver(const SumOutcome& kept, cplx& BC) {
+  RUNCOM.M = kept.M;
+  BC = kept.BC;
+  if (kept.ninth) {
+    EPS = kept.EPS;
+    residh.AITKEN(9) = kept.AITKEN9;
+  }
+  return kept.end;
+}
+
+SumEnd DistanceWalk::formSum(cplx& BC) {
   const int4 IDEBUG = RUNCOM.IDEBUG;
   for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
     const int4 M = RUNCOM.M;
-    cplx TERMLG = -1000.0 * (DA(NA) * residh.SM1(M)) + residh.HTGR(M, LR) + residh.HTGT(M, LT) -
-                  residh.DENLG(M);
-    TERMLG.real(TERMLG.real() + residh.CNORM);
+    const cplx TERMLG = exponent(M);
+    if (keeping) mine.exponents.push_back(TERMLG);
     if (IDEBUG == 2) WRITE(RESIDH_1446, M, NAF, NA, DA(NA), TERMLG);
     if (TERMLG.real() >= 500.0) {
       if (IDEBUG >= 1) WRITE(RESIDH_1451);
@@ -287,6 +421,7 @@ bool DistanceWalk::termSettles(const int4& M, const int4& IDEBUG) {
 bool DistanceWalk::aitkenSettles(const int4& M, const int4& IDEBUG) {
   if (M < 9 && IDEBUG != 2) return changeBelow(residh.AITKEN(M - 1), residh.AITKEN(M), 1.0E-5);
   EPS = CABSQ(1.0 - residh.AITKEN(M - 1) / residh.AITKEN(M));
+  ninthTested = M == 9;
   if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, residh.AITKEN(M));
   return EPS < 1.0E-5;
 }
@@ -457,7 +592,10 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
             F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA) {
   if (ICALL < 2) setUpRun(ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
-  DistanceWalk(DMIN, DMAX, DSTEP, LOGLIN, LR, LT, HRM, HTM, DM, DA, EDB, BL, NA).run();
+  DistanceWalk walk(DMIN, DMAX, DSTEP, LOGLIN, LR, LT, HRM, HTM, DM, DA, EDB, BL, NA);
+  walk.pairWithPartner(JR, JT);
+  walk.run();
+  walk.keepForPartner();
 }
 
 }  // namespace terfld
