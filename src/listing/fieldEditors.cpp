@@ -81,7 +81,8 @@ Scaled scaleExactly(std::uint64_t m, int e, int k) {
   if ((whole >> 64) != 0) return {};
   const Wide fraction = N - (whole << shift);
   const Wide half = Wide{1} << (shift - 1);
-  return {true, static_cast<std::uint64_t>(whole), fraction < half ? -1 : (fraction == half ? 0 : 1)};
+  // Without branches: which side of one half is the digits' own business.
+  return {true, static_cast<std::uint64_t>(whole), (fraction > half) - (fraction < half)};
 }
 
 // The 16-digit integer D (10^15 <= D < 10^16) and the exponent n with
@@ -104,8 +105,7 @@ bool sixteenDigits(double a, std::uint64_t& D, int& n) {
     s = scaleExactly(m, e, 16 - n);
   }
   if (!s.exact || s.whole < kTenTo15 || s.whole >= kTenTo16) return false;
-  D = s.whole;
-  if (s.vsHalf > 0 || (s.vsHalf == 0 && (D & 1) != 0)) ++D;
+  D = s.whole + ((s.vsHalf > 0) | ((s.vsHalf == 0) & (s.whole & 1)));
   if (D == kTenTo16) {
     D = kTenTo15;
     ++n;
@@ -249,35 +249,38 @@ constexpr std::array<std::uint64_t, 17> kTens = [] {
   return p;
 }();
 
-// Division by 10^j (j = 0..16) of a number below 2^54 (all the 16-digit
-// integers) as a product: q = (v m_j) >> l_j with l_j = 54 + ceil(log2 10^j)
-// and m_j = ceil(2^l_j / 10^j), below 2^55. It is exact: m_j 10^j = 2^l_j + e
-// with e < 10^j, so v m_j / 2^l_j exceeds v / 10^j by less than
-// v / 2^l_j < 10^-j, which never reaches the next integer.
+// Division by 10^j (j = 1..16) of a number below 2^54 (all the 16-digit
+// integers) as a product: q = (v m_j) >> l_j with l_j = max(54 + ceil(log2
+// 10^j), 64) and m_j = ceil(2^l_j / 10^j), below 2^64. It is exact: m_j 10^j
+// = 2^l_j + e with e < 10^j, so v m_j / 2^l_j exceeds v / 10^j by less than
+// v / 2^l_j < 10^-j, which never reaches the next integer. The shift is at
+// least 64: the high half of the product, shifted.
 struct Reciprocal {
   std::uint64_t m;
-  int l;
+  int shift;  // l_j - 64
 };
 constexpr std::array<Reciprocal, 17> kReciprocals = [] {
   std::array<Reciprocal, 17> r{};
-  for (std::size_t j = 0; j < r.size(); ++j) {
+  for (std::size_t j = 1; j < r.size(); ++j) {
     int bits = 0;
     while ((std::uint64_t{1} << bits) < kTens[j]) ++bits;
-    const int l = 54 + bits;
-    r[j] = {static_cast<std::uint64_t>(((Wide{1} << l) + kTens[j] - 1) / kTens[j]), l};
+    const int l = std::max(54 + bits, 64);
+    r[j] = {static_cast<std::uint64_t>(((Wide{1} << l) + kTens[j] - 1) / kTens[j]), l - 64};
   }
   return r;
 }();
 
 std::uint64_t divideByTens(std::uint64_t v, int j) {
+  if (j == 0) return v;
   const Reciprocal& r = kReciprocals[static_cast<std::size_t>(j)];
-  return static_cast<std::uint64_t>((Wide{v} * r.m) >> r.l);
+  return static_cast<std::uint64_t>((Wide{v} * r.m) >> 64) >> r.shift;
 }
 
+// The digits of v (1 <= v < 2^54): from its bit length times log10 2
+// (1233 / 4096), one too many at most, and one comparison.
 int digitCount(std::uint64_t v) {
-  int count = 1;
-  while (count < 17 && v >= kTens[static_cast<std::size_t>(count)]) ++count;
-  return count;
+  const int t = ((64 - std::countl_zero(v)) * 1233) >> 12;
+  return t + 1 - (v < kTens[static_cast<std::size_t>(t)]);
 }
 
 // The leading n digits of the 16 (0 <= n <= 16) as one integer, rounded on
@@ -286,7 +289,8 @@ std::uint64_t keptInteger(const Decimal& dec, int n) {
   const int dropped = 16 - n;
   const std::uint64_t kept = divideByTens(dec.D, dropped);
   const std::uint64_t rest = dec.D - kept * kTens[static_cast<std::size_t>(dropped)];
-  return n < 16 && rest >= 5 * kTens[static_cast<std::size_t>(dropped - 1)] ? kept + 1 : kept;
+  if (n == 16) return kept;
+  return kept + (rest >= 5 * kTens[static_cast<std::size_t>(dropped - 1)]);
 }
 
 // The last count digits of v written backward, ending just before end;
@@ -304,6 +308,21 @@ std::uint64_t writeBackward(char*& end, std::uint64_t v, int count) {
   return v;
 }
 
+// The F field of V, the value in units of 10^-d, with its sign.
+void writeFixed(std::string& out, std::uint64_t V, bool minus, int w, int d) {
+  const std::uint64_t whole = d < 17 ? divideByTens(V, d) : 0;
+  const int intDigits = whole == 0 ? 0 : digitCount(whole);
+  const bool zeroBeforePoint = intDigits == 0 && d == 0;  // else no digit at all
+  const int width = minus + intDigits + zeroBeforePoint + 1 + d;
+  if (width > w) return appendStars(out, w);
+  char* p = blankField(out, w) + w;
+  V = writeBackward(p, V, d);
+  *--p = '.';
+  if (zeroBeforePoint) *--p = '0';
+  writeBackward(p, V, intDigits);
+  if (minus) *--p = '-';
+}
+
 // Fw.d of dec times 10^k. The sign stays when the digit that decides the
 // rounding is one of the value's own digits, even when the value rounds to
 // zero (-0.001 in F7.2 is -.00); it goes when not one significant digit
@@ -314,19 +333,31 @@ std::uint64_t writeBackward(char*& end, std::uint64_t v, int count) {
 void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
   const int reach = dec.exponent + k + d;  // the value's digits at or above 10^-d
   if (dec.zero || reach < 0 || reach > 16) return fixedFormByDigits(out, dec, w, d, k);
-  std::uint64_t V = keptInteger(dec, reach);
-  const std::uint64_t whole = d < 17 ? divideByTens(V, d) : 0;
-  const int intDigits = whole == 0 ? 0 : digitCount(whole);
-  const bool minus = dec.negative;
-  const bool zeroBeforePoint = intDigits == 0 && d == 0;  // else no digit at all
-  const int width = minus + intDigits + zeroBeforePoint + 1 + d;
-  if (width > w) return appendStars(out, w);
-  char* p = blankField(out, w) + w;
-  V = writeBackward(p, V, d);
-  *--p = '.';
-  if (zeroBeforePoint) *--p = '0';
-  writeBackward(p, V, intDigits);
-  if (minus) *--p = '-';
+  writeFixed(out, keptInteger(dec, reach), dec.negative, w, d);
+}
+
+// The value in units of 10^-d, V = floor(r 10^d + 1/2) with r the 16-digit
+// form of x (|x| = ax), straight from the binary value where that is sure:
+// for 1 <= ax 10^d (so that V >= 1 and the sign shows) and ax < 2^52, with
+// d <= 3, ax 10^d = N / 2^s exactly in 64-bit integers. r lies within
+// 0.5e-15 ax of ax, so floor(ax 10^d + 1/2) is V unless ax 10^d is that
+// close to a half-integer; the window below is wider (N / 2^50 > 0.89e-15
+// N), and inside it the 16 digits decide. False where this does not serve.
+bool fixedByBinary(double ax, int d, std::uint64_t& V) {
+  std::uint64_t m;
+  int e;
+  if (d > 3 || !binaryParts(ax, m, e) || e >= 0 || e < -63) return false;
+  const int s = -e;
+  const std::uint64_t N = m * kTens[static_cast<std::size_t>(d)];  // below 2^53 1000 < 2^63
+  const std::uint64_t whole = N >> s;
+  if (whole == 0) return false;
+  const std::uint64_t fraction = N & ((std::uint64_t{1} << s) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (s - 1);
+  const std::uint64_t window = (N >> 50) + 1;
+  const std::uint64_t distance = fraction > half ? fraction - half : half - fraction;
+  if (distance <= window) return false;
+  V = whole + (fraction > half);
+  return true;
 }
 
 // Ew.d (or Dw.d) of dec under scale factor k: k > 0 puts k digits before the
@@ -391,6 +422,8 @@ void appendI(std::string& out, int4 v, int w) {
 
 void appendF(std::string& out, double x, int w, int d, int k) {
   if (!std::isfinite(x)) return appendNonFinite(out, x, w);
+  std::uint64_t V;
+  if (k == 0 && fixedByBinary(std::fabs(x), d, V)) return writeFixed(out, V, x < 0.0, w, d);
   fixedForm(out, decimalDigits(x), w, d, k);
 }
 
