@@ -155,6 +155,22 @@ class RecordBuilder {
   int pendingBlanks_ = 0;
 };
 
+// A record of fixed columns (a table row) with one real value per field: the
+// blank record with the fields written in, as the walk below would make it.
+bool writeFixedColumns(const Layout& layout, const Values& values, std::string& record) {
+  const std::vector<int>& fields = layout.fieldItems();
+  if (fields.empty() || values.size() != fields.size()) return false;
+  for (const Value& v : values)
+    if (v.kind != Value::Kind::Real) return false;
+  record = layout.blankRecord();
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const Layout::Item& item = layout.items()[static_cast<std::size_t>(fields[f])];
+    listing_detail::fillF(record.data() + layout.fieldColumns()[f], values[f].x, item.w, item.d, 0);
+  }
+  emitRecord(record);
+  return true;
+}
+
 }  // namespace
 
 // Walks the layout's items with the values in order. At the end of the
@@ -166,6 +182,7 @@ class RecordBuilder {
 void writeValues(const Layout& layout, const Values& values) {
   LISTING_SAVE& L = listing;
   if (L.discarded) return;
+  if (writeFixedColumns(layout, values, L.record)) return;
   const std::vector<Layout::Item>& items = layout.items();
   const int count = static_cast<int>(items.size());
   ValueCursor next(values);

@@ -308,14 +308,19 @@ std::uint64_t writeBackward(char*& end, std::uint64_t v, int count) {
   return v;
 }
 
-// The F field of V, the value in units of 10^-d, with its sign.
-void writeFixed(std::string& out, std::uint64_t V, bool minus, int w, int d) {
+// The F field of V, the value in units of 10^-d, with its sign, in the w
+// columns from field on.
+void fillFixed(char* field, std::uint64_t V, bool minus, int w, int d) {
   const std::uint64_t whole = d < 17 ? divideByTens(V, d) : 0;
   const int intDigits = whole == 0 ? 0 : digitCount(whole);
   const bool zeroBeforePoint = intDigits == 0 && d == 0;  // else no digit at all
   const int width = minus + intDigits + zeroBeforePoint + 1 + d;
-  if (width > w) return appendStars(out, w);
-  char* p = blankField(out, w) + w;
+  if (width > w) {
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  std::memset(field, ' ', static_cast<std::size_t>(w - width));
+  char* p = field + w;
   V = writeBackward(p, V, d);
   *--p = '.';
   if (zeroBeforePoint) *--p = '0';
@@ -333,7 +338,7 @@ void writeFixed(std::string& out, std::uint64_t V, bool minus, int w, int d) {
 void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
   const int reach = dec.exponent + k + d;  // the value's digits at or above 10^-d
   if (dec.zero || reach < 0 || reach > 16) return fixedFormByDigits(out, dec, w, d, k);
-  writeFixed(out, keptInteger(dec, reach), dec.negative, w, d);
+  fillFixed(blankField(out, w), keptInteger(dec, reach), dec.negative, w, d);
 }
 
 // The value in units of 10^-d, V = floor(r 10^d + 1/2) with r the 16-digit
@@ -423,8 +428,18 @@ void appendI(std::string& out, int4 v, int w) {
 void appendF(std::string& out, double x, int w, int d, int k) {
   if (!std::isfinite(x)) return appendNonFinite(out, x, w);
   std::uint64_t V;
-  if (k == 0 && fixedByBinary(std::fabs(x), d, V)) return writeFixed(out, V, x < 0.0, w, d);
+  if (k == 0 && fixedByBinary(std::fabs(x), d, V)) return fillFixed(blankField(out, w), V, x < 0.0, w, d);
   fixedForm(out, decimalDigits(x), w, d, k);
+}
+
+void fillF(char* field, double x, int w, int d, int k) {
+  std::uint64_t V;
+  if (std::isfinite(x) && k == 0 && fixedByBinary(std::fabs(x), d, V))
+    return fillFixed(field, V, x < 0.0, w, d);
+  thread_local std::string text;
+  text.clear();
+  appendF(text, x, w, d, k);
+  std::memcpy(field, text.data(), static_cast<std::size_t>(w));
 }
 
 void appendE(std::string& out, double x, int w, int d, int k, char letter, int expDigits) {

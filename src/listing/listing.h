@@ -51,11 +51,23 @@ class Layout {
   // left at the end of the layout can be taken at all.
   bool reversionHasField() const { return reversionHasField_; }
 
+  // A layout of literals, blanks and F fields alone, such as a table row,
+  // makes one record of fixed columns: blankRecord is that record with its
+  // fields blank (blanks at its very end left out), fieldItems the item of
+  // each field in order, fieldColumns where each begins. Empty otherwise.
+  const std::string& blankRecord() const { return blankRecord_; }
+  const std::vector<int>& fieldItems() const { return fieldItems_; }
+  const std::vector<int>& fieldColumns() const { return fieldColumns_; }
+
  private:
+  void findFixedColumns();
+
   std::string text_;
   std::vector<Item> items_;
   int reversion_ = 0;
   bool reversionHasField_ = false;
+  std::string blankRecord_;
+  std::vector<int> fieldItems_, fieldColumns_;
 };
 
 namespace listing_detail {

@@ -40,9 +40,9 @@ inline int squaredQuotientSide(const cplx& num, const cplx& den, const double& l
   const double n = CABSQ(num);
   const double d = CABSQ(den);
   if (!(n > 1.0E-280 && n < 1.0E280 && d > 1.0E-280 && d < 1.0E280)) return 0;
-  const double r = n / d;
-  if (r < limit * (1.0 - 1.0E-6)) return -1;
-  if (r > limit * (1.0 + 1.0E-6)) return 1;
+  const double scaled = limit * d;  // n / d against limit, as n against limit d
+  if (n < scaled * (1.0 - 1.0E-6)) return -1;
+  if (n > scaled * (1.0 + 1.0E-6)) return 1;
   return 0;
 }
 

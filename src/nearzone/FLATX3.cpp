@@ -3,7 +3,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -161,12 +160,13 @@ struct PairFields {
   std::vector<Field> field;  // their fields
 };
 
-// At most this many pairs are kept, the oldest given up first: a 20 x 20
-// grid has 190 pairs whose partner is still to come, about 1.2 MB.
+// At most this many pairs are kept; beyond, nothing more is kept until one
+// is taken. A 20 x 20 grid has 190 pairs whose partner is still to come,
+// about 1.2 MB.
 constexpr std::size_t keptPairs = 256;
 
 struct FLATX3_SAVE {
-  std::deque<PairFields> kept;  // recorded by the first of two pairs, taken by the second
+  std::vector<PairFields> kept;  // recorded by the first of two pairs, taken by the second
 };
 thread_local FLATX3_SAVE flatx3;  // per thread, like the shared areas
 
@@ -181,18 +181,19 @@ PairFields::Key keyOf(const double& DEL, const cplx& PSI0, const cplx& HLO, cons
 // The kept fields of the same heights and run constants, taken out of the
 // store; none when no earlier pair left them.
 std::optional<PairFields> takeKept(const PairFields::Key& key) {
-  for (auto it = flatx3.kept.begin(); it != flatx3.kept.end(); ++it) {
-    if (it->key != key) continue;
-    PairFields found = std::move(*it);
-    flatx3.kept.erase(it);
+  std::vector<PairFields>& kept = flatx3.kept;
+  for (PairFields& candidate : kept) {
+    if (candidate.key != key) continue;
+    PairFields found = std::move(candidate);
+    if (&candidate != &kept.back()) candidate = std::move(kept.back());
+    kept.pop_back();
     return found;
   }
   return std::nullopt;
 }
 
 void keep(PairFields&& fields) {
-  if (flatx3.kept.size() == keptPairs) flatx3.kept.pop_front();
-  flatx3.kept.push_back(std::move(fields));
+  if (flatx3.kept.size() < keptPairs) flatx3.kept.push_back(std::move(fields));
 }
 
 // YD and YR of the heights, from the kept pair or by YCALC. A kept pair

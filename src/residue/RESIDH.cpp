@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -106,11 +107,12 @@ bool holdsHeight(const F1<double, 20>& heights, const int4& count, double h) {
 // The kept walk of the partner of the pair of heights (hr, ht), taken out of
 // the store; none when no earlier pair left one.
 std::optional<KeptWalk> takeKeptWalk(double hr, double ht) {
-  auto& walks = residhKept.walks;
-  for (auto it = walks.begin(); it != walks.end(); ++it) {
-    if (it->receiver != bitsOf(ht) || it->transmitter != bitsOf(hr)) continue;
-    KeptWalk found = std::move(*it);
-    walks.erase(it);
+  std::vector<KeptWalk>& walks = residhKept.walks;
+  for (KeptWalk& candidate : walks) {
+    if (candidate.receiver != bitsOf(ht) || candidate.transmitter != bitsOf(hr)) continue;
+    KeptWalk found = std::move(candidate);
+    if (&candidate != &walks.back()) candidate = std::move(walks.back());
+    walks.pop_back();
     return found;
   }
   return std::nullopt;
@@ -205,6 +207,22 @@ void setUpRun(const int4& ICALL, const double& DEL, const double& SC, const doub
       printHeightGains(RESIDH_1421, 3 * KK - 2, JT, HTM, residh.HTGT);
     }
   }
+}
+
+// sin(D 0.000157) of a distance D (km), the earth's curvature term of the
+// field. Every pair of a run walks the same distances, so the sines are kept
+// in a small table keyed by every bit of D and each is taken once.
+double distanceSine(const double& D) {
+  struct Slot {
+    bool used = false;
+    std::uint64_t bits = 0;
+    double sine = 0;
+  };
+  thread_local std::array<Slot, 256> recent;
+  const std::uint64_t bits = bitsOf(D);
+  Slot& slot = recent[(bits * 0x9E3779B97F4A7C15ULL) >> 56];
+  if (!slot.used || slot.bits != bits) slot = {true, bits, std::sin(D * 0.000157)};
+  return slot.sine;
 }
 
 // The distance walk of one height pair: from DMAX down toward DMIN, one row
@@ -510,7 +528,7 @@ DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
 // Field strength and loss of row NA from the sum BC; then the next distance,
 // unless this was the last one or the rows are used up.
 DistanceWalk::Next DistanceWalk::result(const cplx& BC) {
-  EDB(NA) = 10.0 * std::log10(CABSQ(BC) / std::sin(DA(NA) * 0.000157));
+  EDB(NA) = 10.0 * std::log10(CABSQ(BC) / distanceSine(DA(NA)));
   if (RUNCOM.IDEBUG == 2) WRITE(RESIDH_1520, RUNCOM.M, EDB(NA), BC);
   BL(NA) = TERMCOM.CLOSS - EDB(NA);
   if (NAF >= 1 || NA <= 1 || DA(NA) <= DMIN) {
