@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "cli/chartOutput.h"
+
 namespace terfld {
 
 namespace {
@@ -85,6 +87,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     if (!(command.*option->path).empty()) return refusal("option " + name + " given twice");
     command.*option->path = std::string(value);
   }
+  if (!command.plotPath.empty() && !chartKindOf(command.plotPath))
+    return refusal("the chart file '" + printable(command.plotPath) + "' must end in .svg or .png");
   return command;
 }
 

@@ -14,6 +14,7 @@ const Layout resultRowLayout{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
 struct ResultContext {
   ResultSink sink;  // set from the command line; empty: rows are only printed
   ResultRow row;    // run and pair of the next row; updated by beginResult*
+  int rowsOfPair = 0;  // rows printed for the current pair; reset by beginResultPair
 };
 thread_local ResultContext resultContext;  // per thread, like the shared areas
 
@@ -25,7 +26,7 @@ void setResultSink(ResultSink sink) {
 }
 
 void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON,
-                    const double& SIGMA) {
+                    const double& SIGMA, const double& ANS, const double& HSCALE) {
   ResultRow& row = resultContext.row;
   row.run = row.run + 1;
   row.pair = 0;
@@ -33,18 +34,22 @@ void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON
   row.IPOLRN = IPOLRN;
   row.EPSLON = EPSLON;
   row.SIGMA = SIGMA;
+  row.ANS = ANS;
+  row.HSCALE = HSCALE;
 }
 
 void beginResultPair(const double& HRR, const double& HTT) {
   resultContext.row.pair = resultContext.row.pair + 1;
   resultContext.row.HRR = HRR;
   resultContext.row.HTT = HTT;
+  resultContext.rowsOfPair = 0;
 }
 
 // The row goes to the listing first, so that a sink sees only what the
 // listing shows.
 void printResultRow(ResultMethod method, const double& D, const double& E, const double& loss) {
   WRITE(resultRowLayout, D, E, loss);
+  resultContext.rowsOfPair = resultContext.rowsOfPair + 1;
   if (!resultContext.sink) return;
   ResultRow& row = resultContext.row;
   row.method = method;
@@ -53,6 +58,8 @@ void printResultRow(ResultMethod method, const double& D, const double& E, const
   row.loss = loss;
   resultContext.sink(row);
 }
+
+int resultRowsOfPair() { return resultContext.rowsOfPair; }
 
 const char* polarisationName(const int4& IPOLRN) { return IPOLRN == 1 ? "vertical" : "horizontal"; }
 

@@ -156,7 +156,7 @@ void printTable(const Table& t, const cplx& HLO, const cplx& HHI) {
 void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
             const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI) {
   Table t;
-  bool LASTPT = false;
+  bool LASTPT = DLIM <= DMIN;  // a table of one distance
   int4 I = 1;
   t.D(1) = DMIN;
   F1<cplx, 7> YD;

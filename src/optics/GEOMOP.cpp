@@ -150,7 +150,8 @@ void rayRows(RayPair& r, const double& DMIN, const double& DSTEP, const int4& LO
 void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
             double& DMIN, const double& /*DMAX*/, const double& DSTEP, const int4& LOGLIN,
             const int4& /*JR*/, const int4& /*JT*/, const int4& LR, const int4& LT,
-            const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM) {
+            const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM,
+            const bool& residueRowAtDM) {
   const double HLIM = 120.0 * std::pow(RUNCOM.AK, -0.6666666666666666);
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1000000.0, TERMCOM.IPOLRN);
   const cplx HLO(std::min(HTM(LT), HRM(LR)), 0.0);
@@ -160,7 +161,7 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
 
   if (HRM(LR) <= HLIM && HTM(LT) <= HLIM) {
     if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(F) ");
-    if (printTable && DLIM == DMIN) return;
+    if (printTable && residueRowAtDM && DLIM == DMIN) return;
     FLATX3(DEL, PSI0, DMIN, DLIM, DSTEP, LOGLIN, HLO, HHI);
     return;
   }
@@ -173,7 +174,7 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
   if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(G) ");
   if (RUNCOM.IDEBUG >= 1)
     PRINT("DMIN", DMIN, "DZ", r.DZ, "N", int4{1}, "LR", LR, "LT", LT, "DM", DLIM, "GEOMOP-2253");
-  if (printTable && DLIM == DMIN) return;
+  if (printTable && residueRowAtDM && DLIM == DMIN) return;
   rayRows(r, DMIN, DSTEP, LOGLIN, DLIM);
 }
 

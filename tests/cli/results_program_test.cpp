@@ -2,6 +2,8 @@
 // the chart of an example deck, and the one-line refusals of wrong options,
 // each before any of the deck is read.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +32,7 @@ const std::string expected = std::string(TERFLD_SOURCE_DIR) + "/tests/optics/exp
 // say about it: every field is the text of its columns.
 struct ListedRow {
   int run = 0;
-  std::string FREQ, polarisation, EPSLON, SIGMA, HTT, HRR;
+  std::string FREQ, polarisation, EPSLON, SIGMA, HTT, HRR, ANS, HSCALE;
   char method = '?';
   std::string D, E, loss;
 };
@@ -55,6 +57,10 @@ std::vector<ListedRow> listedRows(const std::string& listing) {
     if (line == banner) {
       context.run = context.run + 1;
       context.polarisation = "";
+    } else if (line.starts_with(std::string(24, ' ') + "REFRACTIVITY =")) {
+      context.ANS = columns(line, 38, 6);
+    } else if (line.starts_with(std::string(24, ' ') + "SCALE HEIGHT =")) {
+      context.HSCALE = columns(line, 38, 6);
     } else if (line.starts_with(std::string(24, ' ') + "RELATIVE PERMITTIVITY =")) {
       context.EPSLON = columns(line, 47, 10);
     } else if (line.starts_with(std::string(24, ' ') + "CONDUCTIVITY =")) {
@@ -106,7 +112,8 @@ double number(const std::string& field) {
 
 const std::string header =
     "run,frequency_mhz,polarisation,epsilon,sigma_s_per_m,receiver_height_m,"
-    "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db";
+    "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db,refractivity_n,"
+    "scale_height_km";
 
 // The CSV is the header and one line per printed row, in the listing's
 // order; each value, printed with the field of its column in the listing,
@@ -121,7 +128,7 @@ void expectCsvOfListing(const std::string& csv, const std::string& listing) {
   for (std::size_t i = 0; i < listed.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + lines[i + 1]);
     const std::vector<std::string> f = split(lines[i + 1], ',');
-    ASSERT_EQ(f.size(), 11u);
+    ASSERT_EQ(f.size(), 13u);
     const ListedRow& r = listed[i];
     EXPECT_EQ(f[0], std::to_string(r.run));
     EXPECT_EQ(editF(number(f[1]), 9, 3, 0), r.FREQ);
@@ -135,6 +142,8 @@ void expectCsvOfListing(const std::string& csv, const std::string& listing) {
     EXPECT_EQ(editF(number(f[8]), 7, 2, 0), r.D);
     EXPECT_EQ(editF(number(f[9]), 7, 2, 0), r.E);
     EXPECT_EQ(editF(number(f[10]), 7, 2, 0), r.loss);
+    EXPECT_EQ(editF(number(f[11]), 6, 2, 0), r.ANS) << "the refractivity in F6.2";
+    EXPECT_EQ(editF(number(f[12]), 6, 3, 0), r.HSCALE) << "the scale height in F6.3";
   }
 }
 
@@ -175,8 +184,9 @@ TEST(CsvOption, RefusedDebugAndFatallyEndedRuns) {
       "// never reached\nFREQ 1\nGO\n";
   const ScratchDir dir;
   const CommandRun run = runTerfldWith({"--csv", dir.file("rows.csv")}, deck);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "terfld: 1 run not made, a run ended at an iteration limit; see the listing\n");
   ASSERT_NE(run.out.find("*** RUN NOT MADE: FREQ"), std::string::npos) << "the refused run";
   ASSERT_EQ(run.out.find("ERRORS FOUND IN INPUT"), std::string::npos)
       << "a deck without input errors";
@@ -284,7 +294,9 @@ TEST(Options, WrongOnesGiveOneLineAndStatusTwoBeforeTheDeck) {
   const ScratchDir dir;
   const std::string hint = " (terfld --help lists the options)\n";
   const std::string noFolder = dir.file("no/such/folder/rows.csv");
-  const std::string same = dir.file("both");
+  const std::string same = dir.file("both.svg");
+  const std::string folder = dir.file("charts.svg");
+  mkdir(folder.c_str(), 0755);
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -303,9 +315,18 @@ TEST(Options, WrongOnesGiveOneLineAndStatusTwoBeforeTheDeck) {
       {{"--csv", noFolder},
        "terfld: cannot write the CSV file '" + noFolder + "': No such file or directory\n",
        "unwritable: no such folder"},
-      {{"--plot", dir.path()},
-       "terfld: cannot write the chart '" + dir.path() + "': Is a directory\n",
+      {{"--plot", folder},
+       "terfld: cannot write the chart '" + folder + "': Is a directory\n",
        "unwritable: a folder"},
+      {{"--plot", dir.path()},
+       "terfld: the chart file '" + dir.path() + "' must end in .svg or .png" + hint,
+       "a chart name without .svg or .png"},
+      {{"--plot", dir.file("chart.pdf")},
+       "terfld: the chart file '" + dir.file("chart.pdf") + "' must end in .svg or .png" + hint,
+       "a chart kind terfld does not draw"},
+      {{"--plot", dir.file("svg")},
+       "terfld: the chart file '" + dir.file("svg") + "' must end in .svg or .png" + hint,
+       "svg without its point"},
       {{"--csv", same, "--plot", same},
        "terfld: --csv and --plot name the same file\n",
        "one file for both"},

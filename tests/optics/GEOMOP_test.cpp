@@ -24,6 +24,7 @@ struct PairRun {
   double HR = 100.0, HT = 50.0;
   double DMIN = 1.0, DSTEP = 1.0, DM = 100.0;
   int4 LOGLIN = 0;
+  bool residueRowAtDM = true;
 };
 
 // The modified height of the driver: h (1 + X (X/3 - 0.5)), X = h/a.
@@ -50,7 +51,7 @@ Result runGeomop(const PairRun& p) {
   const double DMAX = p.DM;
   const std::string listing = captureListing([&] {
     GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, DMIN, DMAX, p.DSTEP, p.LOGLIN, 1, 1, 1, 1, HRM,
-           HTM, DM);
+           HTM, DM, p.residueRowAtDM);
   });
   return {listing, DMIN};
 }
