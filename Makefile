@@ -3,7 +3,7 @@ MAKEFLAGS += --no-print-directory
 BUILD := build
 JOBS  := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test sanitize fuzz bench clean
+.PHONY: all setup configure build run test sanitize tsan install fuzz bench clean
 
 all: build
 
@@ -35,6 +35,21 @@ sanitize: setup
 	  ASAN_OPTIONS=detect_leaks=1 ./build-asan/terfld < $$deck > /dev/null || { echo "sanitizer: $$deck failed"; exit 1; }; \
 	done; echo "sanitizer build: tests and examples clean"
 
+# Runs on several threads at once under ThreadSanitizer, in build-tsan; any
+# report fails the target.
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
+tsan: setup
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target api_tests
+	@TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/api_tests --gtest_filter='Threads.*'
+
+# The command, the library, its header, the CMake package and terfld.pc
+# under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
 # The deck fuzzer (clang's libFuzzer, with ASan and UBSan over the whole
 # program) in build-fuzz/, for FUZZ_SECONDS. Inputs it keeps go to
 # build-fuzz/corpus, faults to build-fuzz/findings; the seed decks in
@@ -61,4 +76,4 @@ bench: setup
 	@bench/run.sh build-bench
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench build-asan build-tsan build-fuzz

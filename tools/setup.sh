@@ -2,6 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libcerf-dev libbenchmark-dev)
+# pkg-config: the test of a program built against the installed library.
+packages+=(pkgconf)
 # The deck fuzzer: clang 14 with its libFuzzer and sanitizer runtimes; GNU
 # time, which measures the peak memory of the program in the tests.
 packages+=(clang-14 libclang-rt-14-dev time)

@@ -19,6 +19,7 @@ struct Frame {  // a group being repeated
 
 struct LISTING_SAVE {
   std::ostream* out = &std::cout;  // set by setListingStream
+  bool discarded = false;          // set by setListingDiscarded: no record is made
   bool lineOpen = false;           // a line has been written and not yet ended
   std::string record;              // the record being built; reused by every print
   std::string item;                // one list-directed item; reused likewise
@@ -157,6 +158,7 @@ class RecordBuilder {
 // slashes and blanks up to there are still written. The scale factor holds
 // from its kP to the end of the print, across records.
 void writeValues(const Layout& layout, const Values& values) {
+  if (listing.discarded) return;
   const std::vector<Layout::Item>& items = layout.items();
   const int count = static_cast<int>(items.size());
   ValueCursor next(values);
@@ -243,6 +245,7 @@ void listItem(const Value& v, std::string& out) {
 // new line, its blank serving as that line's carriage control. An item wider
 // than a whole line still gets a line of its own, longer than 79 columns.
 void printValues(const Values& values) {
+  if (listing.discarded) return;
   constexpr int kColumns = 79;
   std::string& line = listing.record;
   std::string& field = listing.item;
@@ -271,6 +274,10 @@ void printValues(const Values& values) {
 
 void setListingStream(std::ostream& os) { listing.out = &os; }
 
+std::ostream& listingStream() { return *listing.out; }
+
+void setListingDiscarded(bool discarded) { listing.discarded = discarded; }
+
 // The stream stays as set; only the line state goes back to program start.
 void resetListing() { listing.lineOpen = false; }
 
@@ -282,6 +289,6 @@ void endListing() {
   listing.lineOpen = false;
 }
 
-void stopProgram() { throw ProgramStop{}; }
+void stopProgram(const char* limit) { throw ProgramStop{limit}; }
 
 }  // namespace terfld

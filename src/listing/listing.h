@@ -110,14 +110,21 @@ void PRINT(const A&... a) {
 
 // The stream the listing goes to (standard output unless a test swaps it).
 void setListingStream(std::ostream& os);
+std::ostream& listingStream();
+// While discarding, every record is dropped unmade: a run computed for its
+// result rows alone prints nothing and spends nothing on its prints.
+void setListingDiscarded(bool discarded);
 // Back to the state at program start: no line open.
 void resetListing();
 // Ends an open line and writes the closing line "Stop - Program terminated.".
 void endListing();
 
-// Thrown by stopProgram; MAIN catches it and ends the listing.
-struct ProgramStop {};
+// Thrown by stopProgram; MAIN catches it and ends the listing. limit names
+// the iteration limit reached and its tag, e.g. "NO CONVERGENCE IN W (W(Z)-1603,1630)".
+struct ProgramStop {
+  const char* limit;
+};
 // A fatal limit was reached: the program ends once the caller's message is out.
-[[noreturn]] void stopProgram();
+[[noreturn]] void stopProgram(const char* limit);
 
 }  // namespace terfld

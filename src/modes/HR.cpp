@@ -102,7 +102,7 @@ void HR(const int4& M, const cplx& PSI0, const double& DEL, const double& SC, co
   }
   if (!converged) {
     if (RUNCOM.IDEBUG >= 1) WRITE(HR_1144);
-    stopProgram();
+    stopProgram("NO CONVERGENCE IN EIGEN (HR-1144)");
   }
   const cplx s = principalSqrt(MODES.P0(M));
   const cplx rho0 = (s - PSI0) / (PSI0 + s);

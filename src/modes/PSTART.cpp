@@ -55,7 +55,7 @@ void matchPhase(const int4& M, const cplx& PHI, const double& DEL, const double&
     if (CABSQ(DP / MODES.P0(M)) < 1.0E-8) return;
   }
   if (RUNCOM.IDEBUG >= 1) WRITE(PSTART_918);
-  stopProgram();
+  stopProgram("P0(M) HAS NOT CONVERGED (PSTART-918)");
 }
 
 // The height above which the height gains may take the WKB form: from the
@@ -113,7 +113,7 @@ void PSTART(const int4& M, const cplx& PSI0, const double& DEL, const double& SC
     if (CABSQ(1.0 - P0OLD / MODES.P0(M)) < SGL(1.0E-8F)) break;
     if (ITERAT == 9) {
       if (RUNCOM.IDEBUG >= 1) WRITE(PSTART_936);
-      stopProgram();
+      stopProgram("Z0 HAS NOT CONVERGED (PSTART-936)");
     }
     XIOLD = XI;
     start = Z0;

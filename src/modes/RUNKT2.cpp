@@ -102,7 +102,7 @@ void RUNKT2(DerivFn FCN, const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBE
     MSTEP = MSTEP + 1;
     if (MSTEP >= 1000) {
       if (RUNCOM.IDEBUG >= 1) WRITE(RUNK2_690);
-      stopProgram();
+      stopProgram("1000 STEPS USED IN RUNKT2 (RUNK2-690)");
     }
     double ERR2 = correctAndMeasure(YF, Y2H, YS, YH, NEQ);
 

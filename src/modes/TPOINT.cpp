@@ -36,7 +36,7 @@ cplx trappedGuess(const double& DEL, const double& SC, const cplx& P0) {
   }
   if (!converged) {
     if (RUNCOM.IDEBUG >= 1) WRITE(TPOINT_505);
-    stopProgram();
+    stopProgram("YR HAS NOT CONVERGED (TPOINT-505)");
   }
   return 6370000.0 * cplx(YR, -((W - PIM) / 2.0));
 }
@@ -91,7 +91,7 @@ void TPOINT(const double& DEL, const double& SC, const int4& M, const F1<cplx, 9
   }
   if (RUNCOM.IDEBUG >= 1) WRITE(TPOINT_528, TERM, M, H1(M));
   if (change < 1.0E-6) return;
-  stopProgram();
+  stopProgram("THE TURNING POINT HAS NOT CONVERGED (TPOINT-528)");
 }
 
 }  // namespace terfld

@@ -39,7 +39,7 @@ void tailsBySeries(const cplx& Y, const cplx& h, F2<cplx, 4, 7>& JRP) {
   for (int4 K = 8;; ++K) {
     if (K > 17) {
       if (RUNCOM.IDEBUG >= 1) WRITE(JCALC_1763);
-      stopProgram();
+      stopProgram("JRP HAS NOT CONVERGED (JCALC-1763)");
     }
     HP = HP * h;
     const cplx T = JY(K) * HP;

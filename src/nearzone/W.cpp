@@ -26,7 +26,7 @@ bool settled(const cplx& PREV, const cplx& w, const double& tolerance) {
 // and the program ends.
 [[noreturn]] void noConvergence() {
   WRITE(W_1603_1630);
-  stopProgram();
+  stopProgram("NO CONVERGENCE IN W (W(Z)-1603,1630)");
 }
 
 // The asymptotic expansion (i/(sqrt(pi) z)) sum (2n-1)!!/(2z^2)^n of the

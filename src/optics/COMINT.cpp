@@ -96,7 +96,7 @@ cplx COMINT(const int4& K, const int4& M, const cplx& HLO, const cplx& HHI,
       return reflectedRay(K, M, HLO, HHI, H1);
     default:
       if (RUNCOM.IDEBUG >= 1) WRITE(COMINT_2043, M);
-      stopProgram();
+      stopProgram("A RAY KIND OTHER THAN 1, 2 AND 3 IN COMINT (COMINT-2043)");
   }
 }
 

@@ -75,7 +75,7 @@ double reflectionPoint(double D, double DH, double DL) {
     }
   }
   if (RUNCOM.IDEBUG >= 1) WRITE(RAY_2130);
-  stopProgram();
+  stopProgram("DHIGH HAS NOT CONVERGED IN RAY (RAY-2130)");
 }
 
 // Starting ray parameter P0(M) from the parabolic (earth-flattened) ray

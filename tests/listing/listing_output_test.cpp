@@ -103,7 +103,14 @@ TEST_F(ListingBytes, ClosingLineLeavesNoLineOpen) {
   EXPECT_EQ(bytes(), "Stop - Program terminated.\nA");
 }
 
-TEST(StopProgram, ThrowsTheProgramStop) { EXPECT_THROW(stopProgram(), ProgramStop); }
+TEST(StopProgram, ThrowsTheProgramStopWithTheLimit) {
+  try {
+    stopProgram("NO CONVERGENCE IN W (W(Z)-1603,1630)");
+    FAIL() << "stopProgram returned";
+  } catch (const ProgramStop& stop) {
+    EXPECT_STREQ(stop.limit, "NO CONVERGENCE IN W (W(Z)-1603,1630)");
+  }
+}
 
 // ---------------------------------------------------------------- formatted prints
 
