@@ -315,6 +315,7 @@ struct Table {
   std::string method;  // "(F) " flat earth, "(G) " rays, "" residue series alone
   std::vector<Row> nearZone, residue;
   bool residueMarker = false;
+  std::string noRows;  // the line that says the table has no row, after its 20 blanks
 };
 
 std::optional<double> number(const std::string& field) {
@@ -333,7 +334,7 @@ std::vector<Table> tablesOf(const std::string& listing) {
   const std::string rowPattern = blanks(22) + "#######" + blanks(7) + "#######" + blanks(14) + "#######";
   for (const std::string& line : test::listingLines(listing)) {
     if (line.starts_with(blanks(20) + "TRANSMITTER HEIGHT =")) {
-      tables.push_back({headerHeight(line, "TRANSMITTER HEIGHT ="), std::nullopt, "", {}, {}, false});
+      tables.push_back({headerHeight(line, "TRANSMITTER HEIGHT ="), std::nullopt, "", {}, {}, false, ""});
     } else if (tables.empty()) {
       continue;
     } else if (line.starts_with(blanks(20) + "RECIEVER HEIGHT    =") ||
@@ -343,6 +344,8 @@ std::vector<Table> tablesOf(const std::string& listing) {
       tables.back().method = line.size() > 73 ? line.substr(73) : "";
     } else if (line == blanks(73) + "(R)") {
       tables.back().residueMarker = true;
+    } else if (line.starts_with(blanks(20) + "*** NO ROWS")) {
+      tables.back().noRows = line.substr(20);
     } else if (test::fitsTemplate(line, rowPattern)) {
       Table& t = tables.back();
       (t.residueMarker ? t.residue : t.nearZone)
@@ -481,6 +484,159 @@ TEST(WholeProgram, MoreDistancesThanRowsRun) {
     EXPECT_EQ(t.residue[i].D, 401.0 + i);
   }
   expectSaneTables(run.listing, {1.0, 500.0, 1});
+}
+
+// ---------------------------------------------------------------------------
+// Rows that must not be printed, and rows that must.
+
+// The printed row of a table at distance d (to the 0.01 km of the print) by
+// the method: 'R' among the residue rows, 'F' or 'G' among the near-zone
+// rows under a header of that method.
+std::optional<Row> rowAt(const Table& t, char method, double d) {
+  const bool residue = method == 'R';
+  if (!residue && t.method != std::string("(") + method + ") ") return std::nullopt;
+  for (const Row& r : residue ? t.residue : t.nearZone)
+    if (r.D && std::abs(*r.D - d) < 0.001) return r;
+  return std::nullopt;
+}
+
+// The rows of a table as (method, distance) in the listing's order.
+std::vector<std::pair<char, double>> methodsAndDistances(const Table& t) {
+  std::vector<std::pair<char, double>> rows;
+  for (const Row& r : t.nearZone) rows.emplace_back(t.method.size() > 1 ? t.method[1] : '?', *r.D);
+  for (const Row& r : t.residue) rows.emplace_back('R', *r.D);
+  return rows;
+}
+
+std::vector<std::pair<char, double>> steps(char method, double from, double to) {
+  std::vector<std::pair<char, double>> rows;
+  for (double d = from; d <= to; d += 10.0) rows.emplace_back(method, d);
+  return rows;
+}
+
+// The line of a plain table without a row, with IG as the deck gives it
+// (an integer) in I3.
+std::string noRowsLine(const std::string& IG) {
+  std::string I3 = IG.substr(IG.find_first_not_of(' '));
+  I3.insert(0, 3 - I3.size(), ' ');
+  return "*** NO ROWS: NO METHOD ASKED FOR (IG =" + I3 + ") HOLDS IN THIS RANGE";
+}
+
+TEST(WholeProgram, ADistanceWithoutAResidueValueGetsNoRow) {
+  // Regression: where the residue series did not converge short of the
+  // distance DH where its modes separate, with DMAX short of DH too, it
+  // left a row of zero field and zero loss, its mark for "no value", which
+  // the table printed after the (R) line as a field of 0.00 dB, and which
+  // the CSV and the chart took for one. 1 MHz over land with the default
+  // heights: DH is 119.8 km (the RESIDH-1140 line), and from 200 km the
+  // series converges down to 66.94 km, the near zone up to there. Now the
+  // distance that does not converge is the near zone's last, and a "(R)"
+  // line with no row under it is left out. Every row is one that the table
+  // from 10 to 200 km prints, and every field plus its loss is the pair's
+  // loss constant (which no zero row meets).
+  const std::string land = "FREQ 1 EPSLON 15 SIGMA 0.01 ";
+  const std::vector<Table> wide = tablesOf(runProgram(land + "GO\n"));
+  ASSERT_EQ(wide.size(), 1u);
+  std::vector<std::pair<char, double>> to100 = steps('F', 10.0, 60.0);
+  for (const auto& row : steps('R', 70.0, 100.0)) to100.push_back(row);
+  struct Case {
+    const char* range;
+    const char* IG;
+    double DMAX;
+    std::vector<std::pair<char, double>> rows;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"DMIN 10 DMAX 20", " 0", 20.0, steps('F', 10.0, 20.0),
+       "the near zone alone, without a (R) line: at 20 km the series does not converge"},
+      {"DMIN 10 DMAX 100", " 0", 100.0, to100,
+       "the walk from 100 km ends above 60 km, which the near zone takes"},
+      {"DMIN 10 DMAX 20", "-1", 20.0, {}, "the residue series alone: no row, and a line for it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string listing = runProgram(land + c.range + " IG " + c.IG + "\nGO\n");
+    const std::vector<Table> tables = tablesOf(listing);
+    ASSERT_EQ(tables.size(), 1u);
+    const Table& t = tables[0];
+    EXPECT_EQ(methodsAndDistances(t), c.rows);
+    EXPECT_EQ(t.residueMarker, !t.residue.empty());
+    EXPECT_EQ(t.noRows, c.rows.empty() ? noRowsLine(c.IG) : "");
+    for (const auto& [method, d] : c.rows) {
+      const std::optional<Row> one = rowAt(t, method, d), all = rowAt(wide[0], method, d);
+      ASSERT_TRUE(one && all) << method << " " << d;
+      EXPECT_EQ(one->E, all->E) << d;
+      EXPECT_EQ(one->loss, all->loss) << d;
+    }
+    expectSaneTables(listing, {1.0, c.DMAX, 1});
+  }
+}
+
+TEST(WholeProgram, ATableOfOneDistancePrintsItsRow) {
+  // Regression: with DMIN equal to DMAX (after the raise to two
+  // wavelengths) the near zone took its boundary DM at DMIN to mean that the
+  // residue series had the whole range, also where that series had no row
+  // there or was not asked for (IG 1): the table was left empty. Now the
+  // row comes from whichever method asked for holds at that distance, the
+  // same row that a table over a wider range prints there; where none
+  // does, one line says so. Sea at 1 MHz: near zone up to 33.37 km, then the
+  // residue series; land: near zone up to 66.94 km, and its 5 % point at
+  // 183.16 km under IG 1; 100 MHz over sea: rays up to 19.28 km.
+  const std::string land = "FREQ 1 EPSLON 15 SIGMA 0.01 ";
+  struct Case {
+    std::string ground;
+    const char* distance;
+    const char* IG;
+    char method;  // '-': no row
+    const char* wider;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"", "50", " 0", 'R', "", "sea: the residue series holds"},
+      {"", "50", " 1", 'F', "", "sea, the near zone alone"},
+      {"", "50", "-1", 'R', "", "sea, the residue series alone"},
+      {land, "50", " 0", 'F', "", "land: the residue series does not converge, the near zone holds"},
+      {land, "50", " 1", 'F', "", "land, the near zone alone"},
+      {land, "50", "-1", '-', "", "land, the residue series alone: no method holds"},
+      {land, "190", " 1", 'F', "DMIN 10 DSTEP 10 DMAX 190",
+       "beyond the 5 % point the row stays at its distance, as the last row of a table does "
+       "(before, it moved back to 183.16 km)"},
+      {"FREQ 100 ", "10", " 0", 'G', "", "100 MHz: the residue series does not converge, rays"},
+      {"FREQ 100 ", "10", " 1", 'G', "", "100 MHz, the near zone alone"},
+      {"FREQ 100 ", "10", "-1", '-', "", "100 MHz, the residue series alone: no method holds"},
+      {"FREQ 100 ", "50", " 0", 'R', "", "100 MHz: the residue series holds"},
+      {"FREQ 100 ", "50", " 1", 'G', "", "100 MHz, rays alone, within the line of sight"},
+      {"FREQ 100 ", "50", "-1", 'R', "", "100 MHz, the residue series alone"},
+      {"DMIN 0.1 ", "0.60000002384185791", " 1", 'F', "DMIN 0.1 DSTEP 0.1 DMAX 2",
+       "one distance after the raise of DMIN 0.1 to two wavelengths"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string IG = std::string(" IG ") + c.IG + "\nGO\n";
+    const std::string listing =
+        runProgram(c.ground + "DMIN " + c.distance + " DMAX " + c.distance + IG);
+    const std::vector<Table> tables = tablesOf(listing);
+    ASSERT_EQ(tables.size(), 1u);
+    const Table& t = tables[0];
+    const double d = std::stod(c.distance);
+    if (c.method == '-') {
+      EXPECT_TRUE(t.nearZone.empty() && t.residue.empty() && !t.residueMarker);
+      EXPECT_EQ(t.noRows, noRowsLine(c.IG));
+      continue;
+    }
+    const std::vector<std::pair<char, double>> oneRow{{c.method, std::round(d * 100.0) / 100.0}};
+    EXPECT_EQ(methodsAndDistances(t), oneRow);
+    EXPECT_EQ(t.residueMarker, c.method == 'R');
+    EXPECT_EQ(t.noRows, "");
+    const std::string range = *c.wider ? c.wider : "DMIN 10 DSTEP 10 DMAX 200";
+    const std::vector<Table> wide = tablesOf(runProgram(c.ground + range + IG));
+    ASSERT_EQ(wide.size(), 1u);
+    const std::optional<Row> one = rowAt(t, c.method, d), all = rowAt(wide[0], c.method, d);
+    ASSERT_TRUE(one && all);
+    EXPECT_EQ(one->E, all->E);
+    EXPECT_EQ(one->loss, all->loss);
+    expectSaneTables(listing, {c.ground.starts_with("FREQ 100") ? 100.0 : 1.0, d, 1});
+  }
 }
 
 TEST(WholeProgram, ExtremeValuesThatPassTheRunCheckEndCleanly) {

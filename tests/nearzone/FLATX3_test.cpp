@@ -339,6 +339,22 @@ TEST(FLATX3, FirstRowFailingTheTestGivesOneRow) {
   EXPECT_GT(rows[0].D, 0.0);
 }
 
+// A table of one distance (DLIM = DMIN) that fails the test: its one row is
+// also its last, which the test does not hold, so it stays at DMIN instead
+// of moving below the one distance asked for. These terminals pass 5 % at
+// about 213 km; at 300 km the last terms are some 14 % of the field, short
+// of the half that leaves a last row out.
+TEST(FLATX3, OneDistanceFailingTheTestStaysThere) {
+  Call call = highTerminals(300.0);
+  const std::vector<Row> moved = resultRows(run(call));
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_LT(moved[0].D, 300.0) << "in a table of several distances the row moves back";
+  call.DLIM = 300.0;
+  const std::vector<Row> rows = resultRows(run(call));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].D, 300.0);
+}
+
 // ---------------------------------------------------------------- the series
 
 // The complex pairs "(re,im)" of a printed line.
