@@ -83,6 +83,9 @@ void printRayTerms(const double& D, const double& E, const double& ED, const cpl
 // One row at the distance D (km): the field of the direct ray (kind 1 up to
 // DC, kind 2 beyond) and of the ray reflected at the ground, each as the
 // natural logarithm of its field in uV/m, the phase in the imaginary part.
+// The ground reflects with (PSI0 - S) / (PSI0 + S), where
+// S = sqrt(P0(3)) = sqrt(q(0)) is the sine of the grazing angle times the
+// index at the ground.
 // A distance for which either ray is not found gives no row. A logarithm of
 // zero (D = 0, or rays of equal strength in EMIN) is not guarded: it gives
 // an infinite value, which the ray table shows as such. False when the
