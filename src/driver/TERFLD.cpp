@@ -116,12 +116,13 @@ void formModifiedHeights(const int4& JR, const int4& JT, const F1<double, 20>& H
 }
 
 // The residue-series part of a pair's table: the marker "(R)" under the
-// method column of the header, then rows NA to 100; nothing when NA is 101.
+// method column of the header, then rows NA to 100, up to the first row
+// that is not a number; nothing when NA is 101.
 void printResidueRows() {
   if (terfld.NA > 100) return;
   WRITE(residueMarker);
   for (int4 I = terfld.NA; I <= 100; ++I)
-    printResultRow(ResultMethod::residue, terfld.DA(I), terfld.EDB(I), terfld.BL(I));
+    if (!printResultRow(ResultMethod::residue, terfld.DA(I), terfld.EDB(I), terfld.BL(I))) return;
 }
 
 // One height pair (terfld.LR, terfld.LT): the residue series unless IG is
@@ -144,7 +145,7 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
   if (IG < 0)
     WRITE(pairHeader, TERMCOM.FREQ, TERMCOM.HTT(terfld.LT), TERMCOM.HRR(terfld.LR));
   if (IG <= 0 && RUNCOM.IDEBUG == 0) printResidueRows();
-  if (RUNCOM.IDEBUG == 0 && resultRowsOfPair() == 0) WRITE(noRowsLine, IG);
+  if (RUNCOM.IDEBUG == 0 && tableLinesOfPair() == 0) WRITE(noRowsLine, IG);
   DMIN = savedDMIN;
 }
 

@@ -1,5 +1,6 @@
 #include "listing/results.h"
 
+#include <cmath>
 #include <utility>
 
 #include "listing/listing.h"
@@ -10,11 +11,23 @@ namespace {
 
 // Distance in columns 23 to 29, field strength in 37 to 43, loss in 58 to 64.
 const Layout resultRowLayout{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
+// The line that ends a table at a distance where its method gave no number.
+const Layout methodFailedLayout{
+    R"L((" ", 22X, "*** THE ", A, " FAILED AT", F9.2, " KM: THE TABLE ENDS HERE"))L"};
+
+const char* methodName(ResultMethod method) {
+  switch (method) {
+    case ResultMethod::flatEarth: return "FLAT-EARTH SERIES";
+    case ResultMethod::rays: return "GEOMETRICAL OPTICS";
+    case ResultMethod::residue: break;
+  }
+  return "RESIDUE SERIES";
+}
 
 struct ResultContext {
   ResultSink sink;  // set from the command line; empty: rows are only printed
   ResultRow row;    // run and pair of the next row; updated by beginResult*
-  int rowsOfPair = 0;  // rows printed for the current pair; reset by beginResultPair
+  int linesOfPair = 0;  // rows and failure lines of the current pair; reset by beginResultPair
 };
 thread_local ResultContext resultContext;  // per thread, like the shared areas
 
@@ -42,24 +55,30 @@ void beginResultPair(const double& HRR, const double& HTT) {
   resultContext.row.pair = resultContext.row.pair + 1;
   resultContext.row.HRR = HRR;
   resultContext.row.HTT = HTT;
-  resultContext.rowsOfPair = 0;
+  resultContext.linesOfPair = 0;
 }
 
 // The row goes to the listing first, so that a sink sees only what the
 // listing shows.
-void printResultRow(ResultMethod method, const double& D, const double& E, const double& loss) {
+bool printResultRow(ResultMethod method, const double& D, const double& E, const double& loss) {
+  if (!std::isfinite(E) || !std::isfinite(loss)) {
+    WRITE(methodFailedLayout, methodName(method), D);
+    resultContext.linesOfPair = resultContext.linesOfPair + 1;
+    return false;
+  }
   WRITE(resultRowLayout, D, E, loss);
-  resultContext.rowsOfPair = resultContext.rowsOfPair + 1;
-  if (!resultContext.sink) return;
+  resultContext.linesOfPair = resultContext.linesOfPair + 1;
+  if (!resultContext.sink) return true;
   ResultRow& row = resultContext.row;
   row.method = method;
   row.D = D;
   row.E = E;
   row.loss = loss;
   resultContext.sink(row);
+  return true;
 }
 
-int resultRowsOfPair() { return resultContext.rowsOfPair; }
+int tableLinesOfPair() { return resultContext.linesOfPair; }
 
 const char* polarisationName(const int4& IPOLRN) { return IPOLRN == 1 ? "vertical" : "horizontal"; }
 

@@ -9,6 +9,7 @@
 #include "optics/optics.h"
 #include "support/listing_reading.h"
 #include "support/run_setup.h"
+#include "support/two_ray_sphere.h"
 
 namespace terfld {
 namespace {
@@ -167,6 +168,59 @@ TEST(GEOMOP, DirectRayIsTheFreeSpaceFieldAtShortRange) {
     }
     EXPECT_LE(E, EMAX + 1.0E-5) << D;
     EXPECT_GE(E, EMIN - 1.0E-5) << D;
+  }
+}
+
+TEST(GEOMOP, RayRowsAgreeWithTheExactTwoRayFieldOverTheSphere) {
+  // physics: without an atmosphere (ANS 0) rays are straight lines over the
+  // sphere, and the field is the exact two-ray sum of the reference (exact
+  // reflection point, spherical divergence, exact Fresnel coefficient).
+  // Terminals of up to 2000 m at 30 to 300 MHz, both polarisations, land
+  // and sea. At 30 MHz the lowest pair is 200/50 m: below HLIM (164 m
+  // there) the flat-earth series takes the pair. The rays meet the
+  // reference to 0.015 dB: the program spreads the field across the plane
+  // of the ray over the flat ground distance (a few 0.001 dB at 2000 m) and
+  // its ground term takes cos^2 of the grazing angle as 1; 0.15 dB is the
+  // bound of a trusted row. Rows in a null are left out: where a phase
+  // error of 0.001 rad moves the field by more than 0.02 dB (20 dB/rad) the
+  // printed value is the difference of two nearly equal rays. The direct
+  // ray alone is its free-space field 150000/R at the length R of the ray,
+  // within 0.01 dB (the same flat spreading, 0.004 dB at 2000 m).
+  struct Pair {
+    double FREQ, HR, HT;
+  };
+  const Pair pairs[] = {
+      {30.0, 200.0, 50.0},    {30.0, 500.0, 1000.0},  {30.0, 2000.0, 100.0},  {30.0, 2000.0, 2000.0},
+      {100.0, 100.0, 50.0},   {100.0, 500.0, 1000.0}, {100.0, 2000.0, 100.0}, {100.0, 2000.0, 2000.0},
+      {300.0, 100.0, 50.0},   {300.0, 500.0, 1000.0}, {300.0, 2000.0, 100.0}, {300.0, 2000.0, 2000.0},
+  };
+  struct Ground {
+    double EPSLON, SIGMA;
+  };
+  const Ground grounds[] = {{15.0, 0.01}, {70.0, 5.0}};
+  for (const Pair& pair : pairs) {
+    for (const Ground& ground : grounds) {
+      for (int4 IPOLRN : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << pair.FREQ << " MHz, " << pair.HT << "/" << pair.HR << " m, ground "
+                                        << ground.EPSLON << "/" << ground.SIGMA << ", polarisation " << IPOLRN);
+        PairRun p{{pair.FREQ, ground.EPSLON, ground.SIGMA, IPOLRN, 0.0, 7.35, 1}, pair.HR, pair.HT};
+        p.DSTEP = 2.0;
+        p.DM = 1000.0;
+        const std::vector<std::vector<double>> rows = rayTable(runGeomop(p).listing);
+        ASSERT_GT(rows.size(), 20u);
+        std::size_t compared = 0;
+        for (const auto& v : rows) {
+          const double D = v[0], E = v[1], ED = v[3];
+          const test::TwoRayField want =
+              test::twoRayField({pair.FREQ, ground.EPSLON, ground.SIGMA, IPOLRN, pair.HT, pair.HR, D});
+          EXPECT_NEAR(ED, want.direct, 0.01) << D;
+          if (std::abs(want.phaseSensitivity) > 20.0) continue;
+          ++compared;
+          EXPECT_NEAR(E, want.E, 0.15) << D;
+        }
+        EXPECT_GT(compared, rows.size() / 2);
+      }
+    }
   }
 }
 
