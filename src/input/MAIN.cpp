@@ -84,11 +84,6 @@ void skipMisplacedNumber() {
   countError();
 }
 
-// "1 run", "2 runs".
-std::string counted(std::int64_t n, const std::string& noun) {
-  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
-
 void readHeights(F1<double, 20>& heights, int4& count) {
   int4 IST;
   RDLIST(heights, 20, count, IST, true);
@@ -154,6 +149,11 @@ bool obeyKey() {
   return true;
 }
 
+// "1 run", "2 runs".
+std::string counted(std::int64_t n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 }  // namespace
 
 // MAIN: the parameter store starts from its defaults. Keys are obeyed until
@@ -185,23 +185,23 @@ int exitStatus(const DeckOutcome& outcome) {
   return clean ? 0 : 1;
 }
 
+// The listing shows the input errors, the refusals and the iteration limit;
+// the records cut at column 80 only the warnings before this line name.
 std::string outcomeSummary(const DeckOutcome& outcome) {
-  std::vector<std::string> listed;  // what the listing shows
-  if (outcome.inputErrors > 0) listed.push_back(counted(outcome.inputErrors, "input error"));
-  if (outcome.runsNotMade > 0) listed.push_back(counted(outcome.runsNotMade, "run") + " not made");
-  if (outcome.endedAtIterationLimit) listed.push_back("a run ended at an iteration limit");
-  std::string summary;
-  for (const std::string& part : listed) summary += (summary.empty() ? "" : ", ") + part;
-  if (!outcome.recordsCut.empty()) {
-    summary += (summary.empty() ? "" : ", ") +
-               counted(static_cast<std::int64_t>(outcome.recordsCut.size()), "record") +
-               " cut at column 80";
-  }
-  if (summary.empty()) return summary;
-  const char* where = listed.empty()                ? "the warnings above"
-                      : outcome.recordsCut.empty() ? "the listing"
-                                                    : "the listing and the warnings above";
-  return "terfld: " + summary + "; see " + where;
+  std::vector<std::string> parts;
+  if (outcome.inputErrors > 0) parts.push_back(counted(outcome.inputErrors, "input error"));
+  if (outcome.runsNotMade > 0) parts.push_back(counted(outcome.runsNotMade, "run") + " not made");
+  if (outcome.endedAtIterationLimit) parts.push_back("a run ended at an iteration limit");
+  const bool inListing = !parts.empty();
+  const std::int64_t cut = static_cast<std::int64_t>(outcome.recordsCut.size());
+  if (cut > 0) parts.push_back(counted(cut, "record") + " cut at column 80");
+  if (parts.empty()) return "";
+  std::string summary = "terfld: " + parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) summary += ", " + parts[i];
+  const char* where = !inListing ? "the warnings above"
+                      : cut == 0 ? "the listing"
+                                 : "the listing and the warnings above";
+  return summary + "; see " + where;
 }
 
 std::string cutRecordWarning(std::int64_t record) {

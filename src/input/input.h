@@ -12,10 +12,10 @@ namespace terfld {
 // What a deck came to, beyond its listing: what the command tells its
 // caller through its exit status and standard error.
 struct DeckOutcome {
-  int4 inputErrors = 0;            // the count of the listing's closing error line
-  int runsNotMade = 0;             // GO records refused ("*** RUN NOT MADE" lines)
-  bool endedAtIterationLimit = false;         // a fatal limit ended the program
-  std::vector<std::int64_t> recordsCut;       // records (from 1) with text beyond column 80
+  int4 inputErrors = 0;                  // the count of the listing's closing error line
+  int runsNotMade = 0;                   // GO records refused ("*** RUN NOT MADE" lines)
+  bool endedAtIterationLimit = false;    // a fatal limit ended the program
+  std::vector<std::int64_t> recordsCut;  // records (from 1) with text beyond column 80
 };
 
 // MAIN: reads keyword records from the deck until STOP or the end of the

@@ -27,7 +27,7 @@ const char* methodName(ResultMethod method) {
 struct ResultContext {
   ResultSink sink;  // set from the command line; empty: rows are only printed
   ResultRow row;    // run and pair of the next row; updated by beginResult*
-  int linesOfPair = 0;  // rows and failure lines of the current pair; reset by beginResultPair
+  int linesOfPair = 0;  // rows and failure lines of the current pair; 0 at beginResultPair
 };
 thread_local ResultContext resultContext;  // per thread, like the shared areas
 
@@ -61,13 +61,12 @@ void beginResultPair(const double& HRR, const double& HTT) {
 // The row goes to the listing first, so that a sink sees only what the
 // listing shows.
 bool printResultRow(ResultMethod method, const double& D, const double& E, const double& loss) {
+  resultContext.linesOfPair = resultContext.linesOfPair + 1;  // the row, or the line instead
   if (!std::isfinite(E) || !std::isfinite(loss)) {
     WRITE(methodFailedLayout, methodName(method), D);
-    resultContext.linesOfPair = resultContext.linesOfPair + 1;
     return false;
   }
   WRITE(resultRowLayout, D, E, loss);
-  resultContext.linesOfPair = resultContext.linesOfPair + 1;
   if (!resultContext.sink) return true;
   ResultRow& row = resultContext.row;
   row.method = method;

@@ -433,9 +433,10 @@ void DistanceWalk::printZoneTable() const {
 // of the distance where the modes separate, with DMAX short of it too, ends
 // the walk above that distance and leaves it to the near zone (DM); a sum
 // that does not settle at the first distance, which has no row above it,
-// ends with no row (NA = 101, DM as it was); a distance that does not decrease (a too-small term at DMIN,
-// or a step that does not lower the distance) ends the walk at the row
-// above, with a message, as does a walk of more than a million mode sums.
+// ends with no row (NA = 101, DM as it was); a distance that does not
+// decrease (a too-small term at DMIN, or a step that does not lower the
+// distance) ends the walk at the row above, with a message, as does a walk
+// of more than a million mode sums.
 void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
             const cplx& PSI0, const double& DMIN, const double& DMAX, const double& DSTEP,
             const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,

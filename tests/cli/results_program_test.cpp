@@ -166,6 +166,31 @@ TEST(CsvOption, ExampleDecksGiveTheListingsRowsAndAnUnchangedListing) {
   }
 }
 
+// Regression: 1 MHz over land from 10 to 20 km, short of the 119.8 km where
+// the residue modes separate: the residue series' "no value" at 20 km, a
+// row of zero field and zero loss, reached the CSV (and the chart) as a
+// field of 0 dB. Now the file holds the listing's two flat-earth rows and
+// nothing else, and field plus loss is the loss constant: by hand,
+// 10 log10(k^2 g(2k 50) g(2k 100)) + 169.542 with k = 0.02094395 rad/m and
+// the vertical dipole's g(x) = 1 + 3 (sin x - x cos x) / x^3 is 138.2835 dB.
+TEST(CsvOption, ADistanceWithoutAResidueValueHasNoLine) {
+  const ScratchDir dir;
+  const CommandRun run = runTerfldWith({"--csv", dir.file("rows.csv")},
+                                       "FREQ 1 EPSLON 15 SIGMA 0.01 DMIN 10 DMAX 20\nGO\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("(R)"), std::string::npos) << "no residue rows, no (R) line";
+  const std::string csv = readIfThere(dir.file("rows.csv"));
+  expectCsvOfListing(csv, run.out);
+  const std::vector<std::string> lines = split(csv.substr(0, csv.size() - 1), '\n');
+  ASSERT_EQ(lines.size(), 3u) << csv;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> f = split(lines[i], ',');
+    EXPECT_EQ(f[7], "F");
+    EXPECT_EQ(f[8], i == 1 ? "10" : "20");
+    EXPECT_NEAR(number(f[9]) + number(f[10]), 138.2835, 1e-4) << lines[i];  // 4 hand digits
+  }
+}
+
 // Refused runs are not counted and leave no rows; a run at print level 1
 // prints no rows; a run ended by a fatal limit leaves the rows it printed,
 // and the file is complete.
