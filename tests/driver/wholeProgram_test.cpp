@@ -863,11 +863,13 @@ TEST(WholeProgram, FuzzCorpusDecksEndCleanly) {
     SCOPED_TRACE(entry.path().filename().string());
     const std::string deck = test::readFile(entry.path());
     const test::ProgramRun run = runInTime(deck);
+    // A record is cut when anything but blanks, tabs and carriage returns
+    // stands beyond its 80 columns (after a byte-order mark, on the first).
     bool cut = false;
-    for (std::size_t at = 0; at < deck.size();) {
+    for (std::size_t at = deck.starts_with("\xEF\xBB\xBF") ? 3 : 0; at < deck.size();) {
       const std::size_t end = std::min(deck.find('\n', at), deck.size());
       const std::string record = deck.substr(at, end - at);
-      cut = cut || (record.size() > 80 && record.find_first_not_of(" \r", 80) != std::string::npos);
+      cut = cut || (record.size() > 80 && record.find_first_not_of(" \t\r", 80) != std::string::npos);
       at = end + 1;
     }
     EXPECT_EQ(run.status, cut ? 1 : statusShownBy(run.listing));
