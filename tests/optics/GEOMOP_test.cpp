@@ -25,6 +25,7 @@ struct PairRun {
   double HR = 100.0, HT = 50.0;
   double DMIN = 1.0, DSTEP = 1.0, DM = 100.0;
   int4 LOGLIN = 0;
+  bool residueRowAtDM = true;
 };
 
 // The modified height of the driver: h (1 + X (X/3 - 0.5)), X = h/a.
@@ -51,7 +52,7 @@ Result runGeomop(const PairRun& p) {
   const double DMAX = p.DM;
   const std::string listing = captureListing([&] {
     GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, DMIN, DMAX, p.DSTEP, p.LOGLIN, 1, 1, 1, 1, HRM,
-           HTM, DM);
+           HTM, DM, p.residueRowAtDM);
   });
   return {listing, DMIN};
 }
@@ -320,6 +321,35 @@ TEST(GEOMOP, LowTerminalsGoToTheFlatEarthSeries) {
   const Result r = runGeomop(p);
   EXPECT_EQ(r.listing, header("    1.000", "    50.0", "   100.0", "(F) ") + "\n");
   EXPECT_EQ(r.DMIN, 10.0);
+}
+
+// A pair whose boundary DM stands at DMIN without a residue row there (a
+// table of one distance that the residue series leaves, or IG 1) gets its
+// one row from the near zone, by rays or by the flat-earth series.
+TEST(GEOMOP, OneDistanceWithoutAResidueRowGetsItsRow) {
+  struct Case {
+    PairRun pair;
+    const char* frequency;  // F9.3
+    const char* method;
+    const char* source;
+  };
+  PairRun rays{vhfLand()};
+  PairRun flat{test::defaultDeck()};
+  for (PairRun* p : {&rays, &flat}) {
+    p->DMIN = 10.0;
+    p->DM = 10.0;
+    p->residueRowAtDM = false;
+  }
+  const Case cases[] = {{rays, "  100.000", "(G) ", "100 MHz: rays"},
+                        {flat, "    1.000", "(F) ", "1 MHz: flat earth"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const Result r = runGeomop(c.pair);
+    EXPECT_TRUE(r.listing.starts_with(header(c.frequency, "    50.0", "   100.0", c.method)));
+    const std::vector<Row> rows = tableRows(r.listing);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].D, 10.0);
+  }
 }
 
 }  // namespace
