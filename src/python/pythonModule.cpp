@@ -191,6 +191,8 @@ const char* const iterationLimitDoc =
 
 PYBIND11_MODULE(terfld, m) {
   m.doc() = moduleDoc;
+  // numpy at import, so that an interpreter without it says so at once.
+  py::module_::import("numpy");
 
   py::class_<PythonTable>(m, "Table", tableDoc)
       .def_readonly("rx_height_m", &PythonTable::rx_height_m)
