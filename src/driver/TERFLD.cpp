@@ -113,11 +113,12 @@ void formModifiedHeights(const int4& JR, const int4& JT, const F1<double, 20>& H
 }
 
 // The residue-series part of a pair's table: the marker "(R)" under the
-// method column of the header, then rows NA to 100 (none when NA is 101).
+// method column of the header, then rows NA to 100 (none when NA is 101),
+// up to the first row that is not a number.
 void printResidueRows() {
   WRITE(residueMarker);
   for (int4 I = terfld.NA; I <= 100; ++I)
-    printResultRow(ResultMethod::residue, terfld.DA(I), terfld.EDB(I), terfld.BL(I));
+    if (!printResultRow(ResultMethod::residue, terfld.DA(I), terfld.EDB(I), terfld.BL(I))) return;
 }
 
 // One height pair (terfld.LR, terfld.LT): the residue series unless IG is

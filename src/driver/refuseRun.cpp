@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "driver/driver.h"
@@ -10,6 +11,11 @@ namespace {
 
 static_assert(SGL(2.0E-6F) == 1.9999999949504854e-06);
 static_assert(SGL(2.028345E13F) == 20283450720256.0);
+
+// Half the circumference of the program's earth, whose radius is 1/0.000157
+// km: beyond it the residue series' sine of the distance angle turns
+// negative and the field has no meaning.
+constexpr double antipode_km = std::numbers::pi / 0.000157;
 
 // One line per refused run: the keyword, its value in a 13-column field and
 // the reason. Integers and non-finite values have their own field.
@@ -72,9 +78,10 @@ void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
 // LOGLIN other than 0 and 1; FREQ not above 0; EPSLON below 1; SIGMA below 0;
 // a DSTEP that does not advance the distance (not above 0 for arithmetic
 // steps, not above 1 for geometric ones); DMAX below DMIN as raised to two
-// wavelengths; ANS below 0; HSCALE not above 0; an atmosphere whose earth-
-// radius factor is infinite (1 + DEL (1 - SC) exactly 0 with the constants
-// of PROF, or, for vertical polarisation, with the DEL that MODIFY forms);
+// wavelengths or beyond the antipode; ANS below 0; HSCALE not above 0; an
+// atmosphere whose earth-radius factor is infinite (1 + DEL (1 - SC)
+// exactly 0 with the constants of PROF, or, for vertical polarisation, with
+// the DEL that MODIFY forms);
 // a negative receiver or transmitter height; and any value that is not a
 // finite number. Not refused: an IPOLRN other than 1 and 2 (treated as
 // horizontal), a ducting atmosphere with 1 + DEL (1 - SC) < 0, JR or JT 0.
@@ -96,6 +103,7 @@ bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
   double firstDistance = DMIN;  // as GO raises it for a run that is made
   raiseDminToTwoWavelengths(FREQ, firstDistance);
   if (refuseReal("DMAX", DMAX, DMAX < firstDistance, "IS BELOW THE FIRST DISTANCE OF THE TABLE") ||
+      refuseReal("DMAX", DMAX, DMAX > antipode_km, "IS BEYOND THE ANTIPODE, 20010.14 KM") ||
       refuseReal("ANS", ANS, ANS < 0.0, "IS NEGATIVE") ||
       refuseReal("HSCALE", HSCALE, HSCALE <= 0.0, "IS NOT ABOVE 0"))
     return true;

@@ -1,5 +1,6 @@
 #include "listing/results.h"
 
+#include <cmath>
 #include <utility>
 
 #include "listing/listing.h"
@@ -10,6 +11,18 @@ namespace {
 
 // Distance in columns 23 to 29, field strength in 37 to 43, loss in 58 to 64.
 const Layout resultRowLayout{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
+// The line that ends a table at a distance where its method gave no number.
+const Layout methodFailedLayout{
+    R"L((" ", 22X, "*** THE ", A, " FAILED AT", F9.2, " KM: THE TABLE ENDS HERE"))L"};
+
+const char* methodName(ResultMethod method) {
+  switch (method) {
+    case ResultMethod::flatEarth: return "FLAT-EARTH SERIES";
+    case ResultMethod::rays: return "GEOMETRICAL OPTICS";
+    case ResultMethod::residue: break;
+  }
+  return "RESIDUE SERIES";
+}
 
 struct ResultContext {
   ResultSink sink;  // set from the command line; empty: rows are only printed
@@ -43,15 +56,20 @@ void beginResultPair(const double& HRR, const double& HTT) {
 
 // The row goes to the listing first, so that a sink sees only what the
 // listing shows.
-void printResultRow(ResultMethod method, const double& D, const double& E, const double& loss) {
+bool printResultRow(ResultMethod method, const double& D, const double& E, const double& loss) {
+  if (!std::isfinite(E) || !std::isfinite(loss)) {
+    WRITE(methodFailedLayout, methodName(method), D);
+    return false;
+  }
   WRITE(resultRowLayout, D, E, loss);
-  if (!resultContext.sink) return;
+  if (!resultContext.sink) return true;
   ResultRow& row = resultContext.row;
   row.method = method;
   row.D = D;
   row.E = E;
   row.loss = loss;
   resultContext.sink(row);
+  return true;
 }
 
 const char* polarisationName(const int4& IPOLRN) { return IPOLRN == 1 ? "vertical" : "horizontal"; }

@@ -43,8 +43,11 @@ void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON
 void beginResultPair(const double& HRR, const double& HTT);
 
 // Prints one row of a table, distance D (km), field E (dB above 1 uV/m) and
-// loss (dB), and hands it to the sink.
-void printResultRow(ResultMethod method, const double& D, const double& E, const double& loss);
+// loss (dB), and hands it to the sink. A field or loss that is not a finite
+// number is no row: one line says instead that the method failed at D, and
+// the result false tells the caller to end its table there.
+[[nodiscard]] bool printResultRow(ResultMethod method, const double& D, const double& E,
+                                  const double& loss);
 
 // "vertical" for IPOLRN 1, "horizontal" for any other value, as the ground
 // term of a run treats it.

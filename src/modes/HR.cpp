@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "common/areas.h"
 #include "listing/listing.h"
@@ -21,9 +22,8 @@ const Layout HR_1144{R"L((" NO CONVERGENCE IN EIGEN", " HR-1144"))L"};
 // CURV not above 0 takes the length of the bare earth.
 cplx rotatedLength(const double& CURV) {
   const double gradient = CURV > 0.0 ? CURV : 3.14E-7;
-  return std::pow(RUNCOM.AK2 * gradient, SGL(-0.3333333F)) * cplx(0.5, -0.8660254);
+  return std::pow(RUNCOM.AK2 * gradient, -1.0 / 3.0) * cplx(0.5, -std::numbers::sqrt3 / 2.0);
 }
-static_assert(SGL(-0.3333333F) == -0.3333333134651184);
 
 // u'/u of the outgoing WKB form q^(-1/4) exp(-i AK int sqrt(q) dz) at HA,
 // and its P0 derivative.

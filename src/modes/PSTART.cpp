@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "common/areas.h"
 #include "listing/listing.h"
@@ -14,13 +15,15 @@ const Layout PSTART_918{R"L((" P0(M) HAS NOT CONVERGED", " PSTART-918"))L"};
 const Layout PSTART_922{R"L((I5, I9, 3(6X, "(", E14.7, ",", E14.7, ")"), " PSTART-922"))L"};
 const Layout PSTART_936{R"L((" Z0 HAS NOT CONVERGED", " PSTART-936"))L"};
 
-// The first ten zeros of Ai and of Ai', in single precision.
-const F1<double, 10> AIZ{{SGL(-2.338107F), SGL(-4.087949F), SGL(-5.520560F), SGL(-6.786708F),
-                          SGL(-7.944134F), SGL(-9.022651F), SGL(-10.04017F), SGL(-11.00852F),
-                          SGL(-11.93602F), SGL(-12.82878F)}};
-const F1<double, 10> AIPZ{{SGL(-1.018793F), SGL(-3.248198F), SGL(-4.820099F), SGL(-6.163307F),
-                           SGL(-7.372177F), SGL(-8.488487F), SGL(-9.535449F), SGL(-10.52766F),
-                           SGL(-11.47506F), SGL(-12.38479F)}};
+// The first ten zeros of Ai and of Ai', at full precision.
+const F1<double, 10> AIZ{{-2.338107410459767, -4.08794944413097, -5.520559828095551,
+                          -6.786708090071759, -7.944133587120853, -9.02265085334098,
+                          -10.040174341558085, -11.008524303733262, -11.936015563236262,
+                          -12.828776752865757}};
+const F1<double, 10> AIPZ{{-1.018792971647471, -3.2481975821798366, -4.820099211178736,
+                           -6.163307355639486, -7.37217725504777, -8.488486734019721,
+                           -9.535449052433547, -10.527660396957407, -11.475056633480245,
+                           -12.384788371845747}};
 static_assert(SGL(1.0E-8F) == 9.99999993922529E-9);
 
 // The root Z0 of the straight-line boundary equation, followed from the
@@ -88,7 +91,7 @@ void PSTART(const int4& M, const cplx& PSI0, const double& DEL, const double& SC
             const double& CURV, F1<cplx, 9>& H1) {
   const double AL = CURV > 0.0 ? std::pow(RUNCOM.AK2 * CURV, 1.0 / 3.0)
                                : std::pow(RUNCOM.AK2 * 3.14E-7, 1.0 / 3.0);
-  const cplx CZ = (RUNCOM.AK / AL) * cplx(0.8660254, 0.5);
+  const cplx CZ = (RUNCOM.AK / AL) * cplx(std::numbers::sqrt3 / 2.0, 0.5);
   cplx XI = PSI0 * CZ;
   const double halfway = 4.724 * (M - 0.5);
   const double T = halfway * halfway;
@@ -102,7 +105,7 @@ void PSTART(const int4& M, const cplx& PSI0, const double& DEL, const double& SC
   for (int4 ITERAT = 1;; ++ITERAT) {
     int4 MSTEP = 0;
     Z0 = followRoot(LARGE, ITERAT, XIOLD, XI, start, MSTEP);
-    const cplx PHI = principalSqrt(-Z0) * (Z0 * cplx(0.0, 0.6666667));
+    const cplx PHI = principalSqrt(-Z0) * (Z0 * cplx(0.0, 2.0 / 3.0));
     if (ITERAT == 1) {
       MODES.P0(M) = Z0 / (CZ * CZ);
       if (RUNCOM.IDEBUG == 2) PRINT("P0(M)", MODES.P0(M), "PSTART-899");

@@ -14,11 +14,9 @@ const Layout RUNKT2_673_685{
     R"L((" WARNING.MINIMUM ALLOWED STEP SIZE.ERR2=", E15.7, " X1=(", E14.7, ",", E14.7, ")", /, " YF", (1X, 8E15.7), " RUNKT2-673,685"))L"};
 
 // Abscissa fractions and weights of the classical fourth-order rule, the
-// weights in single precision (they add up to 1.0000000298).
+// weights 1/6, 1/3, 1/3, 1/6 at full precision.
 constexpr double C[4] = {0.0, 0.5, 0.5, 1.0};
-constexpr double W[4] = {SGL(0.1666667F), SGL(0.3333333F), SGL(0.3333333F), SGL(0.1666667F)};
-static_assert(SGL(0.1666667F) == 0.16666670143604279);
-static_assert(SGL(0.3333333F) == 0.3333333134651184);
+constexpr double W[4] = {1.0 / 6.0, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0};
 
 constexpr double MIN_FRAC = 2.0E-4;  // smallest single step, as a fraction of the segment
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "common/areas.h"
 #include "listing/listing.h"
@@ -12,8 +13,7 @@ const Layout TPOINT_505{R"L((" YR HAS NOT CONVERGED", " TPOINT-505"))L"};
 const Layout TPOINT_528{
     R"L((" TERM=(", E14.7, ",", E14.7, ")   H1(", I1, ")=(", E14.7, ",", E14.7, ")", " TPOINT-528"))L"};
 
-constexpr double PI = SGL(3.141593F);
-static_assert(PI == 3.1415929794311523);
+constexpr double PI = std::numbers::pi;
 
 // Strongly trapped mode (re P0 >= 0.01): the turning point lies far below
 // the ground, where q ~ re P0 - DEL + 2y + DEL exp(-2 SC y) in y = H1/a.

@@ -41,6 +41,10 @@ cplx DRLN(const int4& I, const cplx& X, const F1<cplx, 4>& Y);
 void TPOINT(const double& DEL, const double& SC, const int4& M, const F1<cplx, 9>& P0,
             F1<cplx, 9>& H1);
 
+// The 16-point Gauss-Jacobi rules of PINT on [0, 1]: nodes XA and weights
+// WA for the weight (1 - t)^(1/2), XB and WB for (1 - t)^(-1/2).
+extern const F1<double, 16> XA, WA, XB, WB;
+
 // PINT: kind-K integral of the profile term from ZLOW(M) to Z.
 cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, 9>& ZLOW);
 

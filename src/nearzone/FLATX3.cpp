@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "common/areas.h"
@@ -32,6 +33,13 @@ constexpr double truncationLimit = 0.0025;
 // to converge and the row's field has no meaning (a ten-metre scale height,
 // or distances of thousands of km, give a "field" of 160 dB and more).
 constexpr double divergenceLimit = 0.25;
+// A field below 1e-10 of the largest of the terms it is summed from (a
+// squared ratio of 1e-20) is rounding noise rather than a field: the terms
+// carry rounding errors of about 1e-15 of themselves (w, the J recurrence,
+// the sums), and the printed field, good to 0.001 dB, needs them below 1e-4
+// of it. Over a very good conductor in horizontal polarisation the surface
+// wave is such a difference of terms near 1.
+constexpr double roundingFloor = 1.0E-20;
 
 bool debugLevel2() { return RUNCOM.IDEBUG == 2; }
 
@@ -43,17 +51,23 @@ struct Table {
 };
 
 // The near-zone field at one distance, with the last terms of its three
-// series: F and TERM, and the variable U of the series.
+// series: F and TERM, and the variable U of the series; largest is the
+// squared modulus of the largest term summed into F.
 struct Field {
   cplx F, TERM, U;
+  double largest;
 };
+
+void noteLargest(double& largest, const cplx& term) { largest = std::max(largest, CABSQ(term)); }
 
 // The surface wave: E (YR(1,1) JRP(2,7) + sum over M = 1..6 of U^M times
 // the alternating sum of YR and JRP products of order M). TERMS is left as
-// the M = 6 term.
+// the M = 6 term. The first term is E YR(1,1) (1 + h f(TAUP)), JRP(2,7)
+// being that sum: its two parts count among the largest terms.
 cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx& E,
-                 const cplx& U, cplx& TERMS) {
+                 const cplx& U, cplx& TERMS, double& largest) {
   cplx FS = (YR(1, 1) * JRP(2, 7)) * E;
+  largest = CABSQ(YR(1, 1) * E) * std::max(CABSQ(JRP(1, 1)), CABSQ(JRP(2, 7) - JRP(1, 1)));
   cplx EU = E;
   if (debugLevel2()) WRITE(FLATX3_1921, FS, FS);
   for (int4 M = 1; M <= 6; ++M) {
@@ -67,6 +81,7 @@ cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx
     }
     TERMS = EU * SUMS;
     FS = FS + TERMS;
+    noteLargest(largest, TERMS);
     if (debugLevel2()) WRITE(FLATX3_1936, FS, TERMS);
   }
   return FS;
@@ -78,7 +93,7 @@ cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx
 void directAndReflected(const cplx& HLO, const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR,
                         const F1<cplx, 17>& JD, const F2<cplx, 4, 7>& JRP, const cplx& TAUD,
                         const cplx& E, const cplx& U, cplx& FD, cplx& TERMD, cplx& FR,
-                        cplx& TERMR) {
+                        cplx& TERMR, double& largest) {
   FD = FR = TERMD = TERMR = cplx(0.0, 0.0);
   if (HLO.real() == 0.0) return;
   cplx CD = std::exp(TAUD * TAUD) * 0.5;
@@ -89,6 +104,8 @@ void directAndReflected(const cplx& HLO, const F1<cplx, 7>& YD, const F2<cplx, 3
     TERMR = (YR(1, M) * JRP(1, M)) * CR;
     FD = FD + TERMD;
     FR = FR + TERMR;
+    noteLargest(largest, TERMD);
+    noteLargest(largest, TERMR);
     if (debugLevel2()) WRITE(FLATX3_1954, FD, TERMD, FR, TERMR);
     CD = CD * U;
     CR = CR * U;
@@ -115,10 +132,11 @@ Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx
   if (HHI.real() > 0.0) E = std::exp(TAUR * TAUR);
 
   cplx TERMS;
-  const cplx FS = surfaceWave(YR, JRP, E, U, TERMS);
+  double largest = 0.0;
+  const cplx FS = surfaceWave(YR, JRP, E, U, TERMS, largest);
   cplx FD, TERMD, FR, TERMR;
-  directAndReflected(HLO, YD, YR, JD, JRP, TAUD, E, U, FD, TERMD, FR, TERMR);
-  return {(FS + FD) + FR, (TERMS + TERMD) + TERMR, U};
+  directAndReflected(HLO, YD, YR, JD, JRP, TAUD, E, U, FD, TERMD, FR, TERMR, largest);
+  return {(FS + FD) + FR, (TERMS + TERMD) + TERMR, U, largest};
 }
 
 // The table: at print level 1 and above the near-zone table with both
@@ -134,7 +152,7 @@ void printTable(const Table& t, const cplx& HLO, const cplx& HHI) {
     WRITE(FLATX3_1992, HHI.real(), HLO.real(), rows.span(1, 2 * t.rows));
   } else if (RUNCOM.IDEBUG == 0) {
     for (int4 K = 1; K <= t.rows; ++K)
-      printResultRow(ResultMethod::flatEarth, t.D(K), t.EDB(K), t.BL(K));
+      if (!printResultRow(ResultMethod::flatEarth, t.D(K), t.EDB(K), t.BL(K))) return;
   }
 }
 
@@ -151,42 +169,44 @@ void printTable(const Table& t, const cplx& HLO, const cplx& HHI) {
 // where they would be 5 % (they grow as the cube of the distance), that
 // row is computed again and ends the table; the rest of the range is left to
 // the residue series. A last row whose last terms are still half its field
-// or more is left out. The table also ends at DLIM and at row 100. The rows
-// are printed here; nothing is returned.
+// or more is left out, and so is every row whose field is below 1e-10 of
+// the largest term summed into it (rounding noise, not a field; the table
+// goes on with the next distance). The table also ends at DLIM and after
+// 100 distances. The rows are printed here; nothing is returned.
 void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
             const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI) {
   Table t;
   bool LASTPT = false;
-  int4 I = 1;
-  t.D(1) = DMIN;
+  double D = DMIN;
   F1<cplx, 7> YD;
   F2<cplx, 3, 7> YR;
   YCALC(HLO, HHI, YD, YR);
-  for (;;) {
-    const Field f = nearField(DEL, PSI0, HLO, HHI, YD, YR, t.D(I));
+  for (int4 distances = 1;; ++distances) {
+    const Field f = nearField(DEL, PSI0, HLO, HHI, YD, YR, D);
     // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
-    t.EDB(I) = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (t.D(I) * t.D(I)));
-    t.BL(I) = TERMCOM.CLOSS - t.EDB(I);
-    if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, t.D(I), t.EDB(I));
-    const double R = CABSQ(f.TERM / f.F);
-    if (LASTPT) {
-      if (R >= divergenceLimit) I = I - 1;
-      break;
-    }
-    if (R >= truncationLimit) {
-      t.D(I) = std::pow(truncationLimit / R, 0.16666666666666666) * t.D(I);
+    const double EDB = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (D * D));
+    if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
+    const bool noise = CABSQ(f.F) < roundingFloor * f.largest;
+    const double R = noise ? 0.0 : CABSQ(f.TERM / f.F);
+    if (!LASTPT && R >= truncationLimit) {
+      D = std::pow(truncationLimit / R, 0.16666666666666666) * D;
       LASTPT = true;
+      --distances;  // the same row, computed again
       continue;
     }
-    if (I == maxRows) break;
-    ++I;
-    t.D(I) = LOGLIN == 0 ? DSTEP + t.D(I - 1) : DSTEP * t.D(I - 1);
-    if (t.D(I) >= DLIM) {
-      t.D(I) = DLIM;
+    if (!noise && !(LASTPT && R >= divergenceLimit)) {
+      t.rows = t.rows + 1;
+      t.D(t.rows) = D;
+      t.EDB(t.rows) = EDB;
+      t.BL(t.rows) = TERMCOM.CLOSS - EDB;
+    }
+    if (LASTPT || distances == maxRows) break;
+    D = LOGLIN == 0 ? DSTEP + D : DSTEP * D;
+    if (D >= DLIM) {
+      D = DLIM;
       LASTPT = true;
     }
   }
-  t.rows = I;
   printTable(t, HLO, HHI);
 }
 

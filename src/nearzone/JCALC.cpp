@@ -12,9 +12,10 @@ const Layout JCALC_1671{R"L((" B=", 8E15.7, /, (3X, 8E15.7), " JCALC-1671"))L"};
 const Layout JCALC_1696{
     R"L((" TAU=(", E14.7, ",", E14.7, ")   J=", 6E15.7, /, (11X, 8E15.7), /, " JCALC-1696"))L"};
 
-// sqrt(pi) as the program holds it, in single precision.
-constexpr double sqrtPi = SGL(1.772454F);
-static_assert(sqrtPi == 1.772454023361206);
+// sqrt(pi) at full precision: J(2) = i sqrt(pi) w(TAU) enters the surface
+// wave as 1 + h J(2), where the two parts nearly cancel for a large
+// numerical distance; seven digits left an error of 1.26e-7 in the field.
+constexpr double sqrtPi = 1.7724538509055160273;
 
 // Below this squared modulus of 1 + B(N)/A(N) the upward recurrence has
 // cancelled away most digits of J(N).

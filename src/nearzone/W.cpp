@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "common/areas.h"
 #include "listing/listing.h"
@@ -15,6 +16,12 @@ const Layout W_1603_1630{R"L((" NO CONVERGENCE IN W", " W(Z)-1603,1630"))L"};
 const Layout W_1608_1634{R"L((" W=(", E14.7, ",", E14.7, ")", " W(Z)-1608,1634"))L"};
 
 constexpr int4 maxTerms = 40;
+
+// 1/sqrt(pi) and 2/sqrt(pi) at full precision: the near-zone field over a
+// good conductor is a difference of terms nearly equal to 1, and seven digits
+// of these constants would leave an error larger than the field itself.
+constexpr double kInvSqrtPi = std::numbers::inv_sqrtpi;
+constexpr double kTwoOverSqrtPi = 2.0 * std::numbers::inv_sqrtpi;
 
 // Two successive estimates of w agree: their relative squared difference is
 // below the tolerance of the branch.
@@ -42,7 +49,7 @@ cplx asymptoticBranch(const cplx& Z, const cplx& Z2, const bool BIG) {
   cplx ZI = 1.0 / Z;
   if (Y < 0.0) ZI = -ZI;
   const cplx ZI2 = ZI * ZI;
-  cplx TERM = ZI * cplx(0.0, 0.5641896);
+  cplx TERM = ZI * cplx(0.0, kInvSqrtPi);
   cplx SUM = TERM;
   cplx PREV = SUM;
   cplx w;
@@ -56,7 +63,7 @@ cplx asymptoticBranch(const cplx& Z, const cplx& Z2, const bool BIG) {
       w = SUM + TERM * (n + 0.5) * Q * (1.0 + Z2 * Q * Q);
     } else {
       w = SUM + TERM * (Z2 * ((Z2 - n - 0.5) / (n + 0.5) +
-                              cplx(0.0, 0.5641896) / std::sqrt(2.0 * n + 1.0)) -
+                              cplx(0.0, kInvSqrtPi) / std::sqrt(2.0 * n + 1.0)) -
                         1.0);
     }
     if (settled(PREV, w, 1.0E-10)) break;
@@ -75,7 +82,7 @@ cplx asymptoticBranch(const cplx& Z, const cplx& Z2, const bool BIG) {
 // Every step is printed at print level 2 and above.
 cplx seriesBranch(const cplx& Z, const cplx& Z2, const double R2, const bool BIG) {
   static_assert(SGL(1.0E-10F) == 1.000000013351432E-10);
-  cplx TERM = Z * cplx(0.0, 1.128379);
+  cplx TERM = Z * cplx(0.0, kTwoOverSqrtPi);
   cplx SUM = TERM;
   cplx w = SUM;
   cplx PREV = SUM;
@@ -125,8 +132,10 @@ bool farFromOrigin(const double X, const double Y) {
 // remainder estimates and iterated until two successive estimates agree to
 // a relative squared difference of 1.0E-10 (single-precision 1.0E-10 in the
 // series). w(0) is exactly (1, 0). Accuracy: 2/sqrt(pi) and 1/sqrt(pi) are
-// held to seven digits (1.5e-7); the series stop with the part w - exp(-z^2)
-// good to about 1e-5, which near the imaginary axis below 2.5i is hundreds
+// held at full precision (at seven digits they cost 1.5e-7, more than the
+// whole near-zone field over sea in horizontal polarisation, where
+// 1 + i sqrt(pi) TAUP w(TAUP) nearly cancels); the series stop with the
+// part w - exp(-z^2) good to about 1e-5, which near the imaginary axis below 2.5i is hundreds
 // of times |w| (6.8e-3 relative at 2.454i); the remainder estimate of the
 // series for |X| > |Y| can settle early (1.5e-3 at z = 2.73); elsewhere w is
 // good to 1e-7 .. 1e-5. Forty terms without agreement (a NaN, or |z| so

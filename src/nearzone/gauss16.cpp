@@ -2,18 +2,16 @@
 
 namespace terfld {
 
-// The 16-point Gauss-Legendre rule on [-1, 1], held in single precision as
-// the program has always held it: nodes in pairs (-x_k, +x_k), k = 1..8, each
-// pair with the weight of x_k.
+// The 16-point Gauss-Legendre rule on [-1, 1] at full double precision:
+// nodes in pairs (-x_k, +x_k), k = 1..8, each pair with the weight of x_k.
+// It integrates polynomials up to degree 31 exactly.
 const GaussLegendre16 GAUSS16 = [] {
-  constexpr double x[8] = {SGL(0.09501251F), SGL(0.2816035F), SGL(0.4580168F), SGL(0.6178762F),
-                           SGL(0.7554044F),  SGL(0.8656312F), SGL(0.944575F),  SGL(0.9894009F)};
-  constexpr double w[8] = {SGL(0.1894506F), SGL(0.1826034F), SGL(0.1691565F),  SGL(0.149596F),
-                           SGL(0.124629F),  SGL(0.09515851F), SGL(0.06225352F), SGL(0.02715246F)};
-  static_assert(SGL(0.09501251F) == 0.09501250833272934);
-  static_assert(SGL(0.9894009F) == 0.9894009232521057);
-  static_assert(SGL(0.1894506F) == 0.18945060670375824);
-  static_assert(SGL(0.02715246F) == 0.02715246006846428);
+  constexpr double x[8] = {0.09501250983763744019, 0.28160355077925891323, 0.45801677765722738634,
+                           0.61787624440264374845, 0.75540440835500303390, 0.86563120238783174388,
+                           0.94457502307323257608, 0.98940093499164993260};
+  constexpr double w[8] = {0.18945061045506849629, 0.18260341504492358887, 0.16915651939500253819,
+                           0.14959598881657673208, 0.12462897125553387205, 0.09515851168249278481,
+                           0.06225352393864789286, 0.02715245941175409485};
   GaussLegendre16 g;
   for (int k = 1; k <= 8; ++k) {
     g.X(2 * k - 1) = -x[k - 1];

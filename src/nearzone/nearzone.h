@@ -5,7 +5,7 @@
 
 namespace terfld {
 
-// The 16-point Gauss-Legendre rule on [-1, 1] in single precision, shared by
+// The 16-point Gauss-Legendre rule on [-1, 1] at full precision, shared by
 // the Y coefficients and the ray integrals: X(2k-1) = -x_k, X(2k) = +x_k,
 // both with the weight W of x_k.
 struct GaussLegendre16 {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "common/areas.h"
 #include "listing/listing.h"
@@ -26,9 +27,8 @@ const Layout GEOMOP_2304{R"L((E15.7, 7E16.7, " GEOMOP-2304"))L"};
 // always held it: 0.0012000000476837158 (float(1.2) / 1000, not the float
 // nearest 0.0012).
 constexpr double kRayRangeFactor = 0.0012000000476837158;
-static_assert(SGL(1.570796F) == 1.570796012878418);
-static_assert(SGL(8.686F) == 8.685999870300293);
-static_assert(SGL(6.283185F) == 6.283185005187988);
+// 20/ln 10: dB per neper of a field amplitude, at full precision.
+constexpr double kDbPerNeper = 8.6858896380650365530;
 
 // The ray geometry of one height pair and the rays of the current distance.
 struct RayPair {
@@ -72,11 +72,11 @@ bool traced(RayPair& r, const double& D) {
 void printRayTerms(const double& D, const double& E, const double& ED, const cplx& DIR,
                    const cplx& REF) {
   const double EFS = 20.0 * std::log10(150000.0 / D);
-  const double ER = REF.real() * SGL(8.686F);
+  const double ER = REF.real() * kDbPerNeper;
   const double X = std::exp(REF.real() - DIR.real());
   const double EMAX = 20.0 * std::log10(X + 1.0) + ED;
   const double EMIN = 20.0 * std::log10(std::abs(1.0 - X)) + ED;
-  const double PHDIFF = (REF.imag() - DIR.imag()) / SGL(6.283185F);
+  const double PHDIFF = (REF.imag() - DIR.imag()) / (2.0 * std::numbers::pi);
   WRITE(GEOMOP_2304, D, E, EFS, ED, ER, EMAX, EMIN, PHDIFF);
 }
 
@@ -85,29 +85,30 @@ void printRayTerms(const double& D, const double& E, const double& ED, const cpl
 // natural logarithm of its field in uV/m, the phase in the imaginary part.
 // A distance for which either ray is not found gives no row. A logarithm of
 // zero (D = 0, or rays of equal strength in EMIN) is not guarded: it gives
-// an infinite value, which the listing shows as such.
-void rayRow(RayPair& r, const double& D) {
+// an infinite value, which the ray table shows as such. False when the
+// plain table ends here, at a field that is not a number.
+bool rayRow(RayPair& r, const double& D) {
   RUNCOM.M = D <= r.DC ? 1 : 2;
-  if (!traced(r, D)) return;
+  if (!traced(r, D)) return true;
   const int4 M = RUNCOM.M;
   const cplx T1 = r.G(M) * r.G(M) * RUNCOM.AK * 5625000000000.0;
   const cplx T2 = r.FDD(M) * D;
   const cplx L = principalLog(T1 / T2);
   const cplx DIR(L.real() / 2.0 + r.F(M).real(),
-                 L.imag() / 2.0 + r.F(M).imag() + (2 - M) * SGL(1.570796F));
+                 L.imag() / 2.0 + r.F(M).imag() + (2 - M) * (std::numbers::pi / 2.0));
 
   RUNCOM.M = 3;
-  if (!traced(r, D)) return;
+  if (!traced(r, D)) return true;
   const cplx S = principalSqrt(MODES.P0(3));
   const cplx LR3 = principalLog(((r.PSI0 - S) * r.G(3)) / (r.PSI0 + S));
   const cplx L3 = principalLog(cplx(5625000000000.0 * RUNCOM.AK, 0.0) / (r.FDD(3) * D));
   const cplx REF(L3.real() / 2.0 + r.F(3).real() + LR3.real() + 0.0,
-                 L3.imag() / 2.0 + r.F(3).imag() + LR3.imag() + 4.712389);
+                 L3.imag() / 2.0 + r.F(3).imag() + LR3.imag() + 3.0 * std::numbers::pi / 2.0);
 
-  const double ED = DIR.real() * 8.686;
+  const double ED = DIR.real() * kDbPerNeper;
   const double E = 10.0 * std::log10(CABSQ(1.0 + std::exp(REF - DIR))) + ED;
   if (RUNCOM.IDEBUG >= 1) printRayTerms(D, E, ED, DIR, REF);
-  if (RUNCOM.IDEBUG == 0) printResultRow(ResultMethod::rays, D, E, TERMCOM.CLOSS - E);
+  return RUNCOM.IDEBUG != 0 || printResultRow(ResultMethod::rays, D, E, TERMCOM.CLOSS - E);
 }
 
 // The distances of the ray rows, from DMIN in the run's steps, at most 100.
@@ -115,7 +116,8 @@ void rayRow(RayPair& r, const double& D) {
 // the last one falls exactly on DM, so the table shows that distance once
 // for each method. Where DM lies at or beyond the line-of-sight end DZ, the
 // rows stop at the last distance below DZ. A progression other than 0 or 1
-// does not advance and ends after 100 rows.
+// does not advance and ends after 100 rows. A field that is not a number
+// ends the rows.
 void rayRows(RayPair& r, const double& DMIN, const double& DSTEP, const int4& LOGLIN,
              const double& DM) {
   double D = DMIN;
@@ -126,7 +128,7 @@ void rayRows(RayPair& r, const double& DMIN, const double& DSTEP, const int4& LO
       D = DM;
       LAST = true;
     }
-    rayRow(r, D);
+    if (!rayRow(r, D)) return;
     if (LOGLIN == 0) {
       D = D + DSTEP;
     } else if (LOGLIN == 1) {

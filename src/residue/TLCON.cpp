@@ -10,18 +10,18 @@ namespace {
 // vertical dipole changes its radiation resistance (x = 2kh, radians): 2 on
 // the ground, tending to 1 far above it. Below x = 0.1 the closed form loses
 // its digits to the cancellation of sin x against x cos x, so the Taylor
-// series through x^4 takes over (0.003571429 stands for 1/280).
+// series 2 - x^2/10 + x^4/280 takes over.
 double verticalGroundFactor(double x) {
   if (x >= 0.1) return 1.0 + 3.0 * (std::sin(x) - x * std::cos(x)) / (x * x * x);
-  return 2.0 - x * x * (0.1 - 0.003571429 * (x * x));
+  return 2.0 - x * x * (0.1 - (1.0 / 280.0) * (x * x));
 }
 
 // The same factor for a horizontal dipole: 0 on the ground (the image cancels
-// the dipole), tending to 1 far above it; series through x^6 below x = 0.1
-// (0.0002645503 stands for 1/3780).
+// the dipole), tending to 1 far above it; below x = 0.1 the series
+// x^2/5 - 3x^4/280 + x^6/3780.
 double horizontalGroundFactor(double x) {
   if (x >= 0.1) return 1.0 + 1.5 * ((1.0 - x * x) * std::sin(x) - x * std::cos(x)) / (x * x * x);
-  return x * x * (0.2 - x * x * (3.0 / 280.0 - 0.0002645503 * (x * x)));
+  return x * x * (0.2 - x * x * (3.0 / 280.0 - (1.0 / 3780.0) * (x * x)));
 }
 
 }  // namespace

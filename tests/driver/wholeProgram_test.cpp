@@ -158,6 +158,11 @@ TEST(WholeProgram, RefusedRunsAndTheDeckGoesOn) {
        }),
        "hand: at 0.01 MHz two wavelengths are 60.0000024 km, beyond DMAX 59; the refused GO "
        "leaves DMIN 1 unraised, and at 1 MHz 1 km is above two wavelengths (0.6 km)"},
+      {"DMAX 20010.15 GO DMAX 20010.14 HRR GO",
+       "DMAX =  2.00102E+04  IS BEYOND THE ANTIPODE, 20010.14 KM",
+       fields([](PlainFields& f) { f.dmax = " 20010.140"; }),
+       "hand: the antipode of an earth of radius 1/0.000157 km is at pi/0.000157 = "
+       "20010.1443 km; 20010.15 lies beyond it, 20010.14 short of it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -203,24 +208,54 @@ std::string opticsHeader(const char* freq, const char* htt, const char* hrr, con
          blanks(20) + "   KM            DB(UV/M)               DB" + blanks(11) + method;
 }
 
+TEST(WholeProgram, AFieldThatIsNotANumberEndsTheTableWithOneLine) {
+  // Regression: at 1E200 MHz the loss constant overflows and the rows of
+  // geometrical optics and of the flat-earth series printed a loss of
+  // "Inf" (further rows as well). A row that is not a number ends its
+  // table: the header, then one line naming the method and the distance
+  // (hand: 22 blanks, the text, 10 km in F9.2), then the closing line.
+  struct Case {
+    const char* deck;
+    const char* method;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"FREQ 1E200 IG 1\nGO\n", "GEOMETRICAL OPTICS", "the default heights take rays"},
+      {"FREQ 1E200 IG 1 HRR 0 HTT 0\nGO\n", "FLAT-EARTH SERIES", "terminals on the ground"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string out = runProgram(c.deck);
+    const std::string line =
+        blanks(22) + "*** THE " + c.method + " FAILED AT    10.00 KM: THE TABLE ENDS HERE\n";
+    EXPECT_NE(out.find("DB           (" + std::string(c.method[0] == 'G' ? "G" : "F") + ") \n" +
+                       line + "Stop - Program terminated.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Inf"), std::string::npos);
+    EXPECT_EQ(out.find("NaN"), std::string::npos);
+  }
+}
+
 TEST(WholeProgram, ANegligibleFieldGivesNoNearZoneRows) {
   // Regression: when the residue terms were too small (below exp(-500))
   // from DMAX all the way down to DMIN, the residue series gave up with the
   // whole range still marked as the near zone's, and the flat-earth series,
   // far outside its validity at 100000 km, printed a field of 114 dB there.
   // Now the range counts as covered: the pair's table has its header, the
-  // residue series' message, the (R) line and no row. The message is
+  // residue series' message, the (R) line and no row. At 30 MHz over sea
+  // the terms are that small from 15000 km on. The message is
   // ("0RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=",
-  // E15.7, " KM", " RESIDH-1460") with DMIN; E15.7 of 1E5 is .1000000E+06
+  // E15.7, " KM", " RESIDH-1460") with DMIN; E15.7 of 15000 is .1500000E+05
   // after three blanks.
   PlainFields f;
-  f.dmin = "100000.000";
-  f.dmax = "200000.000";
-  EXPECT_EQ(runProgram("DMIN 1E5 DMAX 2E5\nGO\n"),
+  f.dmin = " 15000.000";
+  f.dmax = " 20000.000";
+  EXPECT_EQ(runProgram("FREQ 30 DMIN 15000 DMAX 20000\nGO\n"),
             plainListing(f) +
-                "\n\nRESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=   .1000000E+06 KM"
+                "\n\nRESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=   .1500000E+05 KM"
                 " RESIDH-1460" +
-                opticsHeader("    1.000", "    50.0", "   100.0", "(F) ") + "\n" + blanks(73) + "(R)" +
+                opticsHeader("   30.000", "    50.0", "   100.0", "(F) ") + "\n" + blanks(73) + "(R)" +
                 kClosing);
 }
 
@@ -466,7 +501,7 @@ TEST(WholeProgram, ExtremeValuesThatPassTheRunCheckEndCleanly) {
     const char* source;
   };
   const Case cases[] = {
-      {"FREQ 1E-6 DMAX 1E7", {1.0E-6, 1.0E7, 1}, "1 Hz: two wavelengths are 600000 km"},
+      {"FREQ 1E-3 DMAX 2E4", {1.0E-3, 2.0E4, 1}, "1 kHz: two wavelengths are 600 km"},
       {"FREQ 1E6", {1.0E6, 200.0, 1}, "1 THz"},
       {"FREQ 1E6 IPOLRN 2", {1.0E6, 200.0, 2}, "1 THz, horizontal"},
       {"EPSLON 1E300", {}, "a huge permittivity"},
@@ -476,9 +511,9 @@ TEST(WholeProgram, ExtremeValuesThatPassTheRunCheckEndCleanly) {
       {"HRR 1E30 HTT 1E30", {}, "terminals at 1E30 m"},
       {"HRR 1E300 HTT 1E300", {}, "terminals at 1E300 m"},
       {"HRR 1E6 HTT 1E5", {}, "terminals in space"},
-      {"DMAX 1E300", {1.0, 1.0E300, 1}, "DMAX 1E300"},
-      {"DMAX 1E300 IG -1", {1.0, 1.0E300, 1}, "DMAX 1E300, residue series only"},
-      {"DMAX 1E300 IG 1", {1.0, 1.0E300, 1}, "DMAX 1E300, near zone only"},
+      {"DMAX 20010.14", {1.0, 20010.14, 1}, "DMAX just short of the antipode"},
+      {"DMAX 20010.14 IG -1", {1.0, 20010.14, 1}, "the same, residue series only"},
+      {"DMAX 20010.14 IG 1", {1.0, 20010.14, 1}, "the same, near zone only"},
       {"DSTEP 1E-300", {}, "a step far below the distances: 100 rows at one distance"},
       {"LOGLIN 1 DSTEP 1.0000000000000002", {}, "the smallest factor above 1"},
       {"ANS 1E300", {}, "a huge refractivity"},

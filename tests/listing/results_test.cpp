@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ TEST_F(ResultRows, PrintsTheTableRowWithoutASink) {
   const std::string want =
       blanks(22) + "  10.00" + blanks(7) + "  75.30" + blanks(14) + " 120.46" + "\n";
   const std::string bytes =
-      test::captureListing([] { printResultRow(ResultMethod::residue, 10.0, 75.3, 120.456); });
+      test::captureListing([] {
+        EXPECT_TRUE(printResultRow(ResultMethod::residue, 10.0, 75.3, 120.456));
+      });
   EXPECT_EQ(bytes, want);
 }
 
@@ -38,12 +41,12 @@ TEST_F(ResultRows, SinkGetsTheValuesWithTheirRunAndPair) {
   const std::string bytes = test::captureListing([] {
     beginResultRun(1.0, 1, 70.0, 5.0);
     beginResultPair(10.0, 50.0);
-    printResultRow(ResultMethod::flatEarth, 12.5, 80.25, 60.75);
+    EXPECT_TRUE(printResultRow(ResultMethod::flatEarth, 12.5, 80.25, 60.75));
     beginResultPair(100.0, 50.0);
-    printResultRow(ResultMethod::residue, 200.0, 40.0, 101.5);
+    EXPECT_TRUE(printResultRow(ResultMethod::residue, 200.0, 40.0, 101.5));
     beginResultRun(10.0, 2, 15.0, 0.005);
     beginResultPair(30.0, 1000.0);
-    printResultRow(ResultMethod::rays, 9.75, -3.5, 150.125);
+    EXPECT_TRUE(printResultRow(ResultMethod::rays, 9.75, -3.5, 150.125));
   });
   EXPECT_EQ(test::listingLines(bytes).size(), 3u) << "every handed row is also printed";
   ASSERT_EQ(seen.size(), 3u);
@@ -87,15 +90,48 @@ TEST_F(ResultRows, ANewSinkCountsRunsFromOneAgain) {
     beginResultRun(1.0, 1, 70.0, 5.0);
     beginResultRun(1.0, 1, 70.0, 5.0);
     beginResultPair(10.0, 10.0);
-    printResultRow(ResultMethod::residue, 20.0, 60.0, 80.0);
+    EXPECT_TRUE(printResultRow(ResultMethod::residue, 20.0, 60.0, 80.0));
   });
   setResultSink([&](const ResultRow& row) { runs.push_back(row.run); });
   test::captureListing([] {
     beginResultRun(1.0, 1, 70.0, 5.0);
     beginResultPair(10.0, 10.0);
-    printResultRow(ResultMethod::residue, 20.0, 60.0, 80.0);
+    EXPECT_TRUE(printResultRow(ResultMethod::residue, 20.0, 60.0, 80.0));
   });
   EXPECT_EQ(runs, (std::vector<int>{2, 1}));
+}
+
+// A field or loss that is not a number is no row: one line names the
+// method and the distance, the sink gets nothing, and the caller is told to
+// end the table.
+TEST_F(ResultRows, AFieldThatIsNotANumberEndsTheTableWithOneLine) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    ResultMethod method;
+    double D, E, loss;
+    const char* want;  // hand: 22 blanks, the text, the distance in F9.2
+    const char* source;
+  };
+  const Case cases[] = {
+      {ResultMethod::flatEarth, 54.76, nan, nan,
+       "*** THE FLAT-EARTH SERIES FAILED AT    54.76 KM: THE TABLE ENDS HERE", "NaN field"},
+      {ResultMethod::rays, 3.5, inf, -inf,
+       "*** THE GEOMETRICAL OPTICS FAILED AT     3.50 KM: THE TABLE ENDS HERE", "infinite field"},
+      {ResultMethod::residue, 19000.0, 20.0, nan,
+       "*** THE RESIDUE SERIES FAILED AT 19000.00 KM: THE TABLE ENDS HERE", "NaN loss alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    int handed = 0;
+    setResultSink([&](const ResultRow&) { ++handed; });
+    bool printed = true;
+    const std::string bytes =
+        test::captureListing([&] { printed = printResultRow(c.method, c.D, c.E, c.loss); });
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(bytes, blanks(22) + c.want + "\n");
+    EXPECT_EQ(handed, 0);
+  }
 }
 
 TEST(PolarisationName, AnyValueButOneIsHorizontal) {

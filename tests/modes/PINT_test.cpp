@@ -5,7 +5,6 @@
 
 #include "common/areas.h"
 #include "modes/modes.h"
-#include "modes/modes.h"
 #include "support/height_equation.h"
 #include "support/listing_capture.h"
 #include "support/quadrature.h"
@@ -50,11 +49,77 @@ const LinearCase kLinear[] = {
     {{-5.0, 3.0}, -2.5, "closed form; arg q = -2.5 lies past the cut: s is minus the principal root"},
 };
 
+// The two Gauss-Jacobi rules on [0, 1], for the weights (1 - t)^a with a =
+// 1/2 (XA, WA) and a = -1/2 (XB, WB): a 16-point Gauss rule integrates its
+// weight times t^k exactly for k up to 31. The moments in closed form,
+// B(k + 1, a + 1) = k! / ((a + 1)(a + 2) ... (a + k + 1)), from the
+// recurrence m_0 = 1/(a + 1), m_k = m_(k-1) k / (a + k + 1). The sums have
+// positive terms only, so they round to a few units of 1e-16 (5e-15
+// allowed).
+double jacobiMoment(double a, int k) {
+  double m = 1.0 / (a + 1.0);
+  for (int j = 1; j <= k; ++j) m = m * j / (a + j + 1.0);
+  return m;
+}
+
+double ruleSum(const F1<double, 16>& X, const F1<double, 16>& W, int k) {
+  double sum = 0.0;
+  for (int j = 1; j <= 16; ++j) sum += W(j) * std::pow(X(j), k);
+  return sum;
+}
+
+TEST(PINT, GaussJacobiRulesAreExactUpToDegree31) {
+  struct Rule {
+    const F1<double, 16>& X;
+    const F1<double, 16>& W;
+    double a;
+    const char* source;
+  };
+  const Rule rules[] = {{XA, WA, 0.5, "weight (1 - t)^(1/2)"},
+                        {XB, WB, -0.5, "weight (1 - t)^(-1/2)"}};
+  for (const Rule& r : rules) {
+    SCOPED_TRACE(r.source);
+    for (int k = 0; k <= 31; ++k) {
+      const double want = jacobiMoment(r.a, k);
+      EXPECT_NEAR(ruleSum(r.X, r.W, k), want, 5e-15 * want) << "t^" << k;
+    }
+  }
+}
+
+// The same rules as the program first held them, to seven significant
+// digits: each full-precision value rounds to the tabulated one (within
+// half a unit of the seventh digit).
+TEST(PINT, GaussJacobiRulesAgreeWithTheSevenDigitTable) {
+  const double XA7[16] = {0.005143979, 0.0269051, 0.06525346, 0.1188529, 0.1858245, 0.2638194,
+                          0.3501023,   0.4416466, 0.5352415,  0.6276043, 0.7154952, 0.7958316,
+                          0.8657955,   0.9229332, 0.9652404,  0.9912332};
+  const double WA7[16] = {0.01314449, 0.02981894, 0.04470995, 0.05692274, 0.06578789, 0.07089086,
+                          0.07210076, 0.06957807, 0.06375982, 0.055323,   0.0451295,  0.03415651,
+                          0.02341822, 0.01388466, 0.006404388, 0.00163687};
+  const double XB7[16] = {0.00546479, 0.02856995, 0.06923379, 0.1259506, 0.1966084, 0.2785747,
+                          0.3687955,  0.4639093,  0.5603723,  0.6545902, 0.7430525, 0.8224631,
+                          0.8898632,  0.9427416,  0.9791279,  0.9976664};
+  const double WB7[16] = {0.01403722, 0.03254879, 0.05078413, 0.06854773, 0.0856718, 0.1019961,
+                          0.1173682,  0.1316444,  0.1446916,  0.1563878,  0.1666238, 0.1753042,
+                          0.1823478,  0.1876888,  0.1912774,  0.1930802};
+  const auto halfUnitOfSeventhDigit = [](double x) {
+    return 0.5 * std::pow(10.0, std::floor(std::log10(x)) - 6.0) * (1.0 + 1e-9);
+  };
+  for (int j = 1; j <= 16; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_NEAR(XA(j), XA7[j - 1], halfUnitOfSeventhDigit(XA7[j - 1]));
+    EXPECT_NEAR(WA(j), WA7[j - 1], halfUnitOfSeventhDigit(WA7[j - 1]));
+    EXPECT_NEAR(XB(j), XB7[j - 1], halfUnitOfSeventhDigit(XB7[j - 1]));
+    EXPECT_NEAR(WB(j), WB7[j - 1], halfUnitOfSeventhDigit(WB7[j - 1]));
+  }
+}
+
 // Over a 1 cm segment q = c (z - ZLOW) to about 2e-9 (its curvature is 2/a
 // times the length; the lower limits lie within 10 m of the ground so that
-// the segment is not degenerate), so the closed forms of a linear profile hold to the
-// seven-digit tables: the weights add up to 2/3 (1 + 2e-9) and 2 (1 - 1.5e-8),
-// and the nodes carry single-precision rounding; about 1e-8 is what they meet.
+// the segment is not degenerate), so the closed forms of a linear profile
+// hold to that: 5e-10 seen for kinds 1 and 2, 2.4e-9 for kind 3 (below).
+// With the rules held to seven digits it was about 1e-8 (the weights added
+// up to 2/3 (1 + 2e-9) and 2 (1 - 1.5e-8)).
 TEST(PINT, LinearProfileClosedFormsForAllThreeKinds) {
   for (const auto& c : kLinear) {
     SCOPED_TRACE(c.source);
@@ -68,8 +133,8 @@ TEST(PINT, LinearProfileClosedFormsForAllThreeKinds) {
     const cplx slope = QDERIV.Q1;
     const cplx s = sBranch(slope * DELTA);
     const cplx iak = RUNCOM.IAK;
-    EXPECT_LT(relDiff(PINT(1, Z, M, ZLOW), iak * (2.0 / 3.0) * DELTA * s), 1e-8);
-    EXPECT_LT(relDiff(PINT(2, Z, M, ZLOW), iak * DELTA / s), 2e-8);
+    EXPECT_LT(relDiff(PINT(1, Z, M, ZLOW), iak * (2.0 / 3.0) * DELTA * s), 2e-9);
+    EXPECT_LT(relDiff(PINT(2, Z, M, ZLOW), iak * DELTA / s), 2e-9);
     // Kind 3 is its exact end term here, up to the 6e-9 of the curvature term.
     EXPECT_LT(relDiff(PINT(3, Z, M, ZLOW), (iak / 2.0) / (slope * s)), 1e-8);
   }
@@ -174,7 +239,7 @@ TEST(PINT, DebugLinesForAZeroProfileValueAndAZeroNode) {
   RUNCOM.M = 1;
   MODES.P0(1) = cplx(-2.5E-4, 4.3E-4);
   F1<cplx, 9> ZLOW;
-  const cplx Z(static_cast<double>(0.005143979F) * 1024.0, 0.0);
+  const cplx Z(XA(1) * 1024.0, 0.0);  // the first node falls on height 0
   ZLOW(1) = Z - 1024.0;
   for (int4 K : {1, 2}) {
     SCOPED_TRACE(K);
@@ -220,8 +285,8 @@ const ProfileCase kProfile[] = {
 };
 
 // With the default atmosphere q is far from linear over kilometres, yet its
-// smooth factor is a low polynomial for 16-point rules: the seven-digit tables
-// (about 1e-8, as on the linear profile) remain the limit.
+// smooth factor is a low polynomial for 16-point rules: 6e-11 seen for
+// kinds 1 and 2 (the seven-digit tables gave about 1e-8).
 TEST(PINT, AgreesWithIndependentQuadratureOnTheExponentialProfile) {
   for (const auto& c : kProfile) {
     SCOPED_TRACE(c.source);
@@ -231,12 +296,12 @@ TEST(PINT, AgreesWithIndependentQuadratureOnTheExponentialProfile) {
     MODES.P0(M) = c.P0;
     F1<cplx, 9> ZLOW;
     ZLOW(M) = test::profileRoot(-c.P0 / ATMCOM.CURV);
-    EXPECT_LT(relDiff(PINT(1, c.Z, M, ZLOW), independentKind(1, ZLOW(M), c.Z)), 2e-8);
-    EXPECT_LT(relDiff(PINT(2, c.Z, M, ZLOW), independentKind(2, ZLOW(M), c.Z)), 2e-8);
+    EXPECT_LT(relDiff(PINT(1, c.Z, M, ZLOW), independentKind(1, ZLOW(M), c.Z)), 5e-10);
+    EXPECT_LT(relDiff(PINT(2, c.Z, M, ZLOW), independentKind(2, ZLOW(M), c.Z)), 5e-10);
 
     // Kind 3 is the P0 derivative of kind 2 taken from the moving turning
     // point; central differences with h = 1e-4 |P0| add a truncation error
-    // of order h^2 relative (~1e-8) to the tables' 1e-8.
+    // of order h^2 relative (~1e-8, 2.3e-8 seen).
     const cplx h = 1e-4 * std::abs(c.P0);
     MODES.P0(M) = c.P0 + h;
     const cplx up = independentKind(2, test::profileRoot(ZLOW(M)), c.Z);

@@ -7,6 +7,7 @@
 #include "common/areas.h"
 #include "listing/listing.h"
 #include "modes/modes.h"
+#include "support/airy.h"
 #include "support/height_equation.h"
 #include "support/listing_capture.h"
 #include "support/run_setup.h"
@@ -16,9 +17,8 @@ namespace {
 
 using test::RunParameters;
 
-// The zeros of Ai' as PSTART tabulates them, in single precision.
-const float kAIPZ[9] = {-1.018793F, -3.248198F, -4.820099F, -6.163307F, -7.372177F,
-                        -8.488487F, -9.535449F, -10.52766F, -11.47506F};
+// The zeros of Ai', computed independently (test support).
+const double (&kAIPZ)[9] = test::kAiPrimeZeros;
 
 void runPSTART(const int4& M, const cplx& PSI0) {
   RUNCOM.M = M;
@@ -48,7 +48,7 @@ void startWithoutSurfaceTerm(const ZeroImpedanceCase& c) {
 // PSI0 = 0: XI = 0, every root integration covers a segment of length 0,
 // so Z0 stays the tabulated zero of Ai' and P0 is corrected until the phase
 // integral from the turning point to the ground is (2/3)(-Z0)^(3/2) i, as
-// the design writes it: sqrt(-Z0) (Z0 0.6666667 i). The Newton steps end
+// the design writes it: sqrt(-Z0) (Z0 (2/3) i). The Newton steps end
 // below 1e-4 of P0 and converge quadratically, the second outer pass adding
 // one more: the phase then matches to rounding.
 TEST(PSTART, ZeroSurfaceTermMatchesThePhaseOfTheTabulatedZero) {
@@ -57,7 +57,7 @@ TEST(PSTART, ZeroSurfaceTermMatchesThePhaseOfTheTabulatedZero) {
     startWithoutSurfaceTerm(c);
     TPOINT(ATMCOM.DEL, ATMCOM.SC, c.M, MODES.P0, TURNPT.H1);
     const cplx Z0(kAIPZ[c.M - 1], 0.0);
-    const cplx PHI = std::sqrt(-Z0) * (Z0 * cplx(0.0, 0.6666667));
+    const cplx PHI = std::sqrt(-Z0) * (Z0 * cplx(0.0, 2.0 / 3.0));
     const cplx phase = PINT(1, cplx(0.0, 0.0), c.M, TURNPT.H1);
     EXPECT_LT(std::abs(phase - PHI), 1e-10 * std::abs(PHI));
   }
@@ -73,7 +73,7 @@ TEST(PSTART, ChangeoverHeightFromTheAiryRootOrTwiceTheTurningPoint) {
     startWithoutSurfaceTerm(c);
     const double gradient = ATMCOM.CURV > 0.0 ? ATMCOM.CURV : 3.14E-7;
     const double AL = std::pow(RUNCOM.AK2 * gradient, 1.0 / 3.0);
-    const double R = static_cast<double>(kAIPZ[c.M - 1]) * kAIPZ[c.M - 1];
+    const double R = kAIPZ[c.M - 1] * kAIPZ[c.M - 1];
     const double D = 73.0 - 0.75 * R;
     const double twice = 2.0 * TURNPT.H1(c.M).real();
     if (D <= 0.0) {

@@ -12,9 +12,6 @@
 namespace terfld {
 namespace {
 
-// The stored weights add up to 2 * 0.16666670143604279 + 2 * 0.3333333134651184.
-const double kWeightSum = 2 * SGL(0.1666667F) + 2 * SGL(0.3333333F);
-
 cplx unitSlope(const int4&, const cplx&, const F1<cplx, 4>&) { return {1.0, 0.0}; }
 
 F1<cplx, 4> state(const cplx& a, const cplx& b = {}) {
@@ -25,15 +22,15 @@ F1<cplx, 4> state(const cplx& a, const cplx& b = {}) {
 }
 
 // Y' = 1: every stage has the same slope, the step error is nil, and the
-// result is the segment times the weight sum, 1.0000000298: the floor that
-// the single-precision weights put under every integration.
-TEST(RUNKT2, ConstantSlopeGivesTheSegmentTimesTheWeightSum) {
-  ASSERT_NEAR(kWeightSum - 1.0, 2.98e-8, 1e-10);
+// result is the start value plus the segment: the weights 1/6, 1/3, 1/3,
+// 1/6 add up to 1 (when they were held to seven digits, to 1.0000000298,
+// a floor under every integration).
+TEST(RUNKT2, ConstantSlopeGivesTheSegment) {
   const cplx XBEG(1.0, 2.0), XEND(4.0, -1.0);
   F1<cplx, 4> YF;
   int4 MSTEP = 0;
   RUNKT2(unitSlope, state({0.5, 0.5}), YF, XBEG, XEND, 1.0E-10, 0.1, 1, MSTEP);
-  const cplx want = cplx(0.5, 0.5) + (XEND - XBEG) * kWeightSum;
+  const cplx want = cplx(0.5, 0.5) + (XEND - XBEG);
   // The sums of a few dozen steps round at 1e-16 each.
   EXPECT_LT(std::abs(YF(1) - want), 1e-14);
   EXPECT_GT(MSTEP, 1);
@@ -87,7 +84,8 @@ TEST(RUNKT2, FirstFractionOfHalfOrMoreIsOneDoubleStepOverTheSegment) {
     int4 MSTEP = 0;
     RUNKT2(unitSlope, state({0.0, 0.0}), YF, cplx(0.0, 0.0), cplx(2.0, 1.0), 1.0E-10, FR0, 1, MSTEP);
     EXPECT_EQ(MSTEP, 1);
-    EXPECT_LT(std::abs(YF(1) - cplx(2.0, 1.0) * kWeightSum), 1e-15);
+    // One step: four weights times the step, rounded a few times at 1e-16.
+    EXPECT_LT(std::abs(YF(1) - cplx(2.0, 1.0)), 1e-15);
   }
   // One double step over the chirp is far off: rejected, then re-planned,
   // and the result is as good as from a small first step (see above).

@@ -72,5 +72,56 @@ TEST(NearZoneAndResidueSeries, AgreeWhereBothHold) {
   }
 }
 
+// The rows of a full run's table (IG 0): the near-zone rows between "(F)"
+// and "(R)", and the residue-series rows after "(R)", by printed distance.
+struct FullTable {
+  std::map<double, double> nearZone, residue;
+};
+
+FullTable fullTable(const std::string& listing) {
+  FullTable t;
+  std::map<double, double>* part = nullptr;
+  for (const std::string& line : test::listingLines(listing)) {
+    if (line.find("(F)") != std::string::npos) part = &t.nearZone;
+    if (line.find("(R)") != std::string::npos) part = &t.residue;
+    test::TableRow row;
+    if (part != nullptr && test::tableRow(line, row)) (*part)[row.D] = row.E;
+  }
+  return t;
+}
+
+// Regression: with sqrt(pi) and 1/sqrt(pi) held to seven digits the near
+// zone over sea in horizontal polarisation sat on a rounding floor and
+// handed over to the residue series with a jump of 22 dB (1 MHz, 54.76 km:
+// -63.87 against -86.32 dB). In a full run the distance where the residue
+// series takes over is printed by both methods; in horizontal polarisation
+// over sea and land, 0.1 to 3 MHz, terminals on the ground and at 1.5 m,
+// the two rows agree within 0.3 dB: the 0.15 dB above, and the near zone's
+// last row, which is computed where its last terms reach 5 % of the field.
+TEST(NearZoneAndResidueSeries, HorizontalPolarisationMeetsAtTheHandOver) {
+  int pairs = 0;
+  for (const char* ground : {"EPSLON 70 SIGMA 5", "EPSLON 15 SIGMA 0.01"}) {
+    for (const char* freq : {"0.1", "1", "3"}) {
+      for (const char* height : {"0", "1.5"}) {
+        const std::string deck = std::string("IPOLRN 2 ") + ground + " FREQ " + freq + "\nHRR " +
+                                 height + " HTT " + height +
+                                 "\nDMIN 1 LOGLIN 1 DSTEP 1.1 DMAX 1000\nGO\n";
+        SCOPED_TRACE(deck);
+        const FullTable t = fullTable(test::runTerfld(deck).listing);
+        ASSERT_FALSE(t.residue.empty());
+        int shared = 0;
+        for (const auto& [D, E] : t.residue) {
+          if (!t.nearZone.contains(D)) continue;
+          EXPECT_NEAR(t.nearZone.at(D), E, 0.3) << "d = " << D << " km";
+          ++shared;
+        }
+        EXPECT_EQ(shared, 1) << "the hand-over distance is printed by both methods";
+        ++pairs;
+      }
+    }
+  }
+  EXPECT_EQ(pairs, 12);
+}
+
 }  // namespace
 }  // namespace terfld

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,15 @@ std::vector<Row> nearZoneRows(const std::vector<std::string>& lines) {
 // 1 + TAUP i sqrt(pi) w(TAUP) with TAUP = -PSI0 P, P = sqrt(AK DS)(1 - i)/2
 // and DS the distance in metres over 1 + DEL/2; the field 10 log10(|F|^2
 // 8.877E10 / d^2) dB above 1 uV/m.
-double nortonField(const cplx& PSI0, double d) {
+cplx nortonF(const cplx& PSI0, double d) {
   const double DS = d * 1000.0 / (1.0 + ATMCOM.DEL / 2.0);
   const cplx P = std::sqrt(RUNCOM.AK * DS) * cplx(0.5, -0.5);
   const cplx TAUP = -PSI0 * P;
-  const cplx F = 1.0 + TAUP * nearzone_reference::f(TAUP);
-  return 10.0 * std::log10(std::norm(F) * 8.877E10 / (d * d));
+  return 1.0 + TAUP * nearzone_reference::f(TAUP);
+}
+
+double nortonField(const cplx& PSI0, double d) {
+  return 10.0 * std::log10(std::norm(nortonF(PSI0, d)) * 8.877E10 / (d * d));
 }
 
 struct NortonCase {
@@ -126,6 +130,118 @@ TEST(FLATX3, BothTerminalsOnTheGroundGiveNortonsFlatEarthField) {
       // and W's 1e-5 on its sums, stay below it.
       EXPECT_NEAR(r.EDB, nortonField(PSI0, r.D), 0.01) << "d = " << r.D;
     }
+  }
+}
+
+// Regression: sqrt(pi) and 1/sqrt(pi) held to seven digits left an error of
+// 1.26e-7 in F = 1 + TAUP i sqrt(pi) w(TAUP), whose two parts nearly cancel
+// for a large numerical distance. Over sea in horizontal polarisation that
+// error is larger than F itself from about 4 km out: the rows sat 2 to 15
+// dB above Norton's field, on a floor. With both terminals on the ground,
+// both polarisations, sea and land, 0.1 to 10 MHz, from two wavelengths
+// (at least 1 km) to 10 km in steps of 0.25 km, the rows agree with the
+// flat-earth field from libcerf's w wherever the earth's curvature is
+// negligible (below). Where the numerical distance is huge (sea,
+// horizontal) that field falls by 12 dB per doubling of distance, as
+// |F| ~ 1/(2 |TAUP|^2) does.
+//
+// The flat earth lacks the curvature and refraction terms of the series,
+// led by U^3 A(1), A(1) = 3125000 (1250/(i AK)) q'(0): about 3e-3 of F at
+// 10 km and 1 MHz, growing as AK^(1/2) DS^(3/2) (0.16 dB at 10 km and 10
+// MHz over land, a true effect of the round earth). It moves |F| by 1.2 to
+// 1.6 times its own size vertically and by about 2.5 times horizontally,
+// where F is itself the small remainder, of order 1/p, of the flat-earth
+// terms. The rows compared are those where |U^3 A(1)| is at most 1e-3
+// vertically (below 0.014 dB, within 0.02 dB with the printed E14.7 and
+// w's own accuracy) or 4e-3 horizontally (below 0.09 dB, within 0.1 dB).
+// q'(0) comes from the profile written out in the reference.
+double firstCurvatureTerm(double d_km) {
+  const double DS = d_km * 1000.0 / (1.0 + ATMCOM.DEL / 2.0);
+  const double U = 0.0004 * std::sqrt(RUNCOM.AK * DS / 2.0);
+  const cplx q1 = nearzone_reference::profileDerivativeAtGround(1, ATMCOM.DEL, ATMCOM.SC);
+  return U * U * U * 3125000.0 * (1250.0 / RUNCOM.AK) * std::abs(q1);
+}
+
+TEST(FLATX3, GroundWaveOfBothPolarisationsFollowsNortonsField) {
+  struct Case {
+    double FREQ, EPSLON, SIGMA;
+    int4 IPOLRN;
+    const char* source;
+  };
+  const Case cases[] = {
+      {0.1, 70.0, 5.0, 2, "sea, 0.1 MHz, horizontal"},
+      {1.0, 70.0, 5.0, 2, "sea, 1 MHz, horizontal"},
+      {3.0, 70.0, 5.0, 2, "sea, 3 MHz, horizontal"},
+      {10.0, 70.0, 5.0, 2, "sea, 10 MHz, horizontal"},
+      {0.1, 15.0, 0.01, 2, "land, 0.1 MHz, horizontal"},
+      {1.0, 15.0, 0.01, 2, "land, 1 MHz, horizontal"},
+      {3.0, 15.0, 0.01, 2, "land, 3 MHz, horizontal"},
+      {10.0, 15.0, 0.01, 2, "land, 10 MHz, horizontal"},
+      {0.1, 70.0, 5.0, 1, "sea, 0.1 MHz, vertical"},
+      {1.0, 70.0, 5.0, 1, "sea, 1 MHz, vertical"},
+      {3.0, 70.0, 5.0, 1, "sea, 3 MHz, vertical"},
+      {10.0, 70.0, 5.0, 1, "sea, 10 MHz, vertical"},
+      {0.1, 15.0, 0.01, 1, "land, 0.1 MHz, vertical"},
+      {1.0, 15.0, 0.01, 1, "land, 1 MHz, vertical"},
+      {3.0, 15.0, 0.01, 1, "land, 3 MHz, vertical"},
+      {10.0, 15.0, 0.01, 1, "land, 10 MHz, vertical"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const bool horizontal = c.IPOLRN == 2;
+    const double curvatureBound = horizontal ? 4e-3 : 1e-3;
+    const double within = horizontal ? 0.1 : 0.02;  // dB, see above
+    Call call;
+    call.deck = {c.FREQ, c.EPSLON, c.SIGMA, c.IPOLRN, 315.0, 7.35, 1};
+    call.DMIN = std::max(1.0, 2.0 * 0.3 / c.FREQ);
+    call.DSTEP = 0.25;
+    call.DLIM = 10.0;
+    const std::vector<Row> rows = nearZoneRows(run(call));
+    const cplx PSI0 = test::setUpRun(call.deck);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().D, 10.0) << "the series holds to 10 km";
+    int compared = 0;
+    double worstSeen = 0.0, lastD = 0.0;
+    for (const Row& r : rows) {
+      if (firstCurvatureTerm(r.D) > curvatureBound) continue;
+      EXPECT_NEAR(r.EDB, nortonField(PSI0, r.D), within) << "d = " << r.D;
+      ++compared;
+      worstSeen = std::max(worstSeen, std::abs(r.EDB - nortonField(PSI0, r.D)));
+      lastD = r.D;
+    }
+    EXPECT_GE(compared, 5) << "too few rows where the earth is flat enough";
+    std::printf("%s: %d rows to %.2f km, worst %.4f dB\n", c.source, compared, lastD, worstSeen);
+  }
+}
+
+// A row whose field is below 1e-10 of the largest term summed into it is
+// rounding noise and is left out. Terminals on the ground in horizontal
+// polarisation over a ground of 5000 S/m at 1 MHz: F = 1 + h f(TAUP) with
+// both parts of modulus 1 and |F| ~ 1/(2 |p|), 5.3e-10 / d for d in km.
+// The rows at 1 and 3 km (|F| 1.8 times the floor and more) are printed
+// and agree with Norton's field; those at 9, 27 and 30 km (|F| below 0.6
+// of the floor) are left out. Each |F| is at least a factor 1.6 from the
+// floor, far beyond the curvature terms (a few per cent of F here).
+TEST(FLATX3, ARowBelowTheRoundingFloorOfItsTermsIsLeftOut) {
+  Call call;
+  call.deck = {1.0, 70.0, 5000.0, 2, 315.0, 7.35, 0};
+  call.DMIN = 1.0;
+  call.DSTEP = 3.0;
+  call.LOGLIN = 1;
+  call.DLIM = 30.0;
+  const std::vector<Row> rows = resultRows(run(call));
+  const cplx PSI0 = test::setUpRun(call.deck);
+  std::vector<double> want;
+  for (const double d : {1.0, 3.0, 9.0, 27.0, 30.0}) {
+    const double ratio = std::abs(nortonF(PSI0, d)) / 1e-10;
+    ASSERT_TRUE(ratio > 1.6 || ratio < 1.0 / 1.6) << "d = " << d << ": too near the floor";
+    if (ratio > 1.0) want.push_back(d);
+  }
+  ASSERT_EQ(want, (std::vector<double>{1.0, 3.0}));
+  ASSERT_EQ(rows.size(), want.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(rows[k].D, want[k]);
+    EXPECT_NEAR(rows[k].EDB, nortonField(PSI0, rows[k].D), 0.1);  // as in the table above
   }
 }
 

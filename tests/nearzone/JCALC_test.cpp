@@ -69,20 +69,21 @@ TEST(JCALC, TaylorCoefficientsOfF) {
   }
 }
 
-// J(2) is i 1.772454 w(TAU), with the imaginary part of the constant held
-// in single precision, 1.772454023361206, in every way.
+// J(2) is i sqrt(pi) w(TAU), sqrt(pi) = 1.7724538509055160273 correctly
+// rounded to a double (not sqrt of the double pi, one unit lower), in
+// every way.
 TEST(JCALC, SecondValueIsTheScaledW) {
   RUNCOM.IDEBUG = 0;
   for (const cplx tau : {cplx(0.5, 0.5), cplx(2.0, 1.0), cplx(0.0, 0.0)}) {
     for (const int N : {2, 7, 17}) {
       F1<cplx, 17> J;
       JCALC(N, tau, J);
-      EXPECT_EQ(J(2), W(tau) * cplx(0.0, 1.772454023361206)) << "TAU = " << tau << " N = " << N;
+      EXPECT_EQ(J(2), W(tau) * cplx(0.0, 1.7724538509055160273)) << "TAU = " << tau << " N = " << N;
     }
   }
   F1<cplx, 17> J;
   JCALC(2, cplx(0.0, 0.0), J);
-  EXPECT_EQ(J(2), cplx(0.0, 1.772454023361206));  // w(0) = 1 exactly
+  EXPECT_EQ(J(2), cplx(0.0, 1.7724538509055160273));  // w(0) = 1 exactly
 }
 
 // With N = 2 only J(1) and J(2) are written: the rest of the array keeps

@@ -39,14 +39,15 @@ bool asymptoticRegion(const cplx& z) {
 //   estimates agreeing while both are off: by up to 1.4e-4 of the sum
 //   (x = 1.68 on the real axis), and by 1.5e-3 at isolated points
 //   such as x = 2.73 (see the cases below).
-// - 2/sqrt(pi) is held as 1.128379 and 1/sqrt(pi) as 0.5641896: 1.5e-7.
+// - 2/sqrt(pi) and 1/sqrt(pi) are held at full precision: rounding alone,
+//   1e-14 of w (held as 1.128379 and 0.5641896 they cost 1.5e-7).
 // - The asymptotic branch adds exp(-z^2) in full where |XY| < 0.25 and not
 //   at all above, while the exact w switches it on smoothly across the real
 //   axis: up to 2 |exp(-z^2)| there (tiny once |X| > 3.1, where it applies).
 double tolerance(const cplx& z, const cplx& w, double stall = 2e-4) {
   const cplx e = std::exp(-z * z);
   const bool big = std::abs(z.real()) > std::abs(z.imag());
-  if (!asymptoticRegion(z)) return (big ? stall : 1e-5) * std::abs(w - e) + 3e-7 * std::abs(w);
+  if (!asymptoticRegion(z)) return (big ? stall : 1e-5) * std::abs(w - e) + 1e-14 * std::abs(w);
   return 3e-5 * std::abs(w) + (big ? 2.0 * std::abs(e) : 0.0);
 }
 
@@ -179,19 +180,20 @@ const RecordCase kRecords[] = {
     {{0.0, 0.0}, 0, "W=(  .1000000E+01,  .0000000E+00) W(Z)-1608,1634",
      "z = 0: the result only, no step"},
     {{0.0, 0.5}, 0,
-     "  1   ( -.9403158E-01,  .0000000E+00)   ( -.6582211E+00,  .0000000E+00)   "
-     "( -.6582211E+00,  .0000000E+00) W(Z)-1599,1627",
-     "hand: Dawson series, TERM = -0.5641895 (-0.25) / 1.5 negated = -0.0940315833, "
-     "SUM = -0.6582210833, no estimate below N = R2 + 2 = 2.25"},
+     "  1   ( -.9403160E-01,  .0000000E+00)   ( -.6582212E+00,  .0000000E+00)   "
+     "( -.6582212E+00,  .0000000E+00) W(Z)-1599,1627",
+     "hand: Dawson series, TERM = -0.5641895835 (-0.25) / 1.5 negated = -0.0940315973, "
+     "SUM = -0.6582211808, no estimate below N = R2 + 2 = 2.25"},
     {{0.0, 0.5}, 2,
-     "  3   ( -.6716542E-03,  .0000000E+00)   ( -.6682959E+00,  .0000000E+00)   "
-     "( -.6683349E+00,  .0000000E+00) W(Z)-1599,1627",
-     "hand: N = 3, TERM = -6.716541667E-4, SUM = -0.6682958958, and the estimate with "
-     "Q = 1/4.25: w = SUM - 3.89622E-5 = -0.6683348581"},
+     "  3   ( -.6716543E-03,  .0000000E+00)   ( -.6682960E+00,  .0000000E+00)   "
+     "( -.6683350E+00,  .0000000E+00) W(Z)-1599,1627",
+     "hand: N = 3, TERM = -6.716542661E-4, SUM = -0.6682959948, and the estimate with "
+     "Q = 1/4.25: w = SUM - 3.89622E-5 = -0.6683349570"},
     {{0.5, 0.5}, 0,
-     "  1   (  .1880632E+00,  .1880632E+00)   ( -.3761263E+00,  .7522527E+00)   "
-     "( -.3761263E+00,  .7522527E+00) W(Z)-1599,1627",
-     "hand: |X| = |Y| takes the Dawson series: TERM = -(-0.5641895 + 0.5641895i)(0.5i) / 1.5"},
+     "  1   (  .1880632E+00,  .1880632E+00)   ( -.3761264E+00,  .7522528E+00)   "
+     "( -.3761264E+00,  .7522528E+00) W(Z)-1599,1627",
+     "hand: |X| = |Y| takes the Dawson series: TERM = -(-0.5641895835 + 0.5641895835i)(0.5i) "
+     "/ 1.5, SUM = -0.3761263890 + 0.7522527781i"},
 };
 
 TEST(W, DebugRecordsByHand) {

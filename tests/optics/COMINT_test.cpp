@@ -46,10 +46,10 @@ cplx reflectedRay(int4 K, const cplx& P, double lo, double hi) {
 
 // On these legs q is nearly linear in height, so the smooth factors that
 // the Gauss-Jacobi rules of PINT and the Gauss-Legendre rule of GLINT leave
-// are nearly constant and every rule is exact to double precision but for
-// its single-precision table: the weights sum to 2/3, 2 and 2 within about
-// 1.2E-8 relative, and that is the error seen.
-constexpr double kQuadrature = 3.0E-8;
+// are nearly constant, and the rules, held at full precision, leave 2e-10
+// at most (what the 16 points miss of those factors). With the tables held
+// to seven digits it was 1.2e-8, their weights' error.
+constexpr double kQuadrature = 1.0E-9;
 
 struct RayCase {
   int4 M;

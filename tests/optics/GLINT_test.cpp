@@ -44,10 +44,11 @@ TEST(GLINT, MatchesTheRefractionFreeClosedForm) {
     refractionFreeRay(c.P);
     const cplx want = segmentIntegral(c.K, c.P, c.za, c.zb, RUNCOM.AK);
     const cplx got = GLINT(c.K, c.za, c.zb);
-    // On these smooth legs 16 points are exact to double precision; what
-    // is left is the single-precision table, whose weights sum to
-    // 2 (1 + 1.1E-8): a relative error of about 1.1E-8.
-    EXPECT_LT(std::abs(got - want), 3.0E-8 * std::abs(want)) << got << " vs " << want;
+    // On these smooth legs 16 points are exact to double precision but for
+    // rounding (5e-13 seen); the rule is held at full precision (when it
+    // was held to seven digits its weights summed to 2 (1 + 1.1E-8), and
+    // that was the error).
+    EXPECT_LT(std::abs(got - want), 1.0E-11 * std::abs(want)) << got << " vs " << want;
   }
 }
 
