@@ -22,6 +22,7 @@ REFUSED = {
     "negative transmitter height": dict(tx_heights_m=(-1.0,)),
     "DMAX below DMIN": dict(dmin_km=50.0, dmax_km=20.0),
     "DMAX below two wavelengths": dict(freq_mhz=0.001),
+    "DMAX beyond the antipode": dict(dmax_km=20011.0),
     "DSTEP not above 0": dict(dstep=0.0),
     "DSTEP factor not above 1": dict(loglin=1, dstep=1.0),
     "LOGLIN neither 0 nor 1": dict(loglin=2),
