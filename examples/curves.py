@@ -28,7 +28,8 @@ def curve(freq_mhz, ground):
     """The table of one frequency and ground: 1 to 1000 km, each distance 5 %
     beyond the last (the first raised to two wavelengths)."""
     (table,) = terfld.compute(freq_mhz=freq_mhz, **GROUNDS[ground], rx_heights_m=(0.0,),
-                              tx_heights_m=(0.0,), loglin=1, dmin_km=1.0, dstep=1.05, dmax_km=1000.0)
+                              tx_heights_m=(0.0,), loglin=1, dmin_km=1.0, dstep=1.05,
+                              dmax_km=1000.0)
     return table
 
 

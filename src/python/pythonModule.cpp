@@ -60,7 +60,8 @@ int polarisationNumber(const std::variant<int, std::string>& given) {
   const std::string& word = std::get<std::string>(given);
   if (word == "vertical") return 1;
   if (word == "horizontal") return 2;
-  throw py::value_error("polarisation is 1 or \"vertical\", 2 or \"horizontal\", not '" + word + "'");
+  throw py::value_error("polarisation is 1 or \"vertical\", 2 or \"horizontal\", not '" + word +
+                        "'");
 }
 
 // terfld.IterationLimitError, made once at import and kept for the life of
@@ -164,9 +165,9 @@ holds the rows made up to there. The GIL is released during the run.)";
 
 const char* const runDeckDoc = R"(A whole deck, run as the terfld command runs it.
 
-Returns (listing, status): the listing the command writes to standard output
-for this deck (str or bytes), character for character, and the command's
-exit status. Bytes of the listing that are not UTF-8 (a record cut at column
+text is the deck, as str or bytes. Returns (listing, status): the listing the
+command writes to standard output for it, character for character, and the
+command's exit status. Bytes of the listing that are not UTF-8 (a record cut at column
 80 inside a character) come back as surrogate escapes:
 listing.encode("utf-8", "surrogateescape") is the command's output. The GIL
 is released during the run.)";

@@ -4,7 +4,8 @@ character for character, and its exit status."""
 import pytest
 
 import terfld
-from command_run import EXAMPLES, run_command
+from command_run import EXAMPLES, deck_of, run_command
+from test_errors import LIMITED
 
 ERROR_DECK = "FREQQ 2\nGO\n"
 
@@ -12,7 +13,7 @@ DECKS = {p.stem: p.read_text() for p in sorted(EXAMPLES.glob("*.deck"))}
 DECKS |= {
     "input errors": ERROR_DECK,
     "a refused run, then a run": "FREQ 0\nGO\nFREQ 1\nGO\n",
-    "an iteration limit": "ANS 100 HSCALE 1 FREQ 10 HRR 0 5000 HTT 10 JHT 0\nDMIN 1 DSTEP 20 DMAX 500\nGO\n",
+    "an iteration limit": deck_of(**LIMITED),
     "diagnostic prints": "IDEBUG 1\nGO\n",
     "nothing": "",
 }
@@ -26,7 +27,8 @@ def test_listing_and_status_are_the_commands(deck):
     assert status == command.returncode
 
 
-@pytest.mark.xfail(strict=True, reason="exit status 1 for input errors comes with the interface issue")
+@pytest.mark.xfail(strict=True,
+                   reason="exit status 1 for input errors comes with the interface issue")
 def test_a_deck_with_input_errors_gives_status_1():
     listing, status = terfld.run_deck(ERROR_DECK)
     assert "ERRORS FOUND IN INPUT" in listing

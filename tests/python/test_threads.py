@@ -14,8 +14,9 @@ from command_run import bit_patterns, deck_of
 # both polarisations, sea and land, two atmospheres, geometric distances.
 RUNS = [
     dict(freq_mhz=freq, polarisation=polarisation, epsilon=70.0 if polarisation == 1 else 15.0,
-         sigma=5.0 if polarisation == 1 else 0.01, rx_heights_m=(0.0, 100.0), tx_heights_m=(50.0, 300.0),
-         pairs=0, dmin_km=2.0, dstep=5.0 if freq >= 30 else 20.0, dmax_km=300.0)
+         sigma=5.0 if polarisation == 1 else 0.01, rx_heights_m=(0.0, 100.0),
+         tx_heights_m=(50.0, 300.0), pairs=0, dmin_km=2.0, dstep=5.0 if freq >= 30 else 20.0,
+         dmax_km=300.0)
     for freq in (0.5, 1.0, 30.0, 100.0) for polarisation in (1, 2)
 ] + [dict(loglin=1, dstep=1.5, refractivity=250.0, scale_height_km=5.0, freq_mhz=3.0, dmin_km=2.0)]
 
@@ -53,7 +54,8 @@ def test_eight_threads_give_the_serial_listings():
 # A run of about 0.1 s, in which a main thread that sleeps for nothing
 # between its steps makes a step every 0.1 ms or so.
 LONG_RUN = dict(freq_mhz=20.0, epsilon=15.0, sigma=0.005, rx_heights_m=(0, 10, 100, 300, 1000),
-                tx_heights_m=(0, 10, 100, 300, 1000), pairs=0, dmin_km=1.0, dstep=1.0, dmax_km=300.0)
+                tx_heights_m=(0, 10, 100, 300, 1000), pairs=0, dmin_km=1.0, dstep=1.0,
+                dmax_km=300.0)
 LONG_DECK = deck_of(**LONG_RUN)
 
 
