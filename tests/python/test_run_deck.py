@@ -27,8 +27,6 @@ def test_listing_and_status_are_the_commands(deck):
     assert status == command.returncode
 
 
-@pytest.mark.xfail(strict=True,
-                   reason="exit status 1 for input errors comes with the interface issue")
 def test_a_deck_with_input_errors_gives_status_1():
     listing, status = terfld.run_deck(ERROR_DECK)
     assert "ERRORS FOUND IN INPUT" in listing
