@@ -3,7 +3,7 @@ MAKEFLAGS += --no-print-directory
 BUILD := build
 JOBS  := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test sanitize tsan install fuzz bench clean
+.PHONY: all setup configure build python run test sanitize tsan install fuzz bench clean
 
 all: build
 
@@ -16,6 +16,10 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) 1>&2
 
+# The Python module alone, into build/python/.
+python: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target terfld_python 1>&2
+
 # The listing of the bundled example deck.
 run: build
 	@./$(BUILD)/terfld < examples/default.deck
@@ -24,11 +28,12 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The tests and every example deck under AddressSanitizer and UBSan; any
-# report fails the target.
+# report fails the target. The Python module is left out of both sanitizer
+# builds: an instrumented module cannot load into Debian's interpreter.
 SAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 sanitize: setup
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" -DTERFLD_PYTHON=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 	@for deck in examples/*.deck; do \
@@ -40,12 +45,12 @@ sanitize: setup
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
 tsan: setup
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" >/dev/null
+	  -DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" -DTERFLD_PYTHON=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target api_tests
 	@TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/api_tests --gtest_filter='Threads.*'
 
-# The command, the library, its header, the CMake package and terfld.pc
-# under PREFIX.
+# The command, the library, its header, the CMake package, terfld.pc and
+# the Python module under PREFIX.
 PREFIX ?= /usr/local
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -9,6 +9,9 @@ packages+=(pkgconf)
 packages+=(clang-14 libclang-rt-14-dev time)
 # gnuplot draws the chart of --plot (a tool run by that option alone); its tests run it.
 packages+=(gnuplot-nox)
+# The Python module (pybind11 against Debian's own interpreter), its tests
+# (pytest) and the example that draws curves with matplotlib.
+packages+=(python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -124,11 +124,10 @@ DeckResult runDeck(std::string_view deck) {
   DeckResult result{};
   {
     const RunCapture capture(nullptr);
-    MAIN();
+    result.exitStatus = exitStatus(MAIN());
     result.listing = capture.text();
   }
   readDeckFrom(std::cin);
-  result.exitStatus = 0;
   return result;
 }
 

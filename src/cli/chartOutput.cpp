@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -33,9 +34,20 @@ constexpr std::array<int, 12> curveMarkers{6, 4, 8, 12, 10, 14, 7, 5, 9, 13, 11,
 // About this many markers along a stretch of rows, however many rows it has.
 constexpr std::size_t markersPerStretch = 12;
 
-const char* const chartSettings = R"S(set encoding utf8
-set terminal svg size 1100,780 fixed noenhanced font "sans,13" rounded background "white"
-set title "Ground-wave field strength over a smooth spherical earth"
+// The terminal line of each kind of chart, the same picture in each.
+std::string_view terminalLine(ChartTerminal terminal) {
+  switch (terminal) {
+    case ChartTerminal::svg:
+      return R"S(set terminal svg size 1100,780 fixed noenhanced font "sans,13" rounded background "white")S";
+    case ChartTerminal::pngcairo:
+      return R"S(set terminal pngcairo size 1100,780 noenhanced font "sans,13" rounded background "white")S";
+    case ChartTerminal::png:
+      return R"S(set terminal png size 1100,780 noenhanced font "sans,13" rounded background "white")S";
+  }
+  return "";
+}
+
+const char* const chartSettings = R"S(set title "Ground-wave field strength over a smooth spherical earth"
 set xlabel "distance (km)"
 set ylabel "field strength (dB above 1 µV/m)"
 set logscale x 10
@@ -233,8 +245,18 @@ ChartOutcome waitForGnuplot(pid_t pid) {
 
 }  // namespace
 
-std::string chartScript(const std::vector<ResultRow>& rows) {
-  std::string script = chartSettings;
+std::optional<ChartTerminal> chartKindOf(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string extension(path.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "svg") return ChartTerminal::svg;
+  if (extension == "png") return ChartTerminal::png;
+  return std::nullopt;
+}
+
+std::string chartScript(const std::vector<ResultRow>& rows, ChartTerminal terminal) {
+  std::string script = "set encoding utf8\n" + std::string(terminalLine(terminal)) + "\n" + chartSettings;
   if (rows.empty()) {
     script += "set xrange [1:1000]\nset yrange [0:100]\n";
     script += "set label 1 \"no result rows\" at graph 0.5, 0.5 center\n";
@@ -255,13 +277,14 @@ bool gnuplotOnPath() {
   }
 }
 
-ChartOutcome drawChart(const std::string& script, int svgFd) {
+ChartOutcome drawChart(const std::string& script, int chartFd, int errorFd) {
   int toGnuplot[2];
   if (pipe2(toGnuplot, O_CLOEXEC) != 0) return {ChartOutcome::Kind::startFailed, errno};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toGnuplot[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, svgFd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, chartFd, STDOUT_FILENO);
+  if (errorFd >= 0) posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -288,6 +311,23 @@ ChartOutcome drawChart(const std::string& script, int svgFd) {
   if (!sent && outcome.kind == ChartOutcome::Kind::drawn)
     return {ChartOutcome::Kind::scriptNotRead, 0};
   return outcome;
+}
+
+// gnuplot ends with a failure at a terminal it does not have; a script of
+// that one line draws nothing, and its messages are thrown away.
+std::optional<ChartTerminal> pngTerminal() {
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nowhere < 0) return std::nullopt;
+  std::optional<ChartTerminal> found;
+  for (const ChartTerminal terminal : {ChartTerminal::pngcairo, ChartTerminal::png}) {
+    const std::string probe = std::string(terminalLine(terminal)) + "\n";
+    if (drawChart(probe, nowhere, nowhere).kind == ChartOutcome::Kind::drawn) {
+      found = terminal;
+      break;
+    }
+  }
+  close(nowhere);
+  return found;
 }
 
 }  // namespace terfld

@@ -1,20 +1,32 @@
 // The chart of the result rows: field strength against distance on a
-// logarithmic distance axis, drawn as SVG by gnuplot.
+// logarithmic distance axis, drawn as SVG or PNG by gnuplot.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listing/results.h"
 
 namespace terfld {
 
+// The gnuplot terminals a chart is drawn with: SVG, and PNG through cairo or
+// through libgd, whichever the installed gnuplot has.
+enum class ChartTerminal { svg, pngcairo, png };
+
+// The kind of chart a file name asks for by its extension, .svg or .png in
+// any case: the terminal svg, or png for either PNG terminal; none for any
+// other name.
+std::optional<ChartTerminal> chartKindOf(std::string_view path);
+
 // The gnuplot script of the chart, with the rows inline: one curve per run
 // and height pair, its colour and label its own, the method of each stretch
 // of rows shown by the line style (solid residue series, dashed flat earth,
-// dotted rays). The SVG goes to gnuplot's standard output. Every text in the
-// script is made here, from fixed words and the numbers of the rows.
-std::string chartScript(const std::vector<ResultRow>& rows);
+// dotted rays). The chart goes to gnuplot's standard output. Every text in
+// the script is made here, from fixed words and the numbers of the rows.
+std::string chartScript(const std::vector<ResultRow>& rows,
+                        ChartTerminal terminal = ChartTerminal::svg);
 
 // Whether an executable file named gnuplot lies on PATH (/bin:/usr/bin when
 // PATH is not set), as posix_spawnp would look for it.
@@ -28,7 +40,12 @@ struct ChartOutcome {
 };
 
 // Runs gnuplot with no shell and no file name: the script on its standard
-// input, svgFd as its standard output, the user's start-up files skipped.
-ChartOutcome drawChart(const std::string& script, int svgFd);
+// input, chartFd as its standard output (and errorFd as its standard error,
+// unless it is -1), the user's start-up files skipped.
+ChartOutcome drawChart(const std::string& script, int chartFd, int errorFd = -1);
+
+// The PNG terminal of the installed gnuplot, asked of gnuplot itself: cairo's
+// when it has one, else libgd's; none when it has neither or cannot be run.
+std::optional<ChartTerminal> pngTerminal();
 
 }  // namespace terfld

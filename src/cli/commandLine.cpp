@@ -2,12 +2,14 @@
 
 #include <array>
 
+#include "cli/chartOutput.h"
+
 namespace terfld {
 
 namespace {
 
 const char* const helpMessage =
-    R"(Usage: terfld [--csv FILE] [--plot FILE.svg] < DECK > LISTING
+    R"(Usage: terfld [--csv FILE] [--plot FILE.svg|FILE.png] < DECK > LISTING
 Computes the ground-wave field strength against distance for every run of
 the keyword deck read on standard input, and writes the listing on standard
 output.
@@ -15,14 +17,55 @@ output.
 Options:
   --csv FILE        also write every result row of the listing to FILE as
                     comma-separated values, with a header line
-  --plot FILE.svg   also draw field strength against distance as an SVG
-                    chart in FILE (needs gnuplot: Debian package gnuplot-nox)
+  --plot FILE.svg   also draw field strength against distance in FILE, as
+  --plot FILE.png   SVG or PNG by the name (needs gnuplot: Debian package
+                    gnuplot-nox; PNG when that gnuplot can write it)
   -h, --help        print this help and exit
   --version         print the version and exit
 
-Exit status: 0 when the listing has been written to its closing line (also
-when a run was refused or ended by a fatal limit); 2 when an option is
-wrong, a file cannot be written or the chart cannot be drawn.
+The deck: keywords and values, separated by blanks or tabs, in records of up
+to 80 columns; a value stays in force until it is set again.
+
+  Keyword  Default  Unit       Meaning
+  FREQ     1.0      MHz        frequency
+  EPSLON   70.0     -          relative permittivity of the ground
+  SIGMA    5.0      S/m        conductivity of the ground
+  DMIN     10.0     km         first distance (at GO raised to 2 wavelengths)
+  DSTEP    10.0     km/factor  step: km for LOGLIN 0, a factor for LOGLIN 1
+  DMAX     200.0    km         last distance
+  ANS      315.0    N-units    surface refractivity
+  HSCALE   7.35     km         scale height of the refractivity profile
+  HRR      100.0    m          receiver heights, a list of up to 20
+  HTT      50.0     m          transmitter heights, a list of up to 20
+  IPOLRN   1        -          polarisation: 1 vertical, 2 horizontal
+  LOGLIN   0        -          distances: 0 arithmetic, 1 geometric
+  JHT      1        -          pairs: 1 HTT index >= HRR index, 2 <=, else all
+  IG       0        -          methods: 0 all, >0 near zone, <0 residue series
+  IDEBUG   0        -          print level: 0 tables, 1 and 2 diagnostics
+  GO                           make a run with the values in force
+  STOP                         end the program, as the end of the input does
+
+Field strength is in dB above 1 uV/m for a fixed transmitter: the field
+constant E0^2 = 8.877E10 (uV/m)^2 at 1 km (E0 = 297.94 mV/m, 109.48 dB) is
+the field of a short vertical monopole on a perfectly conducting plane
+radiating P0 = 986.3 W (such a monopole gives E*r = sqrt(90*P) volts, P in
+watts). Every table is for a short dipole of that current moment, vertical
+for IPOLRN 1, horizontal otherwise; at a height h it radiates P0*g(2kh)/2,
+g being the ground factor of the loss constant below (2 on the ground for a
+vertical dipole, 1 far above the ground). For a transmitter radiating P,
+add 10*log10(P/P0) dB to every field (with P0*g(2kh)/2 in place of P0 for
+one above the ground); the losses do not change.
+
+Field plus loss is the pair's loss constant,
+10*log10(k^2*g(2k*hT)*g(2k*hR)) + 169.542 dB with k = 2*pi/wavelength in
+rad/m: it depends on the frequency and on both terminal heights (for two
+vertical terminals on the ground it is 142.0 + 20*log10(f/MHz) dB).
+Under LOGLIN 1 the listing's "DSTEP ... KILOMETRES" line shows the factor.
+
+Exit status: 0 when the deck ran as written; 1 when it had input errors, a
+run was not made, a run ended at an iteration limit or a record had text
+beyond column 80 (standard error says which, in one line); 2 when an option
+is wrong, a file cannot be written or the chart cannot be drawn.
 )";
 
 const char* const helpHint = " (terfld --help lists the options)";
@@ -85,6 +128,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
     if (!(command.*option->path).empty()) return refusal("option " + name + " given twice");
     command.*option->path = std::string(value);
   }
+  if (!command.plotPath.empty() && !chartKindOf(command.plotPath))
+    return refusal("the chart file '" + printable(command.plotPath) + "' must end in .svg or .png");
   return command;
 }
 

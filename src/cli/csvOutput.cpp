@@ -7,7 +7,8 @@ namespace terfld {
 
 const std::string_view csvHeader =
     "run,frequency_mhz,polarisation,epsilon,sigma_s_per_m,receiver_height_m,"
-    "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db";
+    "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db,refractivity_n,"
+    "scale_height_km";
 
 // std::to_chars without a precision gives the shortest form that round-
 // trips, fixed or scientific, whichever is shorter; 32 characters hold the
@@ -25,7 +26,8 @@ std::string csvLine(const ResultRow& row) {
        {shortestDecimal(row.FREQ), std::string(polarisationName(row.IPOLRN)),
         shortestDecimal(row.EPSLON), shortestDecimal(row.SIGMA), shortestDecimal(row.HRR),
         shortestDecimal(row.HTT), std::string(1, static_cast<char>(row.method)),
-        shortestDecimal(row.D), shortestDecimal(row.E), shortestDecimal(row.loss)}) {
+        shortestDecimal(row.D), shortestDecimal(row.E), shortestDecimal(row.loss),
+        shortestDecimal(row.ANS), shortestDecimal(row.HSCALE)}) {
     line += ',';
     line += field;
   }

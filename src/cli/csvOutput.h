@@ -17,7 +17,8 @@ extern const std::string_view csvHeader;
 std::string shortestDecimal(double x);
 
 // The line of one row, without its line end: run, frequency, polarisation,
-// ground constants, heights as read, method letter, distance, field, loss.
+// ground constants, heights as read, method letter, distance, field, loss,
+// refractivity and scale height.
 std::string csvLine(const ResultRow& row);
 
 // Writes the header, or one row, with its line end; the stream's error

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,8 +107,26 @@ bool finishCsv(std::FILE* csv, const OutputFile& file) {
   return false;
 }
 
-bool finishChart(const std::vector<ResultRow>& rows, OutputFile& file) {
-  const ChartOutcome outcome = drawChart(chartScript(rows), file.fd);
+// The terminal for the chart file: SVG or PNG by the name's extension (the
+// command line has checked it), a PNG only when the installed gnuplot can
+// draw one. False, with the message out, when gnuplot does not allow it.
+bool chooseChartTerminal(const std::string& path, ChartTerminal& terminal) {
+  if (!gnuplotOnPath()) {
+    complain(noGnuplot);
+    return false;
+  }
+  if (chartKindOf(path) == ChartTerminal::svg) return true;
+  const std::optional<ChartTerminal> png = pngTerminal();
+  if (!png) {
+    complain("terfld: the installed gnuplot cannot write PNG; name the chart file .svg");
+    return false;
+  }
+  terminal = *png;
+  return true;
+}
+
+bool finishChart(const std::vector<ResultRow>& rows, ChartTerminal terminal, OutputFile& file) {
+  const ChartOutcome outcome = drawChart(chartScript(rows, terminal), file.fd);
   const bool closed = close(file.fd) == 0;
   switch (outcome.kind) {
     case ChartOutcome::Kind::drawn:
@@ -133,6 +153,14 @@ bool finishChart(const std::vector<ResultRow>& rows, OutputFile& file) {
   return false;
 }
 
+// What the listing alone would not tell a script: one warning per record
+// cut at column 80, then the summary line.
+void reportOutcome(const DeckOutcome& outcome) {
+  for (const std::int64_t record : outcome.recordsCut) complain(cutRecordWarning(record));
+  const std::string summary = outcomeSummary(outcome);
+  if (!summary.empty()) complain(summary);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,10 +182,9 @@ int main(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
-  if (!command.plotPath.empty() && !gnuplotOnPath()) {
-    complain(noGnuplot);
+  ChartTerminal chartTerminal = ChartTerminal::svg;
+  if (!command.plotPath.empty() && !chooseChartTerminal(command.plotPath, chartTerminal))
     return outputFault;
-  }
   OutputFile csvFile{"CSV file", command.csvPath};
   OutputFile chartFile{"chart", command.plotPath};
   if (!openOutputs({&csvFile, &chartFile})) return outputFault;
@@ -176,10 +203,11 @@ int main(int argc, char** argv) {
     });
   }
 
-  MAIN();
+  const DeckOutcome outcome = MAIN();
 
   bool complete = true;
   if (csv != nullptr) complete = finishCsv(csv, csvFile) && complete;
-  if (chartFile.fd >= 0) complete = finishChart(chartRows, chartFile) && complete;
-  return complete ? 0 : outputFault;
+  if (chartFile.fd >= 0) complete = finishChart(chartRows, chartTerminal, chartFile) && complete;
+  reportOutcome(outcome);
+  return complete ? exitStatus(outcome) : outputFault;
 }

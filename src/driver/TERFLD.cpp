@@ -39,6 +39,9 @@ const Layout distanceBlock{
 const Layout pairHeader{
     R"L((/, /, 21X, "FREQUENCY =", F9.3, " MHZ", /, /, 21X, "TRANSMITTER HEIGHT =", F8.1, 2X, "METRES", /, 21X, "RECEIVER HEIGHT    =", F8.1, 2X, "METRES", /, /, 21X, "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS", /, 21X, "   KM            DB(UV/M)               DB"))L"};
 const Layout residueMarker{R"L((" ", 73X, "(R)"))L"};
+// A plain table left without a row: none of the methods that IG asks for
+// gives a field at any distance of the run.
+const Layout noRowsLine{R"L((" ", 20X, "*** NO ROWS: NO METHOD ASKED FOR (IG =", I3, ") HOLDS IN THIS RANGE"))L"};
 
 struct TERFLD_SAVE {
   cplx NES;                 // complex relative permittivity of the ground; set per run
@@ -113,9 +116,10 @@ void formModifiedHeights(const int4& JR, const int4& JT, const F1<double, 20>& H
 }
 
 // The residue-series part of a pair's table: the marker "(R)" under the
-// method column of the header, then rows NA to 100 (none when NA is 101),
-// up to the first row that is not a number.
+// method column of the header, then rows NA to 100, up to the first row
+// that is not a number; nothing when NA is 101.
 void printResidueRows() {
+  if (terfld.NA > 100) return;
   WRITE(residueMarker);
   for (int4 I = terfld.NA; I <= 100; ++I)
     if (!printResultRow(ResultMethod::residue, terfld.DA(I), terfld.EDB(I), terfld.BL(I))) return;
@@ -133,12 +137,15 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
            LOGLIN, JR, JT, terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM, terfld.DA,
            terfld.EDB, terfld.BL, terfld.NA);
   terfld.ICALL = 2;
+  const bool residueRowAtDM = IG <= 0 && terfld.NA <= 100 &&
+                              terfld.DA(terfld.NA) == terfld.DM(terfld.LR, terfld.LT);
   if (IG >= 0)
     GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, DMIN, DMAX, DSTEP, LOGLIN, JR, JT,
-           terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM);
+           terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM, residueRowAtDM);
   if (IG < 0)
     WRITE(pairHeader, TERMCOM.FREQ, TERMCOM.HTT(terfld.LT), TERMCOM.HRR(terfld.LR));
   if (IG <= 0 && RUNCOM.IDEBUG == 0) printResidueRows();
+  if (RUNCOM.IDEBUG == 0 && tableLinesOfPair() == 0) WRITE(noRowsLine, IG);
   DMIN = savedDMIN;
 }
 
@@ -186,7 +193,7 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
   RUNCOM.IDEBUG = IDEBUG;
   TERMCOM.IPOLRN = IPOLRN;
   TERMCOM.FREQ = FREQ;
-  beginResultRun(FREQ, IPOLRN, EPSLON, SIGMA);
+  beginResultRun(FREQ, IPOLRN, EPSLON, SIGMA, ANS, HSCALE);
   printBanner();
   PROF(ANS, HSCALE, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);
   if (IDEBUG >= 1)

@@ -35,6 +35,10 @@ bool refuseRun(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int
                const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
                const double& ANS, const double& HSCALE);
 
+// A GO after NERR input errors: the run is not made, and one "0***" line in
+// the form of the other refusals gives the count; always true.
+bool refuseRunAfterInputErrors(const int4& NERR);
+
 // PROF: atmosphere constants DEL, SC, CURV from refractivity and scale height.
 void PROF(const double& ANS, const double& HSCALE, double& DEL, double& SC, double& CURV);
 

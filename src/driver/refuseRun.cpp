@@ -64,6 +64,10 @@ double radiusFactorDenominator(const double& DEL, const double& SC) {
 
 }  // namespace
 
+bool refuseRunAfterInputErrors(const int4& NERR) {
+  return refuse("INPUT ERRORS", NERR, "BEFORE THIS GO: LATER VALUES WERE NOT STORED");
+}
+
 void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
   static_assert(SGL(0.3F) == 0.30000001192092896);
   const double wavelength_km = SGL(0.3F) / FREQ;

@@ -1,5 +1,8 @@
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/driver.h"
 #include "listing/listing.h"
@@ -29,6 +32,7 @@ struct MAIN_SAVE {  // the parameter store: set by the deck, kept from run to ru
   int4 JR = 1, JT = 1;  // counts of HRR and HTT
   Key KEY{};            // the current key
   int4 NERR = 0;        // input errors so far; never reset
+  int runsNotMade = 0;  // GO records refused so far
 
   static F1<double, 20> oneHeight(double h) {
     F1<double, 20> list;
@@ -86,12 +90,17 @@ void readHeights(F1<double, 20>& heights, int4& count) {
   if (IST != 0) reportNumberInError();
 }
 
-// A run with the parameters in force, unless the driver refuses them. A
-// fatal limit inside the run ends the program: ProgramStop reaches MAIN.
+// A run with the parameters in force, unless the driver refuses them or an
+// input error has been met: from the first error on, the values of later
+// keywords are not stored, so the run would not be the one the deck asks
+// for. A fatal limit inside the run ends the program: ProgramStop reaches
+// MAIN.
 void startRun() {
   MAIN_SAVE& s = store;
-  if (refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, s.EPSLON, s.SIGMA, s.DMIN, s.DSTEP,
+  if ((s.NERR > 0 && refuseRunAfterInputErrors(s.NERR)) ||
+      refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, s.EPSLON, s.SIGMA, s.DMIN, s.DSTEP,
                 s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE)) {
+    s.runsNotMade = s.runsNotMade + 1;
     return;
   }
   raiseDminToTwoWavelengths(s.FREQ, s.DMIN);
@@ -140,13 +149,19 @@ bool obeyKey() {
   return true;
 }
 
+// "1 run", "2 runs".
+std::string counted(std::int64_t n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 }  // namespace
 
 // MAIN: the parameter store starts from its defaults. Keys are obeyed until
 // STOP, the end of the input or a fatal limit of a run; every one of these
 // ends the listing the same way, with the error count when errors were found.
-void MAIN() {
+DeckOutcome MAIN() {
   store = MAIN_SAVE{};
+  DeckOutcome outcome;
   try {
     while (obeyKey()) {
     }
@@ -154,9 +169,44 @@ void MAIN() {
     // The routine that reached the limit printed its message only from print
     // level 1 up; a plain listing still says why its table is cut short.
     if (store.IDEBUG == 0) WRITE(RUN_ENDED_AT_LIMIT);
+    outcome.endedAtIterationLimit = true;
   }
   if (store.NERR > 0) WRITE(ERROR_COUNT, store.NERR);
   endListing();
+  outcome.inputErrors = store.NERR;
+  outcome.runsNotMade = store.runsNotMade;
+  outcome.recordsCut = recordsCutAtColumn80();
+  return outcome;
+}
+
+int exitStatus(const DeckOutcome& outcome) {
+  const bool clean = outcome.inputErrors == 0 && outcome.runsNotMade == 0 &&
+                     !outcome.endedAtIterationLimit && outcome.recordsCut.empty();
+  return clean ? 0 : 1;
+}
+
+// The listing shows the input errors, the refusals and the iteration limit;
+// the records cut at column 80 only the warnings before this line name.
+std::string outcomeSummary(const DeckOutcome& outcome) {
+  std::vector<std::string> parts;
+  if (outcome.inputErrors > 0) parts.push_back(counted(outcome.inputErrors, "input error"));
+  if (outcome.runsNotMade > 0) parts.push_back(counted(outcome.runsNotMade, "run") + " not made");
+  if (outcome.endedAtIterationLimit) parts.push_back("a run ended at an iteration limit");
+  const bool inListing = !parts.empty();
+  const std::int64_t cut = static_cast<std::int64_t>(outcome.recordsCut.size());
+  if (cut > 0) parts.push_back(counted(cut, "record") + " cut at column 80");
+  if (parts.empty()) return "";
+  std::string summary = "terfld: " + parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) summary += ", " + parts[i];
+  const char* where = !inListing ? "the warnings above"
+                      : cut == 0 ? "the listing"
+                                 : "the listing and the warnings above";
+  return summary + "; see " + where;
+}
+
+std::string cutRecordWarning(std::int64_t record) {
+  return "terfld: warning: record " + std::to_string(record) +
+         " is longer than 80 columns; columns 81 on were ignored";
 }
 
 }  // namespace terfld

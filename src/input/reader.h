@@ -3,8 +3,10 @@
 // user; tests drive it through readDeckFrom.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <span>
+#include <vector>
 
 #include "common/types.h"
 
@@ -16,9 +18,13 @@ void readDeckFrom(std::istream& in);
 // The token readers as at program start; part of readDeckFrom.
 void resetTokenReaders();
 
+// The numbers (from 1) of the records read so far that have text beyond
+// column 80, which the reader ignores.
+const std::vector<std::int64_t>& recordsCutAtColumn80();
+
 // GETCH: the next character of the deck, upper-cased, and whether the input
-// has ended (the character is then the one with code 0). A slash, and the
-// end of each 80-column record, come as a blank.
+// has ended (the character is then the one with code 0). A slash, a tab,
+// and the end of each 80-column record, come as a blank.
 void GETCH(char& CH, bool& ISEOF);
 
 // UNGETC: steps back one column, so that GETCH delivers the same character.

@@ -27,6 +27,7 @@ const char* methodName(ResultMethod method) {
 struct ResultContext {
   ResultSink sink;  // set from the command line; empty: rows are only printed
   ResultRow row;    // run and pair of the next row; updated by beginResult*
+  int linesOfPair = 0;  // rows and failure lines of the current pair; 0 at beginResultPair
 };
 thread_local ResultContext resultContext;  // per thread, like the shared areas
 
@@ -38,7 +39,7 @@ void setResultSink(ResultSink sink) {
 }
 
 void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON,
-                    const double& SIGMA) {
+                    const double& SIGMA, const double& ANS, const double& HSCALE) {
   ResultRow& row = resultContext.row;
   row.run = row.run + 1;
   row.pair = 0;
@@ -46,17 +47,21 @@ void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON
   row.IPOLRN = IPOLRN;
   row.EPSLON = EPSLON;
   row.SIGMA = SIGMA;
+  row.ANS = ANS;
+  row.HSCALE = HSCALE;
 }
 
 void beginResultPair(const double& HRR, const double& HTT) {
   resultContext.row.pair = resultContext.row.pair + 1;
   resultContext.row.HRR = HRR;
   resultContext.row.HTT = HTT;
+  resultContext.linesOfPair = 0;
 }
 
 // The row goes to the listing first, so that a sink sees only what the
 // listing shows.
 bool printResultRow(ResultMethod method, const double& D, const double& E, const double& loss) {
+  resultContext.linesOfPair = resultContext.linesOfPair + 1;  // the row, or the line instead
   if (!std::isfinite(E) || !std::isfinite(loss)) {
     WRITE(methodFailedLayout, methodName(method), D);
     return false;
@@ -71,6 +76,8 @@ bool printResultRow(ResultMethod method, const double& D, const double& E, const
   resultContext.sink(row);
   return true;
 }
+
+int tableLinesOfPair() { return resultContext.linesOfPair; }
 
 const char* polarisationName(const int4& IPOLRN) { return IPOLRN == 1 ? "vertical" : "horizontal"; }
 

@@ -26,6 +26,8 @@ struct ResultRow {
   double D = 0;     // distance, km
   double E = 0;     // field strength, dB above 1 uV/m
   double loss = 0;  // basic transmission loss, dB
+  double ANS = 0;     // surface refractivity of the run, N-units
+  double HSCALE = 0;  // scale height of the refractivity profile, km
 };
 
 using ResultSink = std::function<void(const ResultRow&)>;
@@ -37,7 +39,7 @@ void setResultSink(ResultSink sink);
 // A run is made with these parameters: the next rows belong to it, and
 // its height pairs are counted from 1.
 void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON,
-                    const double& SIGMA);
+                    const double& SIGMA, const double& ANS, const double& HSCALE);
 
 // The height pair whose table follows (heights as read, m).
 void beginResultPair(const double& HRR, const double& HTT);
@@ -48,6 +50,10 @@ void beginResultPair(const double& HRR, const double& HTT);
 // the result false tells the caller to end its table there.
 [[nodiscard]] bool printResultRow(ResultMethod method, const double& D, const double& E,
                                   const double& loss);
+
+// The lines printed since the last beginResultPair: rows, and lines that say
+// a method failed.
+int tableLinesOfPair();
 
 // "vertical" for IPOLRN 1, "horizontal" for any other value, as the ground
 // term of a run treats it.

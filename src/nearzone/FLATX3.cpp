@@ -242,11 +242,12 @@ void printTable(const Table& t, const cplx& HLO, const cplx& HHI) {
 // or more is left out, and so is every row whose field is below 1e-10 of
 // the largest term summed into it (rounding noise, not a field; the table
 // goes on with the next distance). The table also ends at DLIM and after
-// 100 distances. The rows are printed here; nothing is returned.
+// 100 distances; a table of one distance (DLIM at DMIN) has that row as its
+// last, so it stays at DMIN. The rows are printed here; nothing is returned.
 void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
             const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI) {
   Table t;
-  bool LASTPT = false;
+  bool LASTPT = DLIM <= DMIN;  // a table of one distance
   double D = DMIN;
   const bool keeping = RUNCOM.IDEBUG < 2;
   PairFields mine;

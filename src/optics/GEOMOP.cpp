@@ -83,6 +83,9 @@ void printRayTerms(const double& D, const double& E, const double& ED, const cpl
 // One row at the distance D (km): the field of the direct ray (kind 1 up to
 // DC, kind 2 beyond) and of the ray reflected at the ground, each as the
 // natural logarithm of its field in uV/m, the phase in the imaginary part.
+// The ground reflects with (PSI0 - S) / (PSI0 + S), where
+// S = sqrt(P0(3)) = sqrt(q(0)) is the sine of the grazing angle times the
+// index at the ground.
 // A distance for which either ray is not found gives no row. A logarithm of
 // zero (D = 0, or rays of equal strength in EMIN) is not guarded: it gives
 // an infinite value, which the ray table shows as such. False when the
@@ -148,11 +151,15 @@ void rayRows(RayPair& r, const double& DMIN, const double& DSTEP, const int4& LO
 // most to the line-of-sight end DZ. Stores the pair's loss constant CLOSS;
 // leaves DMIN raised (the driver puts it back), RUNCOM.M at the last ray
 // kind and P0(1..3) of MODES changed. Print level 0 gives the plain table,
-// 1 and above the ray table with every field term.
+// 1 and above the ray table with every field term. A plain table has no
+// near-zone row when the residue series has its first row (residueRowAtDM)
+// at DM = DMIN, the whole range; without that row (a table of one distance
+// where the series does not hold, or IG positive) the near zone gives it.
 void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
             double& DMIN, const double& /*DMAX*/, const double& DSTEP, const int4& LOGLIN,
             const int4& /*JR*/, const int4& /*JT*/, const int4& LR, const int4& LT,
-            const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM) {
+            const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM,
+            const bool& residueRowAtDM) {
   const double HLIM = 120.0 * std::pow(RUNCOM.AK, -0.6666666666666666);
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1000000.0, TERMCOM.IPOLRN);
   const cplx HLO(std::min(HTM(LT), HRM(LR)), 0.0);
@@ -162,7 +169,7 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
 
   if (HRM(LR) <= HLIM && HTM(LT) <= HLIM) {
     if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(F) ");
-    if (printTable && DLIM == DMIN) return;
+    if (printTable && residueRowAtDM && DLIM == DMIN) return;
     FLATX3(DEL, PSI0, DMIN, DLIM, DSTEP, LOGLIN, HLO, HHI);
     return;
   }
@@ -175,7 +182,7 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
   if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(G) ");
   if (RUNCOM.IDEBUG >= 1)
     PRINT("DMIN", DMIN, "DZ", r.DZ, "N", int4{1}, "LR", LR, "LT", LT, "DM", DLIM, "GEOMOP-2253");
-  if (printTable && DLIM == DMIN) return;
+  if (printTable && residueRowAtDM && DLIM == DMIN) return;
   rayRows(r, DMIN, DSTEP, LOGLIN, DLIM);
 }
 

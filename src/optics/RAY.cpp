@@ -112,18 +112,41 @@ void startingValue(const int4& M, F1<cplx, 9>& P0, const cplx& HLO, const double
   }
 }
 
+// The horizontal part of the phase of a ray of parameter P0 over the
+// distance D (km), with its first two P0 derivatives. Since q is the square
+// of the modified index less 1 + DEL - P0, the ray keeps the horizontal
+// invariant S = sqrt(1 + DEL - P0), the modified index times the cosine of
+// the ray's angle at every height, and gains the phase AK S x over the
+// x = 1000 D metres of flattened ground (the distance the residue series
+// uses). Counted from the ray horizontal at the ground (S = N0 =
+// sqrt(1 + DEL)), the term is i AK x (N0 - S), written as
+// i AK x P0 / (N0 + S) to keep its digits for small P0; to first order it is
+// i AK x P0 / (2 N0). Its derivatives are DTERM = i AK x / (2 S) and
+// DTERM2 = i AK x / (4 S^3).
+struct HorizontalTerm {
+  double N0;
+  cplx S, phase, DTERM, DTERM2;
+};
+HorizontalTerm horizontalTerm(const cplx& P0, const double& D, const double& DEL) {
+  const double N0 = std::sqrt(1.0 + DEL);
+  const cplx S = principalSqrt(cplx(1.0 + DEL, 0.0) - P0);
+  const cplx IAKX = RUNCOM.IAK * (D * 1000.0);
+  return {N0, S, IAKX * P0 / (N0 + S), IAKX * 0.5 / S, IAKX * 0.25 / (S * S * S)};
+}
+
 // Newton's method on the stationary-phase condition dF/dP0 = C2 + DTERM = 0,
-// C3 being the second derivative; the turning point follows every step.
-// True when the relative step fell below 1.0E-4 (squared 1.0E-8) or the
+// C3 + DTERM2 being the second derivative; the turning point follows every
+// step. True when the relative step fell below 1.0E-4 (squared 1.0E-8) or the
 // step itself below 1.0E-9 (for a P0 near zero), or, after nine passes
 // and the not-converged line, when the last relative step is below 1.0E-3.
 bool stationaryPhase(const double& DEL, const double& SC, const int4& M, F1<cplx, 9>& P0,
-                     const cplx& HLO, const cplx& HHI, F1<cplx, 9>& H1, const cplx& DTERM) {
+                     const cplx& HLO, const cplx& HHI, F1<cplx, 9>& H1, const double& D) {
   double ERR = 0.0;
   for (int4 ITER = 1; ITER <= 9; ++ITER) {
+    const HorizontalTerm H = horizontalTerm(P0(M), D, DEL);
     const cplx C2 = COMINT(2, M, HLO, HHI, H1);
     const cplx C3 = COMINT(3, M, HLO, HHI, H1);
-    const cplx DP0 = (C2 + DTERM) / C3;
+    const cplx DP0 = (C2 + H.DTERM) / (C3 + H.DTERM2);
     P0(M) = P0(M) - DP0;
     TPOINT(DEL, SC, M, P0, H1);
     if (RUNCOM.IDEBUG == 2) WRITE(RAY_2153, ITER, DP0, M, P0(M), H1(M));
@@ -140,29 +163,34 @@ bool stationaryPhase(const double& DEL, const double& SC, const int4& M, F1<cplx
 // lowest point, 3 reflected at the ground) joining the terminals HLO <= HHI
 // (m) at the distance D (km), over the curved earth through the refracting
 // atmosphere. The ray is the value of its parameter P0(M) (q of "mode" M)
-// at which the phase F = P0 DTERM + I_1 is stationary in P0. On success
-// (result 0) P0(M) and its turning point H1(M) are left set, with the phase
-// F(M), its second P0 derivative FDD(M) and the amplitude factor
-// G(M) = (q(HHI) q(HLO))^(-1/4); result 1 means no ray was found and F, FDD,
-// G keep what they held. DC, DH, DL (km) are the ranges of the rays that
-// are horizontal at the lower terminal and at the ground.
+// at which its phase F, the horizontal term plus the vertical integral I_1,
+// is stationary in P0. On success (result 0) P0(M) and its turning point
+// H1(M) are left set, with the phase F(M), its second P0 derivative FDD(M)
+// and the amplitude factor G(M) = (q(HHI) q(HLO) (N0 S)^2)^(-1/4): the q
+// are the height dependence of the ray's amplitude, S that of its spreading
+// across the plane of the ray, where the field spreads as a wave of the
+// horizontal wave number AK S, not AK, and N0 that of a field of given
+// power in air of index N0 at the ground (as in the residue series). Result 1
+// means no ray was found and F, FDD, G keep what they held. DC, DH, DL (km)
+// are the ranges of the rays that are horizontal at the lower terminal and
+// at the ground.
 int4 RAY(const double& DEL, const double& SC, const double& CURV, const int4& M,
          F1<cplx, 9>& P0, const cplx& HLO, const cplx& HHI, const double& D, const double& DC,
          const double& DH, const double& DL, F1<cplx, 9>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
          F1<cplx, 3>& G) {
   const double ANGF = CURV * 250.0 / (DEL * 0.5 + 1.0);
   startingValue(M, P0, HLO, D, DC, DH, DL, ANGF);
-  const cplx DTERM = (RUNCOM.IAK * D * 500.0) / (DEL + 1.0);
   TPOINT(DEL, SC, M, P0, H1);
-  if (!stationaryPhase(DEL, SC, M, P0, HLO, HHI, H1, DTERM)) return 1;
+  if (!stationaryPhase(DEL, SC, M, P0, HLO, HHI, H1, D)) return 1;
 
-  F(M) = P0(M) * DTERM + COMINT(1, M, HLO, HHI, H1);
-  FDD(M) = COMINT(3, M, HLO, HHI, H1);
+  const HorizontalTerm H = horizontalTerm(P0(M), D, DEL);
+  F(M) = H.phase + COMINT(1, M, HLO, HHI, H1);
+  FDD(M) = COMINT(3, M, HLO, HHI, H1) + H.DTERM2;
   QPROF(0, HLO);
   const cplx qLower = QDERIV.Q;
   QPROF(0, HHI);
   const cplx qUpper = QDERIV.Q;
-  G(M) = 1.0 / principalSqrt(principalSqrt(qUpper * qLower));
+  G(M) = 1.0 / principalSqrt(principalSqrt(qUpper * qLower) * (H.N0 * H.S));
   if (RUNCOM.IDEBUG == 2) WRITE(RAY_2171, M, P0(M), H1(M), F(M), FDD(M), G(M));
   return 0;
 }

@@ -16,9 +16,13 @@ int4 RAY(const double& DEL, const double& SC, const double& CURV, const int4& M,
          const double& DH, const double& DL, F1<cplx, 9>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
          F1<cplx, 3>& G);
 
+// GEOMOP: the table header and the near-zone rows of the pair (LR, LT), from
+// DMIN up to DM(LR, LT). residueRowAtDM: the residue series has its first
+// row at DM(LR, LT).
 void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
             double& DMIN, const double& DMAX, const double& DSTEP, const int4& LOGLIN,
             const int4& JR, const int4& JT, const int4& LR, const int4& LT,
-            const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM);
+            const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM,
+            const bool& residueRowAtDM);
 
 }  // namespace terfld

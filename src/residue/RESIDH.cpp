@@ -482,10 +482,10 @@ DistanceWalk::Next DistanceWalk::noConvergence() {
     return Next::ZoneTable;
   }
   if (DA(NA) < DH && DMAX < DH) {
-    // Short of the distance where the modes separate: an empty row marks it.
+    // Short of the distance where the modes separate: the walk ends without
+    // a row here, and the near zone takes this distance.
     DM(LR, LT) = DA(NA);
-    EDB(NA) = 0.0;
-    BL(NA) = 0.0;
+    NA = NA + 1;
     return Next::ZoneTable;
   }
   // The last distance is answered with the Aitken value of nine modes.
@@ -599,11 +599,14 @@ void DistanceWalk::printZoneTable() const {
 // distance back toward the last row, or ends; DM(LR, LT) receives the
 // smallest distance reached, where the near zone takes over.
 //
-// Ends of the walk beyond the usual ones: a sum that does not settle at the
-// first distance, which has no row above it, ends with no row (NA = 101, DM
-// as it was); a distance that does not decrease (a too-small term at DMIN,
-// or a step that does not lower the distance) ends the walk at the row
-// above, with a message, as does a walk of more than a million mode sums.
+// Ends of the walk beyond the usual ones: a sum that does not settle short
+// of the distance where the modes separate, with DMAX short of it too, ends
+// the walk above that distance and leaves it to the near zone (DM); a sum
+// that does not settle at the first distance, which has no row above it,
+// ends with no row (NA = 101, DM as it was); a distance that does not
+// decrease (a too-small term at DMIN, or a step that does not lower the
+// distance) ends the walk at the row above, with a message, as does a walk
+// of more than a million mode sums.
 void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
             const cplx& PSI0, const double& DMIN, const double& DMAX, const double& DSTEP,
             const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,

@@ -45,11 +45,12 @@ struct CsvRow {
   Row row;
 };
 
-// The rows of the command's CSV file for the deck (one run).
-std::vector<CsvRow> csvRows(const std::string& deck) {
+// The rows of the command's CSV file for the deck (one run), which ends with
+// the exit status given (1 for a run ended at an iteration limit).
+std::vector<CsvRow> csvRows(const std::string& deck, int status = 0) {
   const ScratchDir dir;
   const test::CommandRun run = runTerfldWith({"--csv", dir.file("rows.csv")}, deck);
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, status) << run.err;
   std::vector<std::string> lines = split(test::readFile(dir.file("rows.csv")), '\n');
   std::vector<CsvRow> rows;
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -226,7 +227,7 @@ TEST(Compute, IterationLimitGivesTheRowsSoFarAndTheLimit) {
             "RUN ENDED AT AN ITERATION LIMIT: THE TURNING POINT HAS NOT CONVERGED (TPOINT-528); "
             "THE TABLES HOLD THE ROWS MADE UP TO THERE");
   const std::vector<CsvRow> csv = csvRows(
-      "ANS 100 HSCALE 1 FREQ 10 HRR 0 5000 HTT 10 JHT 0 DMIN 1 DSTEP 20 DMAX 500\nGO\n");
+      "ANS 100 HSCALE 1 FREQ 10 HRR 0 5000 HTT 10 JHT 0 DMIN 1 DSTEP 20 DMAX 500\nGO\n", 1);
   ASSERT_EQ(r.tables.size(), 2u);
   std::size_t rows = 0;
   for (const Table& t : r.tables) rows += t.rows.size();
@@ -249,7 +250,10 @@ TEST(RunDeck, ListingIsTheCommandsStandardOutput) {
   }
   const std::string errors = "FREQQ 2\nGO\n";
   const DeckResult r = runDeck(errors);
-  EXPECT_EQ(r.listing, runTerfldWith({}, errors).out);
+  const test::CommandRun command = runTerfldWith({}, errors);
+  EXPECT_EQ(r.listing, command.out);
+  EXPECT_EQ(r.exitStatus, 1) << "input errors and a run not made";
+  EXPECT_EQ(r.exitStatus, command.status);
 }
 
 }  // namespace

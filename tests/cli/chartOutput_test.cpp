@@ -186,6 +186,43 @@ TEST(ChartScript, NoRowsGiveEmptyAxesWithANote) {
   EXPECT_TRUE(script.ends_with("plot NaN notitle\n"));
 }
 
+TEST(ChartKind, ByTheExtensionInAnyCase) {
+  struct Case {
+    const char* path;
+    std::optional<ChartTerminal> want;
+  };
+  const Case cases[] = {
+      {"sea.svg", ChartTerminal::svg},     {"sea.SVG", ChartTerminal::svg},
+      {"x.png/sea.svg", ChartTerminal::svg}, {"sea.png", ChartTerminal::png},
+      {"sea.PnG", ChartTerminal::png},     {".png", ChartTerminal::png},
+      {"sea.pdf", std::nullopt},           {"svg", std::nullopt},
+      {"sea.svg.txt", std::nullopt},       {"sea.", std::nullopt},
+      {"sea.svgz", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(chartKindOf(c.path), c.want);
+  }
+}
+
+TEST(ChartScript, TheTerminalOfEachKind) {
+  struct Case {
+    ChartTerminal terminal;
+    const char* line;
+  };
+  const Case cases[] = {
+      {ChartTerminal::svg, "\nset terminal svg size 1100,780 fixed noenhanced font \"sans,13\" "},
+      {ChartTerminal::pngcairo, "\nset terminal pngcairo size 1100,780 noenhanced font \"sans,13\" "},
+      {ChartTerminal::png, "\nset terminal png size 1100,780 noenhanced font \"sans,13\" "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string script = chartScript(twoPairs(), c.terminal);
+    EXPECT_TRUE(script.starts_with("set encoding utf8" + std::string(c.line))) << script.substr(0, 200);
+    EXPECT_EQ(script.find("set terminal", 20), std::string::npos) << "one terminal";
+  }
+}
+
 // ------------------------------------------------------------ running gnuplot
 
 // PATH set for the duration of a test, and put back afterwards.
@@ -232,6 +269,18 @@ TEST(DrawChart, GnuplotWritesAnSvgWithEveryCurveInTheKey) {
         "f = 1 MHz, εᵣ = 70, σ = 5 S/m, vertical, hₜ = 300 m, hᵣ = 100 m", "residue series (R)",
         "flat earth (F)", "rays (G)", "distance (km)", "field strength (dB above 1 µV/m)"})
     EXPECT_TRUE(contains(svg, label)) << label;
+}
+
+// gnuplot-nox has both PNG terminals, and the cairo one is asked for first.
+TEST(DrawChart, GnuplotWritesAPngWithEitherTerminal) {
+  ASSERT_TRUE(gnuplotOnPath()) << "tools/setup.sh installs gnuplot-nox";
+  EXPECT_EQ(pngTerminal(), ChartTerminal::pngcairo);
+  for (const ChartTerminal terminal : {ChartTerminal::pngcairo, ChartTerminal::png}) {
+    const test::ScratchDir dir;
+    const ChartOutcome outcome = drawInto(chartScript(twoPairs(), terminal), dir.file("chart.png"));
+    EXPECT_EQ(outcome.kind, ChartOutcome::Kind::drawn) << outcome.detail;
+    EXPECT_TRUE(test::readFile(dir.file("chart.png")).starts_with("\x89PNG\r\n\x1a\n"));
+  }
 }
 
 TEST(DrawChart, GnuplotDrawsTheEmptyChart) {

@@ -2,6 +2,8 @@
 // the chart of an example deck, and the one-line refusals of wrong options,
 // each before any of the deck is read.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +32,7 @@ const std::string expected = std::string(TERFLD_SOURCE_DIR) + "/tests/optics/exp
 // say about it: every field is the text of its columns.
 struct ListedRow {
   int run = 0;
-  std::string FREQ, polarisation, EPSLON, SIGMA, HTT, HRR;
+  std::string FREQ, polarisation, EPSLON, SIGMA, HTT, HRR, ANS, HSCALE;
   char method = '?';
   std::string D, E, loss;
 };
@@ -55,6 +57,10 @@ std::vector<ListedRow> listedRows(const std::string& listing) {
     if (line == banner) {
       context.run = context.run + 1;
       context.polarisation = "";
+    } else if (line.starts_with(std::string(24, ' ') + "REFRACTIVITY =")) {
+      context.ANS = columns(line, 38, 6);
+    } else if (line.starts_with(std::string(24, ' ') + "SCALE HEIGHT =")) {
+      context.HSCALE = columns(line, 38, 6);
     } else if (line.starts_with(std::string(24, ' ') + "RELATIVE PERMITTIVITY =")) {
       context.EPSLON = columns(line, 47, 10);
     } else if (line.starts_with(std::string(24, ' ') + "CONDUCTIVITY =")) {
@@ -106,7 +112,8 @@ double number(const std::string& field) {
 
 const std::string header =
     "run,frequency_mhz,polarisation,epsilon,sigma_s_per_m,receiver_height_m,"
-    "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db";
+    "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db,refractivity_n,"
+    "scale_height_km";
 
 // The CSV is the header and one line per printed row, in the listing's
 // order; each value, printed with the field of its column in the listing,
@@ -121,7 +128,7 @@ void expectCsvOfListing(const std::string& csv, const std::string& listing) {
   for (std::size_t i = 0; i < listed.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + lines[i + 1]);
     const std::vector<std::string> f = split(lines[i + 1], ',');
-    ASSERT_EQ(f.size(), 11u);
+    ASSERT_EQ(f.size(), 13u);
     const ListedRow& r = listed[i];
     EXPECT_EQ(f[0], std::to_string(r.run));
     EXPECT_EQ(editF(number(f[1]), 9, 3, 0), r.FREQ);
@@ -135,6 +142,8 @@ void expectCsvOfListing(const std::string& csv, const std::string& listing) {
     EXPECT_EQ(editF(number(f[8]), 7, 2, 0), r.D);
     EXPECT_EQ(editF(number(f[9]), 7, 2, 0), r.E);
     EXPECT_EQ(editF(number(f[10]), 7, 2, 0), r.loss);
+    EXPECT_EQ(editF(number(f[11]), 6, 2, 0), r.ANS) << "the refractivity in F6.2";
+    EXPECT_EQ(editF(number(f[12]), 6, 3, 0), r.HSCALE) << "the scale height in F6.3";
   }
 }
 
@@ -157,6 +166,31 @@ TEST(CsvOption, ExampleDecksGiveTheListingsRowsAndAnUnchangedListing) {
   }
 }
 
+// Regression: 1 MHz over land from 10 to 20 km, short of the 119.8 km where
+// the residue modes separate: the residue series' "no value" at 20 km, a
+// row of zero field and zero loss, reached the CSV (and the chart) as a
+// field of 0 dB. Now the file holds the listing's two flat-earth rows and
+// nothing else, and field plus loss is the loss constant: by hand,
+// 10 log10(k^2 g(2k 50) g(2k 100)) + 169.542 with k = 0.02094395 rad/m and
+// the vertical dipole's g(x) = 1 + 3 (sin x - x cos x) / x^3 is 138.2835 dB.
+TEST(CsvOption, ADistanceWithoutAResidueValueHasNoLine) {
+  const ScratchDir dir;
+  const CommandRun run = runTerfldWith({"--csv", dir.file("rows.csv")},
+                                       "FREQ 1 EPSLON 15 SIGMA 0.01 DMIN 10 DMAX 20\nGO\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("(R)"), std::string::npos) << "no residue rows, no (R) line";
+  const std::string csv = readIfThere(dir.file("rows.csv"));
+  expectCsvOfListing(csv, run.out);
+  const std::vector<std::string> lines = split(csv.substr(0, csv.size() - 1), '\n');
+  ASSERT_EQ(lines.size(), 3u) << csv;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> f = split(lines[i], ',');
+    EXPECT_EQ(f[7], "F");
+    EXPECT_EQ(f[8], i == 1 ? "10" : "20");
+    EXPECT_NEAR(number(f[9]) + number(f[10]), 138.2835, 1e-4) << lines[i];  // 4 hand digits
+  }
+}
+
 // Refused runs are not counted and leave no rows; a run at print level 1
 // prints no rows; a run ended by a fatal limit leaves the rows it printed,
 // and the file is complete.
@@ -175,8 +209,9 @@ TEST(CsvOption, RefusedDebugAndFatallyEndedRuns) {
       "// never reached\nFREQ 1\nGO\n";
   const ScratchDir dir;
   const CommandRun run = runTerfldWith({"--csv", dir.file("rows.csv")}, deck);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "terfld: 1 run not made, a run ended at an iteration limit; see the listing\n");
   ASSERT_NE(run.out.find("*** RUN NOT MADE: FREQ"), std::string::npos) << "the refused run";
   ASSERT_EQ(run.out.find("ERRORS FOUND IN INPUT"), std::string::npos)
       << "a deck without input errors";
@@ -284,7 +319,9 @@ TEST(Options, WrongOnesGiveOneLineAndStatusTwoBeforeTheDeck) {
   const ScratchDir dir;
   const std::string hint = " (terfld --help lists the options)\n";
   const std::string noFolder = dir.file("no/such/folder/rows.csv");
-  const std::string same = dir.file("both");
+  const std::string same = dir.file("both.svg");
+  const std::string folder = dir.file("charts.svg");
+  mkdir(folder.c_str(), 0755);
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -303,9 +340,18 @@ TEST(Options, WrongOnesGiveOneLineAndStatusTwoBeforeTheDeck) {
       {{"--csv", noFolder},
        "terfld: cannot write the CSV file '" + noFolder + "': No such file or directory\n",
        "unwritable: no such folder"},
-      {{"--plot", dir.path()},
-       "terfld: cannot write the chart '" + dir.path() + "': Is a directory\n",
+      {{"--plot", folder},
+       "terfld: cannot write the chart '" + folder + "': Is a directory\n",
        "unwritable: a folder"},
+      {{"--plot", dir.path()},
+       "terfld: the chart file '" + dir.path() + "' must end in .svg or .png" + hint,
+       "a chart name without .svg or .png"},
+      {{"--plot", dir.file("chart.pdf")},
+       "terfld: the chart file '" + dir.file("chart.pdf") + "' must end in .svg or .png" + hint,
+       "a chart kind terfld does not draw"},
+      {{"--plot", dir.file("svg")},
+       "terfld: the chart file '" + dir.file("svg") + "' must end in .svg or .png" + hint,
+       "svg without its point"},
       {{"--csv", same, "--plot", same},
        "terfld: --csv and --plot name the same file\n",
        "one file for both"},
@@ -353,7 +399,7 @@ TEST(Options, HelpAndVersionReadNoDeck) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(
-      help.out.starts_with("Usage: terfld [--csv FILE] [--plot FILE.svg] < DECK > LISTING\n"));
+      help.out.starts_with("Usage: terfld [--csv FILE] [--plot FILE.svg|FILE.png] < DECK > LISTING\n"));
   EXPECT_EQ(help.out.find("Stop - Program terminated."), std::string::npos);
 
   // The version is the one the build file gives the project.

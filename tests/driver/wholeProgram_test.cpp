@@ -20,11 +20,22 @@ extern char** environ;
 namespace terfld {
 namespace {
 
-// The listing of the program for the deck; the program must end with status 0.
-std::string runProgram(const std::string& deck) {
+// The listing of the program for the deck; the program must end with the
+// status given: 0 for a deck without input error, refused run, run ended at
+// an iteration limit or record cut at column 80, 1 otherwise.
+std::string runProgram(const std::string& deck, int status = 0) {
   const test::ProgramRun run = test::runTerfld(deck);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, status);
   return run.listing;
+}
+
+// The exit status a plain listing calls for: 1 when it shows an input error,
+// a refused run or a run ended at an iteration limit.
+int statusShownBy(const std::string& listing) {
+  for (const char* mark :
+       {"ERRORS FOUND IN INPUT", "*** RUN NOT MADE", "*** RUN ENDED AT AN ITERATION LIMIT"})
+    if (listing.find(mark) != std::string::npos) return 1;
+  return 0;
 }
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -70,6 +81,12 @@ std::string plainListing(const PlainFields& f) {
 
 const std::string kClosing = "\nStop - Program terminated.\n";
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 TEST(WholeProgram, DeckOfJustGo) {
   // The defaults: 315 N-units, 7.35 km, permittivity 70, 5 S/m, vertical,
   // 10 to 200 km by 10 km. The table that follows is the field routines'.
@@ -92,7 +109,8 @@ TEST(WholeProgram, RefusedRunsAndTheDeckGoesOn) {
   // the second run prints its blocks and no table. The refusal is one line
   // after an empty one (control 0); the keyword after it takes effect; the
   // error count is not touched, so the listing ends with the closing line
-  // alone. Field texts by hand: F6.3 of 9.5 is " 9.500", 1P D10.4 of 0.01
+  // alone; the exit status is 1. Field texts by hand: F6.3 of 9.5 is
+  // " 9.500", 1P D10.4 of 0.01
   // is 1.0000D-02, two wavelengths at 0.04473473833183 MHz are 13.4124 km.
   auto fields = [](auto change) {
     PlainFields f;
@@ -166,7 +184,7 @@ TEST(WholeProgram, RefusedRunsAndTheDeckGoesOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
-    EXPECT_EQ(runProgram(c.deck),
+    EXPECT_EQ(runProgram(c.deck, 1),
               "\n*** RUN NOT MADE: " + c.message + "\n" + plainListing(c.later) + kClosing);
   }
 }
@@ -180,21 +198,38 @@ TEST(WholeProgram, RunWithoutHeightPairs) {
   EXPECT_EQ(runProgram("IPOLRN 3\nHRR\nGO\nSTOP\n"), plainListing(f) + kClosing);
 }
 
-TEST(WholeProgram, AnInfiniteHeightIsRefused) {
-  // A range whose end plus step overflows counts without bound, so the list
-  // fills up: 1E308, then 1E308 + 1E308 = infinity from the second value on
-  // (hand), and the 21st value is an input error. The run check names the
-  // first height that is not a finite number; HRR still works after an
-  // error, so the run after it is made, and the error count closes the
-  // listing. The text of the input error itself belongs to the reader.
-  const std::string out = runProgram("HRR FROM 1E308 TO 1.7E308 BY 1E308\nGO\nHRR\nGO\n");
-  const std::string refusal =
-      "\n\n*** RUN NOT MADE: HRR(2) =     INFINITY  IS NOT A FINITE NUMBER\n";
-  const std::size_t at = out.find(refusal);
-  ASSERT_NE(at, std::string::npos) << out;
-  EXPECT_EQ(out.find("RUN NOT MADE", at + refusal.size()), std::string::npos);
-  EXPECT_EQ(out.substr(at + refusal.size()),
-            plainListing({}) + "\n**       1ERRORS FOUND IN INPUT -PROGRAM NOT RUN" + kClosing);
+TEST(WholeProgram, RunsAfterAnInputErrorAreNotMade) {
+  // Regression: after an input error the values of later keywords are no
+  // longer stored, yet every later GO ran, on values the deck did not set:
+  // FREQQ 2 gave complete tables at the default 1 MHz. Now such a GO prints
+  // one refusal, in the form of the others, with the count of input errors
+  // so far (I13), and no run; a run before the first error is made. FREQQ
+  // is an unrecognised key and its 2 a misplaced number: two errors. A
+  // range whose end plus step overflows fills the list, so that the 21st
+  // value is an input error: the GO after it is refused for that error,
+  // before the infinite second height is even looked at. The texts of the
+  // input errors themselves belong to the reader.
+  struct Case {
+    const char* deck;
+    const char* errors;  // I13, then the I8 of the closing count
+  };
+  const Case cases[] = {
+      {"HRR\nGO\nHRR FROM 1E308 TO 1.7E308 BY 1E308\nGO\nHRR\nGO\n", "1"},
+      {"HRR\nGO\nFREQQ 2\nGO\nHRR\nGO\n", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deck);
+    const std::string refusal = "*** RUN NOT MADE: INPUT ERRORS =" + blanks(12) + c.errors +
+                                "  BEFORE THIS GO: LATER VALUES WERE NOT STORED";
+    const std::string out = runProgram(c.deck, 1);
+    ASSERT_TRUE(out.starts_with(plainListing({}) + "\n")) << out.substr(0, 1200);
+    EXPECT_EQ(occurrences(out, "******TERFLD  (RELEASE 2"), 1u) << "only the first run is made";
+    EXPECT_EQ(occurrences(out, "\n\n" + refusal + "\n"), 2u);
+    EXPECT_EQ(occurrences(out, "RUN NOT MADE"), 2u) << "and no refusal for the infinite height";
+    EXPECT_TRUE(out.ends_with("\n" + refusal + "\n**" + blanks(7) + c.errors +
+                              "ERRORS FOUND IN INPUT -PROGRAM NOT RUN" + kClosing))
+        << out;
+  }
 }
 
 // The table header of a pair as geometrical optics prints it, after the
@@ -242,9 +277,11 @@ TEST(WholeProgram, ANegligibleFieldGivesNoNearZoneRows) {
   // from DMAX all the way down to DMIN, the residue series gave up with the
   // whole range still marked as the near zone's, and the flat-earth series,
   // far outside its validity at 100000 km, printed a field of 114 dB there.
-  // Now the range counts as covered: the pair's table has its header, the
-  // residue series' message, the (R) line and no row. At 30 MHz over sea
-  // the terms are that small from 15000 km on. The message is
+  // Now the flat-earth series is asked for DMIN alone, where it diverges,
+  // so the pair's table has its header, the residue series' message and the
+  // line that says no method asked for holds (no "(R)" line over no row, IG
+  // as I3). At 30 MHz over sea the terms are that small from 15000 km on.
+  // The message is
   // ("0RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=",
   // E15.7, " KM", " RESIDH-1460") with DMIN; E15.7 of 15000 is .1500000E+05
   // after three blanks.
@@ -255,14 +292,8 @@ TEST(WholeProgram, ANegligibleFieldGivesNoNearZoneRows) {
             plainListing(f) +
                 "\n\nRESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA=   .1500000E+05 KM"
                 " RESIDH-1460" +
-                opticsHeader("   30.000", "    50.0", "   100.0", "(F) ") + "\n" + blanks(73) + "(R)" +
-                kClosing);
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
+                opticsHeader("   30.000", "    50.0", "   100.0", "(F) ") + "\n" + blanks(20) +
+                "*** NO ROWS: NO METHOD ASKED FOR (IG =  0) HOLDS IN THIS RANGE" + kClosing);
 }
 
 TEST(WholeProgram, AResidueDistanceThatCannotMoveEndsTheWalk) {
@@ -319,6 +350,7 @@ struct Table {
   std::string method;  // "(F) " flat earth, "(G) " rays, "" residue series alone
   std::vector<Row> nearZone, residue;
   bool residueMarker = false;
+  std::string noRows;  // the line that says the table has no row, after its 20 blanks
 };
 
 std::optional<double> number(const std::string& field) {
@@ -337,7 +369,7 @@ std::vector<Table> tablesOf(const std::string& listing) {
   const std::string rowPattern = blanks(22) + "#######" + blanks(7) + "#######" + blanks(14) + "#######";
   for (const std::string& line : test::listingLines(listing)) {
     if (line.starts_with(blanks(20) + "TRANSMITTER HEIGHT =")) {
-      tables.push_back({headerHeight(line, "TRANSMITTER HEIGHT ="), std::nullopt, "", {}, {}, false});
+      tables.push_back({headerHeight(line, "TRANSMITTER HEIGHT ="), std::nullopt, "", {}, {}, false, ""});
     } else if (tables.empty()) {
       continue;
     } else if (line.starts_with(blanks(20) + "RECIEVER HEIGHT    =") ||
@@ -347,6 +379,8 @@ std::vector<Table> tablesOf(const std::string& listing) {
       tables.back().method = line.size() > 73 ? line.substr(73) : "";
     } else if (line == blanks(73) + "(R)") {
       tables.back().residueMarker = true;
+    } else if (line.starts_with(blanks(20) + "*** NO ROWS")) {
+      tables.back().noRows = line.substr(20);
     } else if (test::fitsTemplate(line, rowPattern)) {
       Table& t = tables.back();
       (t.residueMarker ? t.residue : t.nearZone)
@@ -375,9 +409,8 @@ double strongestNearField(double D) { return 20.0 * std::log10(4.0 * std::sqrt(8
 // increasing order, to the 0.01 km of the print: a distance moved back
 // toward the row above may come within metres of it), and its loss is the
 // pair's loss constant less its field, to the rounding of the two printed
-// F7.2 values (0.005 each). A row of zero field and zero loss is the residue
-// series' mark of a distance short of where its modes separate, not a
-// field. No flat-earth row is stronger than the flat-earth field can be.
+// F7.2 values (0.005 each), which also rules out a row of zero field and
+// zero loss. No flat-earth row is stronger than the flat-earth field can be.
 void expectSaneTables(const std::string& listing, const RunLimits& run) {
   for (const Table& t : tablesOf(listing)) {
     std::optional<double> CLOSS;
@@ -395,8 +428,7 @@ void expectSaneTables(const std::string& listing, const RunLimits& run) {
         if (rows == &t.nearZone && t.method == "(F) " && r.E) {
           EXPECT_LE(*r.E, strongestNearField(*r.D) + 0.005);
         }
-        const bool marksNoField = r.E == 0.0 && r.loss == 0.0;
-        if (CLOSS && r.E && r.loss && !marksNoField) {
+        if (CLOSS && r.E && r.loss) {
           EXPECT_NEAR(*r.E + *r.loss, *CLOSS, 0.0101);
         }
       }
@@ -411,7 +443,6 @@ test::ProgramRun runInTime(const std::string& deck, double seconds = 20.0) {
   test::ProgramRun run = test::runTerfld(deck);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took.count(), seconds);
-  EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.listing.ends_with(kClosing)) << run.listing.substr(run.listing.size() > 300 ? run.listing.size() - 300 : 0);
   return run;
 }
@@ -434,8 +465,7 @@ TEST(WholeProgram, DecksTheRunCheckAcceptsRunWithoutAMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     const test::ProgramRun run = runInTime(c.deck);
-    EXPECT_EQ(run.listing.find("RUN NOT MADE"), std::string::npos);
-    EXPECT_EQ(run.listing.find("ERRORS FOUND"), std::string::npos);
+    EXPECT_EQ(run.status, 0);
     const std::vector<Table> tables = tablesOf(run.listing);
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_FALSE(tables[0].nearZone.empty() && tables[0].residue.empty());
@@ -465,6 +495,7 @@ TEST(WholeProgram, AFlatEarthRowWhoseSeriesDivergesIsLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     const test::ProgramRun run = runInTime(c.deck);
+    EXPECT_EQ(run.status, 0);
     ASSERT_EQ(tablesOf(run.listing).size(), 1u);
     EXPECT_EQ(tablesOf(run.listing)[0].method, "(F) ");
     expectSaneTables(run.listing, c.run);
@@ -477,7 +508,7 @@ TEST(WholeProgram, MoreDistancesThanRowsRun) {
   // 401 km; the flat-earth series steps up from 10 km and stops after its
   // 100th row, at 109 km; the distances between get no row.
   const test::ProgramRun run = runInTime("DSTEP 1 DMAX 500\nGO\n");
-  EXPECT_EQ(run.listing.find("RUN NOT MADE"), std::string::npos);
+  EXPECT_EQ(run.status, 0);
   const std::vector<Table> tables = tablesOf(run.listing);
   ASSERT_EQ(tables.size(), 1u);
   const Table& t = tables[0];
@@ -490,11 +521,166 @@ TEST(WholeProgram, MoreDistancesThanRowsRun) {
   expectSaneTables(run.listing, {1.0, 500.0, 1});
 }
 
+// ---------------------------------------------------------------------------
+// Rows that must not be printed, and rows that must.
+
+// The printed row of a table at distance d (to the 0.01 km of the print) by
+// the method: 'R' among the residue rows, 'F' or 'G' among the near-zone
+// rows under a header of that method.
+std::optional<Row> rowAt(const Table& t, char method, double d) {
+  const bool residue = method == 'R';
+  if (!residue && t.method != std::string("(") + method + ") ") return std::nullopt;
+  for (const Row& r : residue ? t.residue : t.nearZone)
+    if (r.D && std::abs(*r.D - d) < 0.001) return r;
+  return std::nullopt;
+}
+
+// The rows of a table as (method, distance) in the listing's order.
+std::vector<std::pair<char, double>> methodsAndDistances(const Table& t) {
+  std::vector<std::pair<char, double>> rows;
+  for (const Row& r : t.nearZone) rows.emplace_back(t.method.size() > 1 ? t.method[1] : '?', *r.D);
+  for (const Row& r : t.residue) rows.emplace_back('R', *r.D);
+  return rows;
+}
+
+std::vector<std::pair<char, double>> steps(char method, double from, double to) {
+  std::vector<std::pair<char, double>> rows;
+  for (double d = from; d <= to; d += 10.0) rows.emplace_back(method, d);
+  return rows;
+}
+
+// The line of a plain table without a row, with IG as the deck gives it
+// (an integer) in I3.
+std::string noRowsLine(const std::string& IG) {
+  std::string I3 = IG.substr(IG.find_first_not_of(' '));
+  I3.insert(0, 3 - I3.size(), ' ');
+  return "*** NO ROWS: NO METHOD ASKED FOR (IG =" + I3 + ") HOLDS IN THIS RANGE";
+}
+
+TEST(WholeProgram, ADistanceWithoutAResidueValueGetsNoRow) {
+  // Regression: where the residue series did not converge short of the
+  // distance DH where its modes separate, with DMAX short of DH too, it
+  // left a row of zero field and zero loss, its mark for "no value", which
+  // the table printed after the (R) line as a field of 0.00 dB, and which
+  // the CSV and the chart took for one. 1 MHz over land with the default
+  // heights: DH is 119.8 km (the RESIDH-1140 line), and from 200 km the
+  // series converges down to 66.94 km, the near zone up to there. Now the
+  // distance that does not converge is the near zone's last, and a "(R)"
+  // line with no row under it is left out. Every row is one that the table
+  // from 10 to 200 km prints, and every field plus its loss is the pair's
+  // loss constant (which no zero row meets).
+  const std::string land = "FREQ 1 EPSLON 15 SIGMA 0.01 ";
+  const std::vector<Table> wide = tablesOf(runProgram(land + "GO\n"));
+  ASSERT_EQ(wide.size(), 1u);
+  std::vector<std::pair<char, double>> to100 = steps('F', 10.0, 60.0);
+  for (const auto& row : steps('R', 70.0, 100.0)) to100.push_back(row);
+  struct Case {
+    const char* range;
+    const char* IG;
+    double DMAX;
+    std::vector<std::pair<char, double>> rows;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"DMIN 10 DMAX 20", " 0", 20.0, steps('F', 10.0, 20.0),
+       "the near zone alone, without a (R) line: at 20 km the series does not converge"},
+      {"DMIN 10 DMAX 100", " 0", 100.0, to100,
+       "the walk from 100 km ends above 60 km, which the near zone takes"},
+      {"DMIN 10 DMAX 20", "-1", 20.0, {}, "the residue series alone: no row, and a line for it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string listing = runProgram(land + c.range + " IG " + c.IG + "\nGO\n");
+    const std::vector<Table> tables = tablesOf(listing);
+    ASSERT_EQ(tables.size(), 1u);
+    const Table& t = tables[0];
+    EXPECT_EQ(methodsAndDistances(t), c.rows);
+    EXPECT_EQ(t.residueMarker, !t.residue.empty());
+    EXPECT_EQ(t.noRows, c.rows.empty() ? noRowsLine(c.IG) : "");
+    for (const auto& [method, d] : c.rows) {
+      const std::optional<Row> one = rowAt(t, method, d), all = rowAt(wide[0], method, d);
+      ASSERT_TRUE(one && all) << method << " " << d;
+      EXPECT_EQ(one->E, all->E) << d;
+      EXPECT_EQ(one->loss, all->loss) << d;
+    }
+    expectSaneTables(listing, {1.0, c.DMAX, 1});
+  }
+}
+
+TEST(WholeProgram, ATableOfOneDistancePrintsItsRow) {
+  // Regression: with DMIN equal to DMAX (after the raise to two
+  // wavelengths) the near zone took its boundary DM at DMIN to mean that the
+  // residue series had the whole range, also where that series had no row
+  // there or was not asked for (IG 1): the table was left empty. Now the
+  // row comes from whichever method asked for holds at that distance, the
+  // same row that a table over a wider range prints there; where none
+  // does, one line says so. Sea at 1 MHz: near zone up to 33.37 km, then the
+  // residue series; land: near zone up to 66.94 km, and its 5 % point at
+  // 183.16 km under IG 1; 100 MHz over sea: rays up to 19.28 km.
+  const std::string land = "FREQ 1 EPSLON 15 SIGMA 0.01 ";
+  struct Case {
+    std::string ground;
+    const char* distance;
+    const char* IG;
+    char method;  // '-': no row
+    const char* wider;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"", "50", " 0", 'R', "", "sea: the residue series holds"},
+      {"", "50", " 1", 'F', "", "sea, the near zone alone"},
+      {"", "50", "-1", 'R', "", "sea, the residue series alone"},
+      {land, "50", " 0", 'F', "", "land: the residue series does not converge, the near zone holds"},
+      {land, "50", " 1", 'F', "", "land, the near zone alone"},
+      {land, "50", "-1", '-', "", "land, the residue series alone: no method holds"},
+      {land, "190", " 1", 'F', "DMIN 10 DSTEP 10 DMAX 190",
+       "beyond the 5 % point the row stays at its distance, as the last row of a table does "
+       "(before, it moved back to 183.16 km)"},
+      {"FREQ 100 ", "10", " 0", 'G', "", "100 MHz: the residue series does not converge, rays"},
+      {"FREQ 100 ", "10", " 1", 'G', "", "100 MHz, the near zone alone"},
+      {"FREQ 100 ", "10", "-1", '-', "", "100 MHz, the residue series alone: no method holds"},
+      {"FREQ 100 ", "50", " 0", 'R', "", "100 MHz: the residue series holds"},
+      {"FREQ 100 ", "50", " 1", 'G', "", "100 MHz, rays alone, within the line of sight"},
+      {"FREQ 100 ", "50", "-1", 'R', "", "100 MHz, the residue series alone"},
+      {"DMIN 0.1 ", "0.60000002384185791", " 1", 'F', "DMIN 0.1 DSTEP 0.1 DMAX 2",
+       "one distance after the raise of DMIN 0.1 to two wavelengths"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string IG = std::string(" IG ") + c.IG + "\nGO\n";
+    const std::string listing =
+        runProgram(c.ground + "DMIN " + c.distance + " DMAX " + c.distance + IG);
+    const std::vector<Table> tables = tablesOf(listing);
+    ASSERT_EQ(tables.size(), 1u);
+    const Table& t = tables[0];
+    const double d = std::stod(c.distance);
+    if (c.method == '-') {
+      EXPECT_TRUE(t.nearZone.empty() && t.residue.empty() && !t.residueMarker);
+      EXPECT_EQ(t.noRows, noRowsLine(c.IG));
+      continue;
+    }
+    const std::vector<std::pair<char, double>> oneRow{{c.method, std::round(d * 100.0) / 100.0}};
+    EXPECT_EQ(methodsAndDistances(t), oneRow);
+    EXPECT_EQ(t.residueMarker, c.method == 'R');
+    EXPECT_EQ(t.noRows, "");
+    const std::string range = *c.wider ? c.wider : "DMIN 10 DSTEP 10 DMAX 200";
+    const std::vector<Table> wide = tablesOf(runProgram(c.ground + range + IG));
+    ASSERT_EQ(wide.size(), 1u);
+    const std::optional<Row> one = rowAt(t, c.method, d), all = rowAt(wide[0], c.method, d);
+    ASSERT_TRUE(one && all);
+    EXPECT_EQ(one->E, all->E);
+    EXPECT_EQ(one->loss, all->loss);
+    expectSaneTables(listing, {c.ground.starts_with("FREQ 100") ? 100.0 : 1.0, d, 1});
+  }
+}
+
 TEST(WholeProgram, ExtremeValuesThatPassTheRunCheckEndCleanly) {
-  // Each deck ends with the closing line and status 0 in seconds, with no
-  // refusal and no input error; the rows it prints (if any: a fatal limit
-  // of the mode solver may end the program first) are sane. Print levels 1
-  // and 2 and -1 take other paths through the same numbers.
+  // Each deck ends with the closing line in seconds, with no refusal and no
+  // input error; the rows it prints (if any: a fatal limit of the mode
+  // solver may end the program first, and the exit status is then 1) are
+  // sane. Print levels 1 and 2 and -1 take other paths through the same
+  // numbers; only the plain listing tells of a fatal limit, so at the others
+  // the status is 0 or 1.
   struct Case {
     const char* deck;
     RunLimits run;
@@ -530,7 +716,12 @@ TEST(WholeProgram, ExtremeValuesThatPassTheRunCheckEndCleanly) {
       const test::ProgramRun run = runInTime(std::string(level) + c.deck + "\nGO\n");
       EXPECT_EQ(run.listing.find("RUN NOT MADE"), std::string::npos);
       EXPECT_EQ(run.listing.find("ERRORS FOUND"), std::string::npos);
-      if (*level == '\0') expectSaneTables(run.listing, c.run);
+      if (*level == '\0') {
+        EXPECT_EQ(run.status, statusShownBy(run.listing));
+        expectSaneTables(run.listing, c.run);
+      } else {
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status;
+      }
     }
   }
 }
@@ -548,7 +739,8 @@ struct MeasuredRun {
 // resident set. (The peak that wait4 reports for a child spawned from this
 // test process would include the test process's own peak, which the child
 // inherits with its memory until it loads the program.) The deck, the
-// listing and the figure pass through files.
+// listing and the figure pass through files; the program's standard error
+// is thrown away.
 MeasuredRun runMeasured(const std::string& deck) {
   const std::string stem = (std::filesystem::temp_directory_path() / "terfld-measured-").string() +
                            std::to_string(getpid());
@@ -562,6 +754,7 @@ MeasuredRun runMeasured(const std::string& deck) {
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, deckPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, 1, listingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
   std::string timeExe = "/usr/bin/time", format = "-f", kilobytes = "%M", output = "-o", exe = TERFLD_EXE;
   char* argv[] = {timeExe.data(), format.data(), kilobytes.data(), output.data(), peakPath.data(),
                   exe.data(), nullptr};
@@ -571,7 +764,10 @@ MeasuredRun runMeasured(const std::string& deck) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakKilobytes = std::stol(test::readFile(peakPath));
+    // GNU time puts a line about a non-zero status before the figure.
+    const std::string report = test::readFile(peakPath);
+    const std::size_t lastLine = report.find_last_of('\n', report.size() - 2);
+    run.peakKilobytes = std::stol(report.substr(lastLine == std::string::npos ? 0 : lastLine + 1));
   }
   posix_spawn_file_actions_destroy(&files);
   run.listing = test::readFile(listingPath);
@@ -620,7 +816,7 @@ TEST(WholeProgram, TenThousandRunsAlternatingGoodAndBadValues) {
   // grows with the number of allocations and is not compared.
   std::vector<std::string> refusals;
   const MeasuredRun many = runMeasured(alternatingDeck(5000, refusals));
-  EXPECT_EQ(many.status, 0);
+  EXPECT_EQ(many.status, 1) << "runs were refused";
   EXPECT_TRUE(many.listing.ends_with(kClosing));
   EXPECT_EQ(many.listing.find("ERRORS FOUND"), std::string::npos);
   std::vector<std::string> printed;
@@ -644,12 +840,13 @@ TEST(WholeProgram, AnOverlongRecordCostsNoMemory) {
   // Regression: a record was read whole before its first 80 columns were
   // taken, so a line of 64 MB took 64 MB and more (a line without end, as
   // from /dev/zero, took all the memory there was). Columns 81 onward are
-  // never seen: the deck reads as EPSLON 15 alone, and the program's peak
-  // memory stays that of a small deck (4 MB measured; 16 MB under the
-  // address sanitizer, whose shadow memory and quarantine come on top).
+  // never seen: the deck reads as EPSLON 15 alone (exit status 1 for the
+  // record cut at column 80), and the program's peak memory stays that of a
+  // small deck (4 MB measured; 16 MB under the address sanitizer, whose
+  // shadow memory and quarantine come on top).
   const std::string record = "EPSLON 15" + blanks(71) + std::string(64 << 20, 'X');
   const MeasuredRun run = runMeasured(record + "\nHRR\nGO\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   PlainFields f;
   f.permittivity = "    15.000";
   EXPECT_EQ(run.listing, plainListing(f) + kClosing);
@@ -658,12 +855,24 @@ TEST(WholeProgram, AnOverlongRecordCostsNoMemory) {
 
 TEST(WholeProgram, FuzzCorpusDecksEndCleanly) {
   // The seed decks of the fuzzer and every input it ever found at fault:
-  // each ends with the closing line and status 0.
+  // each ends with the closing line, with status 0, or 1 when its listing
+  // shows why or it has a record cut at column 80.
   const std::filesystem::path corpus = std::filesystem::path(TERFLD_SOURCE_DIR) / "tests/fuzz/corpus";
   int decks = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     SCOPED_TRACE(entry.path().filename().string());
-    runInTime(test::readFile(entry.path()));
+    const std::string deck = test::readFile(entry.path());
+    const test::ProgramRun run = runInTime(deck);
+    // A record is cut when anything but blanks, tabs and carriage returns
+    // stands beyond its 80 columns (after a byte-order mark, on the first).
+    bool cut = false;
+    for (std::size_t at = deck.starts_with("\xEF\xBB\xBF") ? 3 : 0; at < deck.size();) {
+      const std::size_t end = std::min(deck.find('\n', at), deck.size());
+      const std::string record = deck.substr(at, end - at);
+      cut = cut || (record.size() > 80 && record.find_first_not_of(" \t\r", 80) != std::string::npos);
+      at = end + 1;
+    }
+    EXPECT_EQ(run.status, cut ? 1 : statusShownBy(run.listing));
     ++decks;
   }
   EXPECT_GT(decks, 0) << "the corpus is there";

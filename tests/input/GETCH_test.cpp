@@ -2,8 +2,10 @@
 // the comment line, the echo of a record with its marker, the end of input.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "input/deck_support.h"
 #include "input/reader.h"
@@ -54,12 +56,53 @@ TEST(GETCH, DeliversRecordsAsColumns) {
        "a CR LF after exactly 80 columns adds no column"},
       {string("\0a\xe9\xff{", 5) + "\n", delivered(string("\0A\xe9\xff{", 5)),
        "NUL and bytes 0x80-0xFF pass unchanged; only a to z are upper-cased"},
+      {"FREQ\t2\t\tGO\n", delivered("FREQ 2  GO"),
+       "mended fault: a tab is a blank in its one column, so tokens part and columns stay"},
+      {"\xEF\xBB\xBF" "FREQ 2\n", delivered("FREQ 2"),
+       "mended fault: a UTF-8 byte-order mark before the first record is not read"},
+      {"\xEF\xBB\xBF" + eighty + "\nC\n", delivered(eighty) + delivered("C"),
+       "the mark takes no column: 80 columns follow it"},
+      {"GO\n\xEF\xBB\xBF" "FREQ 2\n", delivered("GO") + delivered("\xEF\xBB\xBF" "FREQ 2"),
+       "a mark anywhere else is part of its record"},
+      {"\xEF\xBB" "FREQ\n", delivered("\xEF\xBB" "FREQ"), "two bytes of a mark are no mark"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     DeckInMemory deck(c.deck);
     EXPECT_EQ(allCharacters(), c.want);
   }
+}
+
+// The records that hold text (anything but blanks, tabs and carriage
+// returns) beyond column 80, by their numbers from 1; their first 80
+// columns are read as ever.
+TEST(GETCH, NotesTheRecordsCutAtColumnEighty) {
+  using std::string;
+  const string eighty(80, 'A');
+  struct Case {
+    string deck;
+    std::vector<std::int64_t> cut;
+    const char* source;
+  };
+  const Case cases[] = {
+      {eighty + "\n", {}, "exactly 80 columns"},
+      {eighty + "B\n", {1}, "one character in column 81"},
+      {string(79, ' ') + "DMAX 1000\n", {1}, "a value across column 80"},
+      {eighty + "   \t  \r\n", {}, "only blanks, tabs and a CR LF beyond column 80"},
+      {eighty + string(2000, ' ') + "X\n", {1}, "text far beyond the 84 characters kept"},
+      {eighty + string(2000, ' ') + "\n", {}, "blanks far beyond them"},
+      {"GO\n" + eighty + "Z\nGO\n" + eighty + "Z", {2, 4}, "the second and the unterminated fourth"},
+      {"\xEF\xBB\xBF" + eighty + "\n", {}, "a byte-order mark and 80 columns"},
+      {"\xEF\xBB\xBF" + eighty + "Q\n", {1}, "a byte-order mark and 81 columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    DeckInMemory deck(c.deck);
+    allCharacters(100000);
+    EXPECT_EQ(recordsCutAtColumn80(), c.cut);
+  }
+  DeckInMemory fresh("GO\n");
+  EXPECT_TRUE(recordsCutAtColumn80().empty()) << "a new deck starts with none";
 }
 
 TEST(GETCH, EndOfInputStaysWithCodeZero) {

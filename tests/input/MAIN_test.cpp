@@ -120,13 +120,14 @@ TEST(MAIN, ListingOfInputErrors) {
   for (const auto& c : kDecks) {
     SCOPED_TRACE(std::string(c.source) + " [" + c.name + "]");
     const test::ProgramRun r = test::runTerfld(c.deck);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, c.records.empty() ? 0 : 1) << "1 for a deck with input errors";
     EXPECT_EQ(r.listing, listingBytes(c.records));
   }
 }
 
 // The reader must come through any deck: it ends with the closing line and
-// status 0, within the time limit.
+// status 0 or 1 (input errors, records cut at column 80), within the time
+// limit.
 struct HostileCase {
   const char* name;
   std::string deck;
@@ -159,7 +160,7 @@ TEST(MAIN, ComesThroughHostileDecks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " [" + c.name + "]");
     const test::ProgramRun r = test::runTerfld(c.deck);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
     const std::string& out = r.listing;
     ASSERT_GE(out.size(), test::kClosing.size());
     EXPECT_EQ(out.substr(out.size() - test::kClosing.size()), test::kClosing);
@@ -209,7 +210,7 @@ TEST(MAIN, RaisedDminIsKeptForLaterRuns) {
 // the program. The limit's own message prints from print level 1 up, so a
 // plain listing says in one line of its own why the table stops; at print
 // level 1 the limit's message stands instead, and a negative level prints
-// neither.
+// neither. The exit status is 1 at every level.
 TEST(MAIN, RunEndedAtAnIterationLimitIsToldInThePlainListing) {
   const std::string deck =
       " IG 0 ANS 100 HSCALE 1 FREQ 10\nHRR 0 5000 HTT 10 JHT 0 DMIN 1 DSTEP 20 DMAX 500\nGO\n"
@@ -225,7 +226,7 @@ TEST(MAIN, RunEndedAtAnIterationLimitIsToldInThePlainListing) {
                          Level{"IDEBUG -1", false, false}}) {
     SCOPED_TRACE(l.idebug);
     const test::ProgramRun r = test::runTerfld(l.idebug + deck);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.listing.ends_with(notice), l.notice) << r.listing;
     EXPECT_EQ(r.listing.find(" TPOINT-528") != std::string::npos, l.limitMessage);
     EXPECT_EQ(r.listing.find("FREQUENCY =    1.000"), std::string::npos) << "no later run";

@@ -39,12 +39,12 @@ TEST_F(ResultRows, SinkGetsTheValuesWithTheirRunAndPair) {
   std::vector<ResultRow> seen;
   setResultSink([&](const ResultRow& row) { seen.push_back(row); });
   const std::string bytes = test::captureListing([] {
-    beginResultRun(1.0, 1, 70.0, 5.0);
+    beginResultRun(1.0, 1, 70.0, 5.0, 315.0, 7.35);
     beginResultPair(10.0, 50.0);
     EXPECT_TRUE(printResultRow(ResultMethod::flatEarth, 12.5, 80.25, 60.75));
     beginResultPair(100.0, 50.0);
     EXPECT_TRUE(printResultRow(ResultMethod::residue, 200.0, 40.0, 101.5));
-    beginResultRun(10.0, 2, 15.0, 0.005);
+    beginResultRun(10.0, 2, 15.0, 0.005, 0.0, 2.5);
     beginResultPair(30.0, 1000.0);
     EXPECT_TRUE(printResultRow(ResultMethod::rays, 9.75, -3.5, 150.125));
   });
@@ -56,13 +56,13 @@ TEST_F(ResultRows, SinkGetsTheValuesWithTheirRunAndPair) {
     int4 IPOLRN;
     double EPSLON, SIGMA, HRR, HTT;
     ResultMethod method;
-    double D, E, loss;
+    double D, E, loss, ANS, HSCALE;
   };
   // Each row carries exactly what was passed in (copies, so EXPECT_EQ).
   const Want want[] = {
-      {1, 1, 1.0, 1, 70.0, 5.0, 10.0, 50.0, ResultMethod::flatEarth, 12.5, 80.25, 60.75},
-      {1, 2, 1.0, 1, 70.0, 5.0, 100.0, 50.0, ResultMethod::residue, 200.0, 40.0, 101.5},
-      {2, 1, 10.0, 2, 15.0, 0.005, 30.0, 1000.0, ResultMethod::rays, 9.75, -3.5, 150.125},
+      {1, 1, 1.0, 1, 70.0, 5.0, 10.0, 50.0, ResultMethod::flatEarth, 12.5, 80.25, 60.75, 315.0, 7.35},
+      {1, 2, 1.0, 1, 70.0, 5.0, 100.0, 50.0, ResultMethod::residue, 200.0, 40.0, 101.5, 315.0, 7.35},
+      {2, 1, 10.0, 2, 15.0, 0.005, 30.0, 1000.0, ResultMethod::rays, 9.75, -3.5, 150.125, 0.0, 2.5},
   };
   for (std::size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(i);
@@ -80,6 +80,8 @@ TEST_F(ResultRows, SinkGetsTheValuesWithTheirRunAndPair) {
     EXPECT_EQ(r.D, w.D);
     EXPECT_EQ(r.E, w.E);
     EXPECT_EQ(r.loss, w.loss);
+    EXPECT_EQ(r.ANS, w.ANS);
+    EXPECT_EQ(r.HSCALE, w.HSCALE);
   }
 }
 
@@ -87,14 +89,14 @@ TEST_F(ResultRows, ANewSinkCountsRunsFromOneAgain) {
   std::vector<int> runs;
   setResultSink([&](const ResultRow& row) { runs.push_back(row.run); });
   test::captureListing([] {
-    beginResultRun(1.0, 1, 70.0, 5.0);
-    beginResultRun(1.0, 1, 70.0, 5.0);
+    beginResultRun(1.0, 1, 70.0, 5.0, 315.0, 7.35);
+    beginResultRun(1.0, 1, 70.0, 5.0, 315.0, 7.35);
     beginResultPair(10.0, 10.0);
     EXPECT_TRUE(printResultRow(ResultMethod::residue, 20.0, 60.0, 80.0));
   });
   setResultSink([&](const ResultRow& row) { runs.push_back(row.run); });
   test::captureListing([] {
-    beginResultRun(1.0, 1, 70.0, 5.0);
+    beginResultRun(1.0, 1, 70.0, 5.0, 315.0, 7.35);
     beginResultPair(10.0, 10.0);
     EXPECT_TRUE(printResultRow(ResultMethod::residue, 20.0, 60.0, 80.0));
   });

@@ -305,7 +305,7 @@ TEST(FLATX3, OneKilometreOverSeaIsTheReferenceField) {
     call.hlo = h * modifiedHeight(50.0);
     call.hhi = h * modifiedHeight(100.0);
     const std::vector<Row> rows = resultRows(run(call));
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].D, 1.0);
     EXPECT_NEAR(rows[0].EDB, 109.48, 0.1) << "heights " << call.hlo << ", " << call.hhi;
   }
@@ -362,7 +362,7 @@ std::vector<double> arithmetic(double first, double step, int n) {
 
 TEST(FLATX3, TableEndsAtDlimOrAtRowHundred) {
   const TableCase cases[] = {
-      {groundCall(10.0, 10.0, 10.0, 0), {10.0, 10.0}, "DLIM = DMIN: two rows at the same distance"},
+      {groundCall(10.0, 10.0, 10.0, 0), {10.0}, "DLIM = DMIN: a table of one distance, one row"},
       {groundCall(1.0, 2.0, 50.0, 1), {1, 2, 4, 8, 16, 32, 50}, "LOGLIN 1, DSTEP 2: doubling, last at DLIM"},
       {groundCall(1.0, 2.0, 50.0, 2), {1, 2, 4, 8, 16, 32, 50}, "LOGLIN 2 is taken as 1"},
       {groundCall(1.0, 1.0, 500.0, 0), arithmetic(1.0, 1.0, 100), "row 100 ends the table before DLIM"},
@@ -455,6 +455,22 @@ TEST(FLATX3, FirstRowFailingTheTestGivesOneRow) {
   EXPECT_GT(rows[0].D, 0.0);
 }
 
+// A table of one distance (DLIM = DMIN) that fails the test: its one row is
+// also its last, which the test does not hold, so it stays at DMIN instead
+// of moving below the one distance asked for. These terminals pass 5 % at
+// about 213 km; at 300 km the last terms are some 14 % of the field, short
+// of the half that leaves a last row out.
+TEST(FLATX3, OneDistanceFailingTheTestStaysThere) {
+  Call call = highTerminals(300.0);
+  const std::vector<Row> moved = resultRows(run(call));
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_LT(moved[0].D, 300.0) << "in a table of several distances the row moves back";
+  call.DLIM = 300.0;
+  const std::vector<Row> rows = resultRows(run(call));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].D, 300.0);
+}
+
 // ---------------------------------------------------------------- the series
 
 // The complex pairs "(re,im)" of a printed line.
@@ -512,7 +528,7 @@ TEST(FLATX3, SurfaceWaveTermsWithBothTerminalsOnTheGround) {
     call.deck = c.deck;
     call.DMIN = call.DLIM = c.d;
     const std::vector<DistanceRecords> blocks = distanceRecords(run(call));
-    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(blocks.size(), 1u);
     const DistanceRecords& b = blocks[0];
     ASSERT_EQ(b.surface.size(), 6u);
     EXPECT_TRUE(b.directReflected.empty());
@@ -572,14 +588,16 @@ TEST(FLATX3, FieldAndLastTermAreTheSumsOfTheThreeSeries) {
 // ---------------------------------------------------------------- debug records
 
 // A pair with both terminals above the ground at 1 MHz and one distance
-// (DLIM = DMIN): every kind of record of the near zone is printed, in the
-// order of the computation.
+// (DLIM = DMIN), and then the same at two: every kind of record of the near
+// zone is printed, in the order of the computation.
 TEST(FLATX3, DebugRecordsOfLevelTwo) {
   Call call;
   call.deck.IDEBUG = 2;
   call.hlo = 49.9998;
   call.hhi = 99.9992;
-  call.DMIN = call.DLIM = 1.0;
+  call.DMIN = 1.0;
+  call.DLIM = 2.0;
+  call.DSTEP = 1.0;
   const cplx PSI0 = test::setUpRun(call.deck);
   TERMCOM.CLOSS = call.CLOSS;
   ListingCapture capture;
@@ -620,7 +638,7 @@ TEST(FLATX3, DebugRecordsOfLevelTwo) {
   const std::vector<Row> rows = nearZoneRows(lines);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].D, 1.0);
-  EXPECT_EQ(rows[1].D, 1.0);
+  EXPECT_EQ(rows[1].D, 2.0);
 }
 
 // With the lower terminal on the ground the direct and reflected series are
@@ -629,7 +647,9 @@ TEST(FLATX3, LowerTerminalOnTheGroundSkipsDirectAndReflectedWaves) {
   Call call;
   call.deck.IDEBUG = 2;
   call.hhi = 99.9992;
-  call.DMIN = call.DLIM = 1.0;
+  call.DMIN = 1.0;
+  call.DLIM = 2.0;
+  call.DSTEP = 1.0;
   const cplx PSI0 = test::setUpRun(call.deck);
   {
     ListingCapture capture;

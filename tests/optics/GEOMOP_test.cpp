@@ -9,6 +9,7 @@
 #include "optics/optics.h"
 #include "support/listing_reading.h"
 #include "support/run_setup.h"
+#include "support/two_ray_sphere.h"
 
 namespace terfld {
 namespace {
@@ -24,6 +25,7 @@ struct PairRun {
   double HR = 100.0, HT = 50.0;
   double DMIN = 1.0, DSTEP = 1.0, DM = 100.0;
   int4 LOGLIN = 0;
+  bool residueRowAtDM = true;
 };
 
 // The modified height of the driver: h (1 + X (X/3 - 0.5)), X = h/a.
@@ -50,7 +52,7 @@ Result runGeomop(const PairRun& p) {
   const double DMAX = p.DM;
   const std::string listing = captureListing([&] {
     GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, DMIN, DMAX, p.DSTEP, p.LOGLIN, 1, 1, 1, 1, HRM,
-           HTM, DM);
+           HTM, DM, p.residueRowAtDM);
   });
   return {listing, DMIN};
 }
@@ -169,6 +171,59 @@ TEST(GEOMOP, DirectRayIsTheFreeSpaceFieldAtShortRange) {
   }
 }
 
+TEST(GEOMOP, RayRowsAgreeWithTheExactTwoRayFieldOverTheSphere) {
+  // physics: without an atmosphere (ANS 0) rays are straight lines over the
+  // sphere, and the field is the exact two-ray sum of the reference (exact
+  // reflection point, spherical divergence, exact Fresnel coefficient).
+  // Terminals of up to 2000 m at 30 to 300 MHz, both polarisations, land
+  // and sea. At 30 MHz the lowest pair is 200/50 m: below HLIM (164 m
+  // there) the flat-earth series takes the pair. The rays meet the
+  // reference to 0.015 dB: the program spreads the field across the plane
+  // of the ray over the flat ground distance (a few 0.001 dB at 2000 m) and
+  // its ground term takes cos^2 of the grazing angle as 1; 0.15 dB is the
+  // bound of a trusted row. Rows in a null are left out: where a phase
+  // error of 0.001 rad moves the field by more than 0.02 dB (20 dB/rad) the
+  // printed value is the difference of two nearly equal rays. The direct
+  // ray alone is its free-space field 150000/R at the length R of the ray,
+  // within 0.01 dB (the same flat spreading, 0.004 dB at 2000 m).
+  struct Pair {
+    double FREQ, HR, HT;
+  };
+  const Pair pairs[] = {
+      {30.0, 200.0, 50.0},    {30.0, 500.0, 1000.0},  {30.0, 2000.0, 100.0},  {30.0, 2000.0, 2000.0},
+      {100.0, 100.0, 50.0},   {100.0, 500.0, 1000.0}, {100.0, 2000.0, 100.0}, {100.0, 2000.0, 2000.0},
+      {300.0, 100.0, 50.0},   {300.0, 500.0, 1000.0}, {300.0, 2000.0, 100.0}, {300.0, 2000.0, 2000.0},
+  };
+  struct Ground {
+    double EPSLON, SIGMA;
+  };
+  const Ground grounds[] = {{15.0, 0.01}, {70.0, 5.0}};
+  for (const Pair& pair : pairs) {
+    for (const Ground& ground : grounds) {
+      for (int4 IPOLRN : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << pair.FREQ << " MHz, " << pair.HT << "/" << pair.HR << " m, ground "
+                                        << ground.EPSLON << "/" << ground.SIGMA << ", polarisation " << IPOLRN);
+        PairRun p{{pair.FREQ, ground.EPSLON, ground.SIGMA, IPOLRN, 0.0, 7.35, 1}, pair.HR, pair.HT};
+        p.DSTEP = 2.0;
+        p.DM = 1000.0;
+        const std::vector<std::vector<double>> rows = rayTable(runGeomop(p).listing);
+        ASSERT_GT(rows.size(), 20u);
+        std::size_t compared = 0;
+        for (const auto& v : rows) {
+          const double D = v[0], E = v[1], ED = v[3];
+          const test::TwoRayField want =
+              test::twoRayField({pair.FREQ, ground.EPSLON, ground.SIGMA, IPOLRN, pair.HT, pair.HR, D});
+          EXPECT_NEAR(ED, want.direct, 0.01) << D;
+          if (std::abs(want.phaseSensitivity) > 20.0) continue;
+          ++compared;
+          EXPECT_NEAR(E, want.E, 0.15) << D;
+        }
+        EXPECT_GT(compared, rows.size() / 2);
+      }
+    }
+  }
+}
+
 TEST(GEOMOP, DebugPrintsOfTheRayBranch) {
   const PairRun p{vhfLand(1)};
   const std::vector<std::string> lines = listingLines(runGeomop(p).listing);
@@ -266,6 +321,35 @@ TEST(GEOMOP, LowTerminalsGoToTheFlatEarthSeries) {
   const Result r = runGeomop(p);
   EXPECT_EQ(r.listing, header("    1.000", "    50.0", "   100.0", "(F) ") + "\n");
   EXPECT_EQ(r.DMIN, 10.0);
+}
+
+// A pair whose boundary DM stands at DMIN without a residue row there (a
+// table of one distance that the residue series leaves, or IG 1) gets its
+// one row from the near zone, by rays or by the flat-earth series.
+TEST(GEOMOP, OneDistanceWithoutAResidueRowGetsItsRow) {
+  struct Case {
+    PairRun pair;
+    const char* frequency;  // F9.3
+    const char* method;
+    const char* source;
+  };
+  PairRun rays{vhfLand()};
+  PairRun flat{test::defaultDeck()};
+  for (PairRun* p : {&rays, &flat}) {
+    p->DMIN = 10.0;
+    p->DM = 10.0;
+    p->residueRowAtDM = false;
+  }
+  const Case cases[] = {{rays, "  100.000", "(G) ", "100 MHz: rays"},
+                        {flat, "    1.000", "(F) ", "1 MHz: flat earth"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const Result r = runGeomop(c.pair);
+    EXPECT_TRUE(r.listing.starts_with(header(c.frequency, "    50.0", "   100.0", c.method)));
+    const std::vector<Row> rows = tableRows(r.listing);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].D, 10.0);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "modes/modes.h"
 #include "optics/optics.h"
 #include "support/listing_reading.h"
+#include "support/two_ray_sphere.h"
 
 namespace terfld {
 namespace {
@@ -33,9 +34,9 @@ struct Pair {
   double DC, DH, DL;
 };
 
-Atmosphere standardRun(int4 IDEBUG) {
-  const Atmosphere run;
-  RUNCOM.AK = 0.02094395 * 100.0;
+// The run areas for the atmosphere run at FREQ (MHz).
+Atmosphere setUp(const Atmosphere& run, double FREQ, int4 IDEBUG) {
+  RUNCOM.AK = 0.02094395 * FREQ;
   RUNCOM.AK2 = RUNCOM.AK * RUNCOM.AK;
   RUNCOM.IAK = cplx(0.0, RUNCOM.AK);
   RUNCOM.IDEBUG = IDEBUG;
@@ -44,6 +45,8 @@ Atmosphere standardRun(int4 IDEBUG) {
   ATMCOM.CURV = run.CURV;
   return run;
 }
+
+Atmosphere standardRun(int4 IDEBUG) { return setUp(Atmosphere{}, 100.0, IDEBUG); }
 
 Pair parabolicPair(const Atmosphere& run, double lo, double hi) {
   const auto range = [&](double dz) { return 0.002 * std::sqrt(dz / run.CURV) * (1.0 + run.DEL / 2.0); };
@@ -112,22 +115,28 @@ TEST(RAY, FoundRayMakesThePhaseStationary) {
     const Pair p = parabolicPair(run, c.lo, c.hi);
     Rays r;
     ASSERT_EQ(trace(run, c.M, p, c.D, r), 0);
-    // The derivative of the phase F = P0 DTERM + I_1 in P0 vanishes: the
-    // Newton step it would give next is below the acceptance bound
-    // |DP0 / P0| < 1E-4 (the last pass accepted a step of that size, and
-    // the residual after it is smaller still).
-    const cplx DTERM = (RUNCOM.IAK * c.D * 500.0) / (run.DEL + 1.0);
+    // The derivative of the phase in P0 vanishes: that of the horizontal
+    // term i AK x (sqrt(1 + DEL) - sqrt(1 + DEL - P0)), x = 1000 D m, is
+    // i AK x / (2 sqrt(1 + DEL - P0)), written out here. The Newton step it
+    // would give next, over the second derivative, is below the acceptance
+    // bound |DP0 / P0| < 1E-4 (the last pass accepted a step of that size,
+    // and the residual after it is smaller still).
+    const double S = std::sqrt(1.0 + run.DEL - MODES.P0(c.M).real());
+    const cplx horizontal1(0.0, RUNCOM.AK * c.D * 1000.0 / (2.0 * S));
+    const cplx horizontal2(0.0, RUNCOM.AK * c.D * 1000.0 / (4.0 * S * S * S));
     const cplx C2 = COMINT(2, c.M, p.HLO, p.HHI, r.H1);
     const cplx C3 = COMINT(3, c.M, p.HLO, p.HHI, r.H1);
-    EXPECT_LT(std::abs((C2 + DTERM) / C3), 1.0E-4 * std::abs(MODES.P0(c.M)));
-    // G = (q(HHI) q(HLO))^(-1/4) with q from the profile written out here.
-    // The profile routine's short series for the refractivity factor stops
-    // at the fourth power (squared argument up to 1E-4), which leaves some
-    // 1E-16 in q, up to 1E-10 of a q near its turning point.
+    EXPECT_LT(std::abs((C2 + horizontal1) / (C3 + horizontal2)), 1.0E-4 * std::abs(MODES.P0(c.M)));
+    // G = (q(HHI) q(HLO) (sqrt(1 + DEL) S)^2)^(-1/4), with q from the
+    // profile written out here. The profile routine's short series for
+    // the refractivity factor stops at the fourth power (squared argument up
+    // to 1E-4), which leaves some 1E-16 in q, up to 1E-10 of a q near its
+    // turning point.
     const double qlo = profileWithoutParameter(run, c.lo) + MODES.P0(c.M).real();
     const double qhi = profileWithoutParameter(run, c.hi) + MODES.P0(c.M).real();
     ASSERT_EQ(MODES.P0(c.M).imag(), 0.0) << "a ray over real heights has a real parameter";
-    EXPECT_NEAR(r.G(c.M).real(), std::pow(qhi * qlo, -0.25), 1.0E-10 * std::pow(qhi * qlo, -0.25));
+    const double G = std::pow(qhi * qlo * (1.0 + run.DEL) * S * S, -0.25);
+    EXPECT_NEAR(r.G(c.M).real(), G, 1.0E-10 * G);
   }
 }
 
@@ -137,9 +146,9 @@ TEST(RAY, PhaseDifferenceOfTheTwoRaysIsThatOfTheEffectiveEarth) {
   // reflection point on an earth of effective radius K0 a (a = 6370 km,
   // K0 of the ground gradient). The reflection point equalises the grazing
   // angles h1'/d1 = h2'/d2, found here by bisection. The exponential
-  // profile, whose gradient is not constant over the 100 m, and the reduced
-  // distance of the program's phase term (a factor 1 + DEL/2) keep the two
-  // within some 0.1 %; 0.2 % would still catch a wrong factor or sign.
+  // profile, whose gradient is not constant over the 100 m, and the
+  // refractive index at the ground (a factor 1 + DEL/2) keep the two within
+  // some 0.1 %; 0.2 % would still catch a wrong factor or sign.
   const Atmosphere run = standardRun(0);
   const double h1 = 50.0, h2 = 100.0;
   const Pair p = parabolicPair(run, h1, h2);
@@ -158,6 +167,74 @@ TEST(RAY, PhaseDifferenceOfTheTwoRaysIsThatOfTheEffectiveEarth) {
     ASSERT_EQ(trace(run, 1, p, D, r), 0);
     ASSERT_EQ(trace(run, 3, p, D, r), 0);
     EXPECT_NEAR(r.F(3).imag() - r.F(1).imag(), want, 2.0E-3 * std::abs(want));
+  }
+}
+
+// The rays of one distance in an atmosphere of constant index sqrt(1 + DEL)
+// (SC = 0), for terminals at the heights h1 < h2 (m) as read, mapped onto
+// the flattened earth exactly, a ln(1 + h/a).
+struct UniformRays {
+  int4 M;  // kind of the direct ray
+  Rays r;
+};
+UniformRays uniformRays(double DEL, double FREQ, double h1, double h2, double D) {
+  const double a = 1.0 / 1.57E-7;
+  Atmosphere uniform;
+  uniform.DEL = DEL;
+  uniform.SC = 0.0;
+  uniform.K0 = 1.0 / (1.0 + DEL);
+  uniform.CURV = SGL(3.14E-7F) / uniform.K0;
+  const Atmosphere run = setUp(uniform, FREQ, 0);
+  const Pair p = parabolicPair(run, a * std::log1p(h1 / a), a * std::log1p(h2 / a));
+  UniformRays u{D <= p.DC ? 1 : 2, {}};
+  EXPECT_EQ(trace(run, u.M, p, D, u.r), 0);
+  EXPECT_EQ(trace(run, 3, p, D, u.r), 0);
+  return u;
+}
+
+// The modulus of a ray's field (uV/m) as the rows form it from G, FDD and
+// the distance D (km): |G^2 AK 5.625E12 / (FDD D)|^(1/2).
+double rayAmplitude(const Rays& r, int4 M, double D) {
+  return std::sqrt(std::abs(r.G(M) * r.G(M) * RUNCOM.AK * 5625000000000.0 / (r.FDD(M) * D)));
+}
+
+TEST(RAY, UniformAtmosphereGivesTheFieldOfStraightRays) {
+  // physics: with SC = 0 the refractive index is n = sqrt(1 + DEL) at every
+  // height, so the rays are straight lines over the sphere of the profile
+  // term (radius 1/1.57E-7 m): the reflected ray's phase lags the direct
+  // one's by AK n (L - R), L and R the lengths of the two paths, from the
+  // two-ray reference (its reflection point equalises the grazing angles),
+  // and the amplitudes are those of a point source of the same power,
+  // n^(-1/2) e^(-i AK n R) / R (the power density is n |E|^2 / 2 eta0;
+  // DEL = 0 is the atmosphere without refraction). Rays below
+  // 0.03 rad (P0 < 0.001) keep the turning-point search on its
+  // straight-line first guess, which alone serves without a gradient of
+  // refractivity. The quadratures hold their integrals (up to 80 rad here)
+  // to about 1E-7 of themselves, their seven-digit weights: 2E-5 rad. The
+  // amplitude is compared with that of the same rays without atmosphere:
+  // q and the phase scale with n node by node, so only rounding (1E-12)
+  // stays, and 1E-9 is allowed. The phase term of the small-angle
+  // approximation misses the phase by 7E-5 to 3E-2 rad; an amplitude
+  // without the power factor, or normalised to the cosine of the ray's
+  // angle instead of the horizontal wave number, is off by n^(1/2) or n,
+  // 1.6E-4 or 3.2E-4.
+  const double h1 = 300.0, h2 = 600.0;
+  for (double FREQ : {100.0, 300.0}) {
+    for (double D : {40.0, 80.0, 120.0}) {
+      const UniformRays vacuum = uniformRays(0.0, FREQ, h1, h2, D);
+      for (double DEL : {0.0, 6.3E-4}) {
+        SCOPED_TRACE(testing::Message() << "DEL " << DEL << ", " << FREQ << " MHz, " << D << " km");
+        const UniformRays u = uniformRays(DEL, FREQ, h1, h2, D);
+        test::TwoRayCase geometry{FREQ, 15.0, 0.01, 2, h1, h2, D};
+        geometry.index = std::sqrt(1.0 + DEL);
+        const double want = -RUNCOM.AK * geometry.index * test::twoRayField(geometry).extraPath;
+        EXPECT_NEAR(u.r.F(3).imag() - u.r.F(u.M).imag(), want, 2.0E-5);
+        for (int4 M : {u.M, 3}) {
+          const double ratio = rayAmplitude(u.r, M, D) / rayAmplitude(vacuum.r, M, D);
+          EXPECT_NEAR(ratio, 1.0 / std::sqrt(geometry.index), 1.0E-9) << "ray " << M;
+        }
+      }
+    }
   }
 }
 

@@ -162,6 +162,38 @@ TEST(ResidueWalk, StopsWhereTheSeriesNoLongerSettles) {
   for (int4 n = r.NA + 1; n <= 100; ++n) EXPECT_LT(r.DA(n - 1), r.DA(n)) << n;
 }
 
+// Regression: short of the distance DH where the modes separate, with DMAX
+// short of it too, a distance that does not settle got a row of zero field
+// and zero loss, which the driver printed as a field. Now the walk ends at
+// the row above, with DM at the distance that did not settle, which the
+// near zone takes. 1 MHz over land, terminals at 100 m and 50 m: DH is
+// about 120 km, and the series settles down to 66.94 km only (a walk from
+// 200 km, beyond DH, moves its last row from 60 km up to there).
+TEST(ResidueWalk, NoConvergenceShortOfDhEndsWithoutARow) {
+  ResidueRun r(RunParameters{1.0, 15.0, 0.01, 1, 315.0, 7.35, 0}, {100.0}, {50.0});
+  struct Case {
+    double DMAX;
+    std::vector<double> rows;
+    double DM;
+    const char* source;
+  };
+  const Case cases[] = {
+      {100.0, {70.0, 80.0, 90.0, 100.0}, 60.0, "rows down to 70 km; 60 km is left to the near zone"},
+      {20.0, {}, 20.0, "no row at all: DMAX itself is left to the near zone"},
+  };
+  int4 ICALL = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    r.walk(10.0, c.DMAX, 10.0, 0);
+    r.pair(ICALL, 1, 1);
+    ICALL = 2;
+    EXPECT_EQ(r.NA, 101 - static_cast<int4>(c.rows.size()));
+    EXPECT_EQ(r.distances(), c.rows);
+    EXPECT_EQ(r.DM(1, 1), c.DM);
+    for (const double E : r.fields()) EXPECT_NE(E, 0.0);
+  }
+}
+
 // The walk must end when its distance cannot decrease. Each row says what
 // the walk then keeps; the message line names the distance it could not get below.
 struct StuckCase {
