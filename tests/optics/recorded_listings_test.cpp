@@ -3,7 +3,8 @@
 // and every later build must print the same bytes; so must the CSV files of
 // the benchmark decks, which hold every double of every row. The four grid
 // decks (about 2.8 MB of listing each) are held as SHA-256 digests of their
-// listing and CSV, recorded from commit 4a07af2 before their speed work;
+// listing and CSV, recorded from commit 0c6ce0d, before their speed work
+// (with the deck comments that print first as they stand now).
 // tests/optics/expected/grid_listings.sh prints the full files of any commit. A faster evaluation that
 // changed the order of a single floating-point operation would show here as
 // a changed digit; one that left the shared areas otherwise than before would
@@ -100,19 +101,19 @@ struct RecordedDigests {
 };
 
 const RecordedDigests kDigests[] = {
-    {"default", nullptr, "e04ae5db869059856099846dbaf12c0e38c0ce027078392eb63856843a85b9f5"},
-    {"mode_setup", nullptr, "97cff48141757c0638ae1306331f974640743f5fddf9346cd246eb31f84a492a"},
-    {"curve_family", nullptr, "c07f83a2640e850dcf2d42089f87e0be0c9d017e93ddac59c6c9e09862bcaf19"},
-    {"height_grid", nullptr, "97451aa0c53a3ce4512ec20806ded00265629ac723d2396e3be69810cb8a85ef"},
-    {"elevated", nullptr, "c8391a4f93b0bf0c93455e72dc002b66e7cf2648cdcabcab70c23e5b6a66bc1c"},
+    {"default", nullptr, "06895d5a56018cfb75d77d4b5df2c59a1192eb7b72162d8545faa43518d9e5ee"},
+    {"mode_setup", nullptr, "fa0bedd9ebba3dca54c190181b9f9797771d8c6d5dc3999ce58e58568b98ccc4"},
+    {"curve_family", nullptr, "28ad0e8adb7e90054ed6fa7d6afb77bb65e86d381f06b635683427b1d27cfd35"},
+    {"height_grid", nullptr, "2a3fbf16ec7600d0ac7b1009e7620d0a934c100c26f57b8070cb808997f167ef"},
+    {"elevated", nullptr, "a34f498f21b80d4ff134b17b39c769d3631b9b44180080eb5e22032965aa3028"},
     {"grid_land_v_linear", "1dedea4bf014b9b358cedd28ed0fdd5fc45b2016e267a1a38e8c01d00627c705",
-     "55cfcc46f1439e99660bb32044eda03f261f1969b27f753136bc86b08f3e44cb"},
-    {"grid_land_v_geometric", "00a3c3249252fdbd9a20ef6a8e338c3e8392f21c9dd49e0e91e9c4fa96b5e1e1",
-     "556b08d9b89e7be6ba47eaab7d5e88edc1387fbb9ad59cdea4d0723187447c65"},
+     "73e2e386ffe913da64936ef6de474d43beb22421e35a3bf4637e5490596a62a4"},
+    {"grid_land_v_geometric", "079f824526b04574868572e1b3713ce6a466b3530f1d7dcdabec99912f916dda",
+     "2082ff5479424cdd9e50b45e3968861da0107c4174a0722751b493a58213b95d"},
     {"grid_sea_v_geometric", "29092b06c7211aae558a168639f36b8b4d0012fce277afc5fb2b083b95d6f900",
-     "ed16e5efbac4d410e9941dec348deb057bedd61eb26f111b084eba73fbe0dfd8"},
-    {"grid_land_h_geometric", "411b562a1ad8ec00bbe92849885ac32e748b2665cac247b359053bcc20303b7b",
-     "b55b5ffdb10de1d1da6f43a68596fdf22f0371fb5c35d67e97b27bce6c75ac2e"},
+     "4f52d6417a399850b11b3e4ab5956db3c9a92e0e643dc4ed160ba1dc76f9db64"},
+    {"grid_land_h_geometric", "724413e10f69fa9794e99fc487cd6e3c2e099f906669ac7d01ba184b2d7be594",
+     "76863e9ac5459809be59c0182112c0ef145baa57558aa96210f2a93ab2144d02"},
 };
 
 void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }

@@ -4,11 +4,11 @@
 # that tests/optics/recorded_listings_test.cpp holds as digests only (each
 # listing is about 2.8 MB). Usage:
 #   tests/optics/expected/grid_listings.sh [COMMIT] [OUT_DIR]
-# COMMIT defaults to 4a07af2, the commit they were recorded from; OUT_DIR to
+# COMMIT defaults to 0c6ce0d, the commit they were recorded from; OUT_DIR to
 # grid-listings/ in the current folder. Builds COMMIT in a scratch folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
-commit=${1:-4a07af2}
+commit=${1:-0c6ce0d}
 out=$(mkdir -p "${2:-grid-listings}" && cd "${2:-grid-listings}" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
