@@ -17,6 +17,7 @@
 #include "cli/chartOutput.h"
 #include "cli/commandLine.h"
 #include "cli/csvOutput.h"
+#include "driver/workers.h"
 #include "listing/results.h"
 #include "input/input.h"
 
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
+  setJobs(command.jobs);
   ChartTerminal chartTerminal = ChartTerminal::svg;
   if (!command.plotPath.empty() && !chooseChartTerminal(command.plotPath, chartTerminal))
     return outputFault;

@@ -1,9 +1,20 @@
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "common/areas.h"
 #include "driver/driver.h"
+#include "driver/workers.h"
 #include "listing/listing.h"
 #include "listing/results.h"
+#include "nearzone/nearzone.h"
 #include "optics/optics.h"
 #include "residue/residue.h"
 
@@ -149,9 +160,192 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
   DMIN = savedDMIN;
 }
 
+using Pair = std::pair<int4, int4>;  // (LR, LT)
+
+// The state that a run's set-up and first pair leave and every later pair
+// reads: the run areas, the mode areas and tables of the residue series,
+// the driver's own arrays, and where the rows go. A later pair depends on
+// nothing that an earlier one leaves behind (each sets the shared values it
+// reads: M, P0 of the rays and of the near zone, CLOSS, its own DM(LR, LT)
+// and its rows), so every thread that computes later pairs starts from this
+// copy and gives the bytes and rows of the pairs as computed one by one.
+struct RunState {
+  RUNCOM_AREA runcom;
+  ATMCOM_AREA atmcom;
+  TERMCOM_AREA termcom;
+  MODES_AREA modes;
+  TURNPT_AREA turnpt;
+  HCHAR_AREA hchar;
+  QDERIV_AREA qderiv;
+  RKSTEP_AREA rkstep;
+  HGCOM_AREA hgcom;
+  TERFLD_SAVE driver;
+  std::shared_ptr<const RESIDH_SAVE> residue;
+  ResultRow rowContext;
+  bool rowsWanted = false;
+  bool discarded = false;
+};
+
+RunState captureRunState() {
+  return {RUNCOM, ATMCOM, TERMCOM, MODES, TURNPT, HCHAR, QDERIV, RKSTEP, HGCOM, terfld,
+          residueTables(), resultRowContext(), resultRowsWanted(), listingDiscarded()};
+}
+
+// The partner pairs kept by the memory of the residue series and the near
+// zone belong to the run a thread worked on last; another run's state
+// starts them afresh.
+void installRunState(const RunState& s) {
+  RUNCOM = s.runcom;
+  ATMCOM = s.atmcom;
+  TERMCOM = s.termcom;
+  MODES = s.modes;
+  TURNPT = s.turnpt;
+  HCHAR = s.hchar;
+  QDERIV = s.qderiv;
+  RKSTEP = s.rkstep;
+  HGCOM = s.hgcom;
+  terfld = s.driver;
+  useResidueTables(*s.residue);
+  setResultRowContext(s.rowContext);
+  setListingDiscarded(s.discarded);
+  forgetKeptWalks();
+  forgetKeptFields();
+}
+
+// The listing bytes and rows of one later pair, or how it failed (a fatal
+// iteration limit: ProgramStop).
+struct PairPiece {
+  ListingPiece listing;
+  std::vector<ResultRow> rows;
+  std::exception_ptr failure;
+  bool done = false;
+};
+
+// Which later pairs one thread computes in turn: each pair with the later
+// pair that has its two heights the other way round, if any, so that the
+// partner memory of the series serves.
+std::vector<std::vector<std::size_t>> partnerGroups(const std::vector<Pair>& pairs) {
+  std::vector<std::vector<std::size_t>> groups;
+  std::vector<bool> grouped(pairs.size(), false);
+  const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (grouped[i]) continue;
+    groups.push_back({i});
+    const double hr = terfld.HRM(pairs[i].first), ht = terfld.HTM(pairs[i].second);
+    for (std::size_t j = i + 1; j < pairs.size(); ++j) {
+      if (!grouped[j] && same(terfld.HRM(pairs[j].first), ht) && same(terfld.HTM(pairs[j].second), hr)) {
+        groups.back().push_back(j);
+        grouped[j] = true;
+        break;
+      }
+    }
+  }
+  return groups;
+}
+
+// The later pairs of a run, computed by the thread of the run and by
+// helpers, each into its own piece, and emitted by the run's thread in the
+// order of the pairs. A pair that ends at a fatal limit is emitted up to
+// there, and nothing after it is: the failure then leaves the run as it
+// would have from the pair computed in line.
+class LaterPairs {
+ public:
+  struct Arguments {
+    int4 IG, LOGLIN, JR, JT;
+    double DMIN, DMAX, DSTEP;
+  };
+
+  LaterPairs(RunState state, std::vector<Pair> pairs, int pairsBefore, Arguments args)
+      : state_(std::move(state)), pairs_(std::move(pairs)), groups_(partnerGroups(pairs_)),
+        pieces_(pairs_.size()), pairsBefore_(pairsBefore), args_(args) {}
+
+  std::size_t groups() const { return groups_.size(); }
+
+  // On a helper: the run's state, then pairs until none is left.
+  void help() {
+    installRunState(state_);
+    take();
+    collectListingInto(nullptr);
+    keepResultRowsIn(nullptr);
+  }
+
+  // Takes groups of pairs until none is left or a pair has failed.
+  void take() {
+    for (;;) {
+      const std::size_t g = nextGroup_++;
+      if (g >= groups_.size() || stopped_) return;
+      for (const std::size_t i : groups_[g]) compute(i);
+    }
+  }
+
+  // The pieces in order, waiting for each; the first failure is raised
+  // after its piece.
+  void emitInOrder() {
+    for (PairPiece& piece : pieces_) {
+      {
+        std::unique_lock<std::mutex> hold(mutex_);
+        finished_.wait(hold, [&piece] { return piece.done; });
+      }
+      appendListingPiece(piece.listing);
+      passResultRows(piece.rows);
+      if (piece.failure) {
+        stopped_ = true;
+        std::rethrow_exception(piece.failure);
+      }
+      piece = PairPiece{};
+    }
+  }
+
+ private:
+  void compute(std::size_t i) {
+    PairPiece& piece = pieces_[i];
+    ListingPiece* const listingBefore = collectListingInto(&piece.listing);
+    std::vector<ResultRow>* const rowsBefore = keepResultRowsIn(state_.rowsWanted ? &piece.rows : nullptr);
+    ResultRow context = resultRowContext();
+    context.pair = pairsBefore_ + static_cast<int>(i);
+    setResultRowContext(context);
+    terfld.LR = pairs_[i].first;
+    terfld.LT = pairs_[i].second;
+    double DMIN = args_.DMIN;
+    try {
+      computePair(args_.IG, DMIN, args_.DMAX, args_.DSTEP, args_.LOGLIN, args_.JR, args_.JT);
+    } catch (...) {
+      piece.failure = std::current_exception();
+    }
+    collectListingInto(listingBefore);
+    keepResultRowsIn(rowsBefore);
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      piece.done = true;
+    }
+    finished_.notify_all();
+  }
+
+  const RunState state_;
+  const std::vector<Pair> pairs_;
+  const std::vector<std::vector<std::size_t>> groups_;
+  std::vector<PairPiece> pieces_;
+  const int pairsBefore_;  // pairs of the run before the first of these
+  const Arguments args_;
+  std::atomic<std::size_t> nextGroup_{0};
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  std::condition_variable finished_;
+};
+
+// The pairs after the first on the threads of --jobs; the first pair, which
+// finds the modes, is made before.
+void computeLaterPairs(std::vector<Pair> pairs, const LaterPairs::Arguments& args) {
+  const auto work = std::make_shared<LaterPairs>(captureRunState(), std::move(pairs), 1, args);
+  const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(jobs() - 1), work->groups() - 1);
+  for (std::size_t h = 0; h < helpers; ++h) submitJob([work] { work->help(); });
+  work->take();
+  work->emitInOrder();
+}
+
 }  // namespace
 
-// The pairs of a run: for every receiver index LR from 1 to JR the
+// The pairs of a run: for every receiver index LR from 1 to JR the// The pairs of a run: for every receiver index LR from 1 to JR the
 // transmitter indices LT from LO to HI, LT varying fastest. JHT 1 takes the
 // pairs with LT not below LR, JHT 2 those with LT not above LR, any other
 // value all pairs. Under JHT 2 the upper index is LR but never beyond JT, so
@@ -219,12 +413,22 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
   }
   if (IDEBUG == 0) WRITE(distanceBlock, DMIN, DMAX, DSTEP);
 
+  // The first pair finds the modes of the run; with --jobs the later ones
+  // are shared out once it is made.
   terfld.ICALL = 1;
-  forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) {
-    terfld.LR = LR;
-    terfld.LT = LT;
+  std::vector<Pair> later;
+  forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) { later.push_back({LR, LT}); });
+  const auto computeInLine = [&](const Pair& pair) {
+    terfld.LR = pair.first;
+    terfld.LT = pair.second;
     computePair(IG, DMIN, DMAX, DSTEP, LOGLIN, JR, JT);
-  });
+  };
+  if (later.empty()) return;
+  computeInLine(later.front());
+  later.erase(later.begin());
+  if (jobs() > 1 && later.size() > 1)
+    return computeLaterPairs(std::move(later), {IG, LOGLIN, JR, JT, DMIN, DMAX, DSTEP});
+  for (const Pair& pair : later) computeInLine(pair);
 }
 
 }  // namespace terfld

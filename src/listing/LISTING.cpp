@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "listing/fieldEditors.h"
 #include "listing/listing.h"
@@ -19,6 +20,7 @@ struct Frame {  // a group being repeated
 
 struct LISTING_SAVE {
   std::ostream* out = &std::cout;  // set by setListingStream
+  ListingPiece* piece = nullptr;   // set by collectListingInto: records go there instead
   bool discarded = false;          // set by setListingDiscarded: no record is made
   bool lineOpen = false;           // a line has been written and not yet ended
   std::string record;              // the record being built; reused by every print
@@ -27,25 +29,47 @@ struct LISTING_SAVE {
 };
 thread_local LISTING_SAVE listing;  // per thread, like the shared areas
 
-// Writes one record. Its first character is the carriage control: blank (and
-// any character without a meaning of its own) starts the next line, 0 leaves
-// one empty line first, 1 starts a new page, + returns over the current line.
-// A line is ended only when the next record comes, so the first record of
-// the program starts with nothing to end: "0" then gives a single empty line.
-// The bytes before the text take the place of the control character where
-// they are one byte or none, so that most records go out in one piece; the
-// record is spent.
+// The bytes written before a record's text. Its first character is the
+// carriage control: blank (and any character without a meaning of its own)
+// starts the next line, 0 leaves one empty line first, 1 starts a new page,
+// + returns over the current line. A line is ended only when the next record
+// comes, so the first record of the program starts with nothing to end: "0"
+// then gives a single empty line.
+std::string_view controlBytes(char control, bool lineOpen) {
+  switch (control) {
+    case '0': return lineOpen ? "\n\n" : "\n";
+    case '1': return "\n\f";
+    case '+': return "\r";
+    default: return lineOpen ? "\n" : "";
+  }
+}
+
+// A record's text after the control character goes to the piece; the first
+// record's control is kept apart, as its bytes are known only where the piece
+// is emitted. Every later record follows an open line.
+void addToPiece(ListingPiece& piece, char control, std::string_view text) {
+  if (!piece.hasRecord) {
+    piece.hasRecord = true;
+    piece.firstControl = control;
+  } else {
+    piece.bytes += controlBytes(control, true);
+  }
+  piece.bytes += text;
+}
+
+// Writes one record (spent: its first character may be overwritten). The
+// bytes before the text take the place of the control character where they
+// are one byte or none, so that most records go out in one piece.
 void emitRecord(std::string& record) {
   if (record.empty()) record = " ";  // an empty record is an empty line
   LISTING_SAVE& L = listing;
-  std::streambuf& out = *L.out->rdbuf();
-  std::string_view before;
-  switch (record[0]) {
-    case '0': before = L.lineOpen ? "\n\n" : "\n"; break;
-    case '1': before = "\n\f"; break;
-    case '+': before = "\r"; break;
-    default: before = L.lineOpen ? "\n" : "";
+  if (L.piece != nullptr) {
+    L.lineOpen = true;
+    return addToPiece(*L.piece, record[0], std::string_view(record).substr(1));
   }
+  std::streambuf& out = *L.out->rdbuf();
+  const std::string_view before = controlBytes(record[0], L.lineOpen);
+  L.lineOpen = true;
   std::size_t from = 1;
   if (before.size() == 1) {
     record[0] = before[0];
@@ -54,7 +78,6 @@ void emitRecord(std::string& record) {
     out.sputn(before.data(), 2);
   }
   out.sputn(record.data() + from, static_cast<std::streamsize>(record.size() - from));
-  L.lineOpen = true;
 }
 
 std::string describe(const Value& v) {
@@ -297,6 +320,24 @@ void printValues(const Values& values) {
 }
 
 void setListingStream(std::ostream& os) { listing.out = &os; }
+
+ListingPiece* collectListingInto(ListingPiece* piece) { return std::exchange(listing.piece, piece); }
+
+void appendListingPiece(const ListingPiece& piece) {
+  if (!piece.hasRecord) return;
+  LISTING_SAVE& L = listing;
+  if (L.piece != nullptr) {
+    addToPiece(*L.piece, piece.firstControl, piece.bytes);
+  } else {
+    std::streambuf& out = *L.out->rdbuf();
+    const std::string_view before = controlBytes(piece.firstControl, L.lineOpen);
+    out.sputn(before.data(), static_cast<std::streamsize>(before.size()));
+    out.sputn(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
+  }
+  L.lineOpen = true;
+}
+
+bool listingDiscarded() { return listing.discarded; }
 
 std::ostream& listingStream() { return *listing.out; }
 

@@ -123,6 +123,23 @@ void PRINT(const A&... a) {
 // The stream the listing goes to (standard output unless a test swaps it).
 void setListingStream(std::ostream& os);
 std::ostream& listingStream();
+
+// Records made on one thread to be emitted by another, in their place in the
+// listing: the text of the records and, apart, the carriage control of the
+// first one, whose bytes depend on whether a line is open where it lands.
+struct ListingPiece {
+  bool hasRecord = false;
+  char firstControl = ' ';
+  std::string bytes;  // all the records' bytes but the first one's control
+};
+// From now on this thread's records go into piece instead of the stream; a
+// null piece sends them to the stream again. Gives the piece they went to.
+ListingPiece* collectListingInto(ListingPiece* piece);
+// Writes the records of piece to this thread's listing (stream or piece) as
+// if they were made here and now.
+void appendListingPiece(const ListingPiece& piece);
+// Whether this thread's records are dropped unmade (setListingDiscarded).
+bool listingDiscarded();
 // While discarding, every record is dropped unmade: a run computed for its
 // result rows alone prints nothing and spends nothing on its prints.
 void setListingDiscarded(bool discarded);

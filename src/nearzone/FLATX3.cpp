@@ -293,4 +293,6 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
   printTable(t, HLO, HHI);
 }
 
+void forgetKeptFields() { flatx3.kept.clear(); }
+
 }  // namespace terfld

@@ -22,6 +22,10 @@ void JRPCAL(const cplx& X, const cplx& Y, F2<cplx, 4, 7>& JRP);
 
 void YCALC(const cplx& HLO, const cplx& HHI, F1<cplx, 7>& YD, F2<cplx, 3, 7>& YR);
 
+// Forgets the near-zone fields kept for partner pairs (a thread that takes
+// up another run's pairs).
+void forgetKeptFields();
+
 void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
             const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI);
 

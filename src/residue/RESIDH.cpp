@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,20 @@
 #include "residue/residue.h"
 
 namespace terfld {
+
+// The mode tables of a run: built on its first height pair, read by every
+// later one.
+struct RESIDH_SAVE {
+  F1<cplx, 9> P0SAV;         // eigenvalues as HR left them; P0 is restored from them
+  F1<cplx, 9> SM1;           // i AK (S - 1), S = sqrt(1 + DEL - P0): propagation constant, 1/m
+  F1<cplx, 9> DENLG;         // ln(-2 S FID): logarithm of the residue denominator
+  F2<cplx, 9, 20> HTGR;      // ln h of each mode at each receiver height HRM(j)
+  F2<cplx, 9, 20> HTGT;      // ln h of each mode at each transmitter height HTM(j)
+  double CNORM = 0;          // real normalising constant of every term
+  F1<cplx, 9> AITKEN;        // Aitken values of the partial sums; AITKEN(1) stays 0
+  F1<double, 20> HRS, HTS;   // heights in ascending order for the upward sweep
+  F1<int4, 20> IXR, IXT;     // where each sorted height stands in its list
+};
 
 namespace {
 
@@ -46,19 +61,6 @@ const Layout RESIDH_1461{
 // range needs many. A million sums take well under a second.
 constexpr int4 kMaxSums = 1000000;
 
-// The mode tables of a run: built on its first height pair, read by every
-// later one.
-struct RESIDH_SAVE {
-  F1<cplx, 9> P0SAV;         // eigenvalues as HR left them; P0 is restored from them
-  F1<cplx, 9> SM1;           // i AK (S - 1), S = sqrt(1 + DEL - P0): propagation constant, 1/m
-  F1<cplx, 9> DENLG;         // ln(-2 S FID): logarithm of the residue denominator
-  F2<cplx, 9, 20> HTGR;      // ln h of each mode at each receiver height HRM(j)
-  F2<cplx, 9, 20> HTGT;      // ln h of each mode at each transmitter height HTM(j)
-  double CNORM = 0;          // real normalising constant of every term
-  F1<cplx, 9> AITKEN;        // Aitken values of the partial sums; AITKEN(1) stays 0
-  F1<double, 20> HRS, HTS;   // heights in ascending order for the upward sweep
-  F1<int4, 20> IXR, IXT;     // where each sorted height stands in its list
-};
 thread_local RESIDH_SAVE residh;  // per thread, like the shared areas
 
 enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
@@ -191,7 +193,7 @@ void printHeightGains(const Layout& header, const int4 first, const int4 count,
 void setUpRun(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
               const cplx& PSI0, const int4& JR, const int4& JT, const F1<double, 20>& HRM,
               const F1<double, 20>& HTM) {
-  residhKept.walks.clear();
+  forgetKeptWalks();
   findModes(PSI0, DEL, SC, CURV);
   if (RUNCOM.IDEBUG == 2) printModeTable();
   for (int4 M = 1; M <= 9; ++M) MODES.P0(M) = residh.P0SAV(M);
@@ -618,5 +620,13 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
   walk.run();
   walk.keepForPartner();
 }
+
+std::shared_ptr<const RESIDH_SAVE> residueTables() {
+  return std::make_shared<const RESIDH_SAVE>(residh);
+}
+
+void useResidueTables(const RESIDH_SAVE& tables) { residh = tables; }
+
+void forgetKeptWalks() { residhKept.walks.clear(); }
 
 }  // namespace terfld

@@ -1,6 +1,8 @@
 // Residue series, height order, height-gain step and loss constant.
 #pragma once
 
+#include <memory>
+
 #include "common/types.h"
 
 namespace terfld {
@@ -10,6 +12,16 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
             const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
             F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA);
+
+// The mode tables that RESIDH builds on the first height pair of a run and
+// every later pair reads: taken from this thread, for the threads that
+// compute the later pairs.
+struct RESIDH_SAVE;
+std::shared_ptr<const RESIDH_SAVE> residueTables();
+void useResidueTables(const RESIDH_SAVE& tables);
+// Forgets the mode sums kept for partner pairs (a thread that takes up
+// another run's pairs).
+void forgetKeptWalks();
 
 void HSORT(const F1<double, 20>& H, F1<double, 20>& HS, F1<int4, 20>& IX, const int4& N);
 
