@@ -1,11 +1,7 @@
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -212,15 +208,6 @@ void installRunState(const RunState& s) {
   forgetKeptFields();
 }
 
-// The listing bytes and rows of one later pair, or how it failed (a fatal
-// iteration limit: ProgramStop).
-struct PairPiece {
-  ListingPiece listing;
-  std::vector<ResultRow> rows;
-  std::exception_ptr failure;
-  bool done = false;
-};
-
 // Which later pairs one thread computes in turn: each pair with the later
 // pair that has its two heights the other way round, if any, so that the
 // partner memory of the series serves.
@@ -243,104 +230,27 @@ std::vector<std::vector<std::size_t>> partnerGroups(const std::vector<Pair>& pai
   return groups;
 }
 
-// The later pairs of a run, computed by the thread of the run and by
-// helpers, each into its own piece, and emitted by the run's thread in the
-// order of the pairs. A pair that ends at a fatal limit is emitted up to
-// there, and nothing after it is: the failure then leaves the run as it
-// would have from the pair computed in line.
-class LaterPairs {
- public:
-  struct Arguments {
-    int4 IG, LOGLIN, JR, JT;
-    double DMIN, DMAX, DSTEP;
-  };
-
-  LaterPairs(RunState state, std::vector<Pair> pairs, int pairsBefore, Arguments args)
-      : state_(std::move(state)), pairs_(std::move(pairs)), groups_(partnerGroups(pairs_)),
-        pieces_(pairs_.size()), pairsBefore_(pairsBefore), args_(args) {}
-
-  std::size_t groups() const { return groups_.size(); }
-
-  // On a helper: the run's state, then pairs until none is left.
-  void help() {
-    installRunState(state_);
-    take();
-    collectListingInto(nullptr);
-    keepResultRowsIn(nullptr);
-  }
-
-  // Takes groups of pairs until none is left or a pair has failed.
-  void take() {
-    for (;;) {
-      const std::size_t g = nextGroup_++;
-      if (g >= groups_.size() || stopped_) return;
-      for (const std::size_t i : groups_[g]) compute(i);
-    }
-  }
-
-  // The pieces in order, waiting for each; the first failure is raised
-  // after its piece.
-  void emitInOrder() {
-    for (PairPiece& piece : pieces_) {
-      {
-        std::unique_lock<std::mutex> hold(mutex_);
-        finished_.wait(hold, [&piece] { return piece.done; });
-      }
-      appendListingPiece(piece.listing);
-      passResultRows(piece.rows);
-      if (piece.failure) {
-        stopped_ = true;
-        std::rethrow_exception(piece.failure);
-      }
-      piece = PairPiece{};
-    }
-  }
-
- private:
-  void compute(std::size_t i) {
-    PairPiece& piece = pieces_[i];
-    ListingPiece* const listingBefore = collectListingInto(&piece.listing);
-    std::vector<ResultRow>* const rowsBefore = keepResultRowsIn(state_.rowsWanted ? &piece.rows : nullptr);
-    ResultRow context = resultRowContext();
-    context.pair = pairsBefore_ + static_cast<int>(i);
-    setResultRowContext(context);
-    terfld.LR = pairs_[i].first;
-    terfld.LT = pairs_[i].second;
-    double DMIN = args_.DMIN;
-    try {
-      computePair(args_.IG, DMIN, args_.DMAX, args_.DSTEP, args_.LOGLIN, args_.JR, args_.JT);
-    } catch (...) {
-      piece.failure = std::current_exception();
-    }
-    collectListingInto(listingBefore);
-    keepResultRowsIn(rowsBefore);
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      piece.done = true;
-    }
-    finished_.notify_all();
-  }
-
-  const RunState state_;
-  const std::vector<Pair> pairs_;
-  const std::vector<std::vector<std::size_t>> groups_;
-  std::vector<PairPiece> pieces_;
-  const int pairsBefore_;  // pairs of the run before the first of these
-  const Arguments args_;
-  std::atomic<std::size_t> nextGroup_{0};
-  std::atomic<bool> stopped_{false};
-  std::mutex mutex_;
-  std::condition_variable finished_;
+// The pairs after the first on the threads of --jobs, in the order of the
+// run; the first pair, which finds the modes, is made before. A helper
+// starts from the run's state as the first pair left it.
+struct PairArguments {
+  int4 IG, LOGLIN, JR, JT;
+  double DMIN, DMAX, DSTEP;
 };
 
-// The pairs after the first on the threads of --jobs; the first pair, which
-// finds the modes, is made before.
-void computeLaterPairs(std::vector<Pair> pairs, const LaterPairs::Arguments& args) {
-  const auto work = std::make_shared<LaterPairs>(captureRunState(), std::move(pairs), 1, args);
-  const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(jobs() - 1), work->groups() - 1);
-  for (std::size_t h = 0; h < helpers; ++h) submitJob([work] { work->help(); });
-  work->take();
-  work->emitInOrder();
+void computeLaterPairs(const std::vector<Pair>& pairs, const PairArguments& a) {
+  const RunState state = captureRunState();
+  const int pairsBefore = state.rowContext.pair;
+  shareOut(partnerGroups(pairs), pairs.size(), [&state] { installRunState(state); },
+           [&](std::size_t i) {
+             ResultRow context = resultRowContext();
+             context.pair = pairsBefore + static_cast<int>(i);
+             setResultRowContext(context);
+             terfld.LR = pairs[i].first;
+             terfld.LT = pairs[i].second;
+             double DMIN = a.DMIN;
+             computePair(a.IG, DMIN, a.DMAX, a.DSTEP, a.LOGLIN, a.JR, a.JT);
+           });
 }
 
 }  // namespace
@@ -427,7 +337,7 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
   computeInLine(later.front());
   later.erase(later.begin());
   if (jobs() > 1 && later.size() > 1)
-    return computeLaterPairs(std::move(later), {IG, LOGLIN, JR, JT, DMIN, DMAX, DSTEP});
+    return computeLaterPairs(later, {IG, LOGLIN, JR, JT, DMIN, DMAX, DSTEP});
   for (const Pair& pair : later) computeInLine(pair);
 }
 

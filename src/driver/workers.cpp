@@ -1,9 +1,14 @@
 #include "driver/workers.h"
 
+#include "listing/listing.h"
+#include "listing/results.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -90,5 +95,120 @@ int jobs() { return jobsAllowed; }
 void submitJob(std::function<void()> job) { pool().submit(std::move(job)); }
 
 bool runWaitingJob() { return pool().runOne(); }
+
+namespace {
+
+// The listing bytes and rows of one piece, or how it failed.
+struct Piece {
+  ListingPiece listing;
+  std::vector<ResultRow> rows;
+  std::exception_ptr failure;
+  bool done = false;
+};
+
+// The state of one shareOut, held by the calling thread and its helpers. It
+// refers to the caller's groups and functions, so the caller waits until
+// every helper that began on it has left it; a helper that comes later, when
+// the work is finished, leaves at once.
+class SharedWork {
+ public:
+  SharedWork(const std::vector<std::vector<std::size_t>>& groups, std::size_t pieces,
+             const std::function<void()>& enter, const std::function<void(std::size_t)>& compute)
+      : groups_(groups), pieces_(pieces), enter_(enter), compute_(compute),
+        rowsWanted_(resultRowsWanted()) {}
+
+  void help() {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      if (finished_) return;
+      ++helping_;
+    }
+    enter_();
+    take();
+    collectListingInto(nullptr);
+    keepResultRowsIn(nullptr);
+    const std::lock_guard<std::mutex> hold(mutex_);
+    --helping_;
+    changed_.notify_all();
+  }
+
+  // Takes groups until none is left, or a piece has failed.
+  void take() {
+    for (;;) {
+      const std::size_t g = nextGroup_++;
+      if (g >= groups_.size() || stopped_) return;
+      for (const std::size_t i : groups_[g]) compute(i);
+    }
+  }
+
+  // The pieces in order, each as soon as it is done; a failure is raised
+  // after its piece.
+  void emitInOrder() {
+    for (Piece& piece : pieces_) {
+      {
+        std::unique_lock<std::mutex> hold(mutex_);
+        changed_.wait(hold, [&piece] { return piece.done; });
+      }
+      appendListingPiece(piece.listing);
+      passResultRows(piece.rows);
+      if (piece.failure) {
+        stopped_ = true;
+        finish();
+        std::rethrow_exception(piece.failure);
+      }
+      piece = Piece{};
+    }
+    finish();
+  }
+
+ private:
+  void finish() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    finished_ = true;
+    changed_.wait(hold, [this] { return helping_ == 0; });
+  }
+
+  void compute(std::size_t i) {
+    Piece& piece = pieces_[i];
+    ListingPiece* const listingBefore = collectListingInto(&piece.listing);
+    std::vector<ResultRow>* const rowsBefore = keepResultRowsIn(rowsWanted_ ? &piece.rows : nullptr);
+    try {
+      compute_(i);
+    } catch (...) {
+      piece.failure = std::current_exception();
+    }
+    collectListingInto(listingBefore);
+    keepResultRowsIn(rowsBefore);
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      piece.done = true;
+    }
+    changed_.notify_all();
+  }
+
+  const std::vector<std::vector<std::size_t>>& groups_;
+  std::vector<Piece> pieces_;
+  const std::function<void()>& enter_;
+  const std::function<void(std::size_t)>& compute_;
+  const bool rowsWanted_;  // the caller's rows go somewhere: the pieces keep theirs
+  std::atomic<std::size_t> nextGroup_{0};
+  std::atomic<bool> stopped_{false};
+  bool finished_ = false;  // the caller has emitted all it will; no helper may begin
+  int helping_ = 0;        // helpers that began and have not left
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+}  // namespace
+
+void shareOut(const std::vector<std::vector<std::size_t>>& groups, std::size_t pieces,
+              const std::function<void()>& enter, const std::function<void(std::size_t)>& compute) {
+  const auto work = std::make_shared<SharedWork>(groups, pieces, enter, compute);
+  const std::size_t helpers =
+      std::min(static_cast<std::size_t>(std::max(jobs() - 1, 0)), groups.size() - 1);
+  for (std::size_t h = 0; h < helpers; ++h) submitJob([work] { work->help(); });
+  work->take();
+  work->emitInOrder();
+}
 
 }  // namespace terfld

@@ -5,7 +5,9 @@
 // thread's state it is given as a copy.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace terfld {
 
@@ -22,5 +24,17 @@ void submitJob(std::function<void()> job);
 // Runs one job that no helper has taken yet on the calling thread; false
 // when there is none. A thread that waits for results may help this way.
 bool runWaitingJob();
+
+// Pieces of work 0..n-1 shared out among the threads of --jobs, the calling
+// thread among them: each piece's listing records and result rows are made
+// on the thread that computes it and emitted on the calling thread in the
+// order of the pieces, as if it had computed them one after the other. The
+// first piece that fails (an exception: a fatal iteration limit) is emitted
+// up to where it failed and its exception is raised there; nothing after it
+// is emitted. groups says which pieces one thread computes in turn (every
+// piece in one group, groups in order of their first piece); enter gives a
+// helper the state it starts from, before its first piece.
+void shareOut(const std::vector<std::vector<std::size_t>>& groups, std::size_t pieces,
+              const std::function<void()>& enter, const std::function<void(std::size_t)>& compute);
 
 }  // namespace terfld
