@@ -230,6 +230,16 @@ std::vector<std::vector<std::size_t>> partnerGroups(const std::vector<Pair>& pai
   return groups;
 }
 
+// The set-up's tasks for the nine modes on the threads of --jobs, one task
+// to a thread at a time; a helper starts from the state the set-up has
+// reached.
+void shareModeTasks(std::size_t count, const std::function<void(std::size_t)>& task) {
+  const RunState state = captureRunState();
+  std::vector<std::vector<std::size_t>> oneEach(count);
+  for (std::size_t i = 0; i < count; ++i) oneEach[i] = {i};
+  shareOut(oneEach, count, [&state] { installRunState(state); }, task);
+}
+
 // The pairs after the first on the threads of --jobs, in the order of the
 // run; the first pair, which finds the modes, is made before. A helper
 // starts from the run's state as the first pair left it.
@@ -326,6 +336,7 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
   // The first pair finds the modes of the run; with --jobs the later ones
   // are shared out once it is made.
   terfld.ICALL = 1;
+  shareModeTasksWith(jobs() > 1 ? SharedTasks(shareModeTasks) : SharedTasks());
   std::vector<Pair> later;
   forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) { later.push_back({LR, LT}); });
   const auto computeInLine = [&](const Pair& pair) {

@@ -20,9 +20,11 @@ namespace {
 
 std::atomic<int> jobsAllowed{1};
 
-// The helpers and the jobs that wait for them. Made at the first job and
-// closed at program end, after every job given has run: the jobs use the
-// program's layouts and tables, which outlive it.
+// The helpers and the jobs that wait for them, made when --jobs asks for
+// helpers and closed at program end, after every job given has run (the
+// jobs use the program's layouts and tables, which outlive the pool). A new
+// thread costs about 0.1 ms here, so the calling thread starts one helper
+// and each helper starts the next before it serves.
 class Pool {
  public:
   ~Pool() {
@@ -31,15 +33,29 @@ class Pool {
       closing_ = true;
     }
     wake_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
+    for (;;) {
+      std::thread helper;
+      {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (helpers_.empty()) return;
+        helper = std::move(helpers_.back());
+        helpers_.pop_back();
+      }
+      helper.join();
+    }
+  }
+
+  // Starts the helpers that --jobs asks for and are not there yet.
+  void start() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    startNext();
   }
 
   void submit(std::function<void()> job) {
     {
       const std::lock_guard<std::mutex> hold(mutex_);
       waiting_.push_back(std::move(job));
-      const std::size_t wanted = static_cast<std::size_t>(std::max(jobs() - 1, 0));
-      if (helpers_.size() < wanted) helpers_.emplace_back([this] { serve(); });
+      startNext();
     }
     wake_.notify_one();
   }
@@ -57,7 +73,20 @@ class Pool {
   }
 
  private:
+  // With the lock held.
+  void startNext() {
+    const std::size_t wanted = static_cast<std::size_t>(std::max(jobs() - 1, 0));
+    if (closing_ || starting_ || helpers_.size() >= wanted) return;
+    starting_ = true;
+    helpers_.emplace_back([this] { serve(); });
+  }
+
   void serve() {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      starting_ = false;
+      startNext();
+    }
     for (;;) {
       std::function<void()> job;
       {
@@ -75,12 +104,13 @@ class Pool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> waiting_;
   std::vector<std::thread> helpers_;
+  bool starting_ = false;  // a helper has been made and has not yet started the next
   bool closing_ = false;
 };
 
 Pool& pool() {
-  static Pool helpers;
-  return helpers;
+  static Pool* const helpers = new Pool;
+  return *helpers;
 }
 
 }  // namespace
@@ -88,6 +118,7 @@ Pool& pool() {
 void setJobs(int jobs) {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   jobsAllowed = jobs > 0 ? jobs : std::max(cores, 1);
+  if (jobsAllowed > 1) pool().start();
 }
 
 int jobs() { return jobsAllowed; }

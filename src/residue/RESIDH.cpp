@@ -3,8 +3,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/areas.h"
@@ -121,18 +123,59 @@ std::optional<KeptWalk> takeKeptWalk(double hr, double ht) {
 }
 
 
-// The nine modes of the run (HR, with RUNCOM.M as the mode number) and the
-// constants of each: SM1 without the cancellation of S - 1, and DENLG.
-void findModes(const cplx& PSI0, const double& DEL, const double& SC, const double& CURV) {
-  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
-    const int4 M = RUNCOM.M;
-    HR(RUNCOM.M, PSI0, DEL, SC, CURV);
-    residh.P0SAV(M) = MODES.P0(M);
-    const cplx delMinusP0(DEL - MODES.P0(M).real(), -MODES.P0(M).imag());
-    residh.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
-    residh.DENLG(M) =
-        principalLog(-((residh.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
+// How the set-up's nine tasks of one kind are run: in line, or shared out
+// by the driver (--jobs); set per thread.
+thread_local SharedTasks shareModes;
+
+// task(M) for M = 1..9, RUNCOM.M being M, as if one after the other; shared
+// out, each task gives what the rest of the run reads of it in the mode's
+// entries of kept, which the calling thread takes over afterwards.
+template <class Kept>
+void forEachMode(const std::function<Kept(int4)>& task, const std::function<void(int4, const Kept&)>& takeOver) {
+  if (!shareModes) {
+    for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) task(RUNCOM.M);
+    return;
   }
+  std::array<Kept, 9> kept;
+  shareModes(9, [&](std::size_t k) {
+    RUNCOM.M = static_cast<int4>(k) + 1;
+    kept[k] = task(RUNCOM.M);
+  });
+  for (int4 M = 1; M <= 9; ++M) takeOver(M, kept[static_cast<std::size_t>(M - 1)]);
+  RUNCOM.M = 10;
+}
+
+// What the run reads of one mode's eigenvalue search.
+struct FoundMode {
+  cplx P0, FID, H1;
+  double HCH = 0;
+  cplx SM1, DENLG;
+};
+
+// The nine modes of the run (HR, with RUNCOM.M as the mode number) and the
+// constants of each: SM1 without the cancellation of S - 1, and DENLG. Each
+// mode's search depends on the run's constants and its number alone.
+void findModes(const cplx& PSI0, const double& DEL, const double& SC, const double& CURV) {
+  forEachMode<FoundMode>(
+      [&](int4 M) {
+        HR(M, PSI0, DEL, SC, CURV);
+        residh.P0SAV(M) = MODES.P0(M);
+        const cplx delMinusP0(DEL - MODES.P0(M).real(), -MODES.P0(M).imag());
+        residh.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
+        residh.DENLG(M) =
+            principalLog(-((residh.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
+        return FoundMode{MODES.P0(M), MODES.FID(M), TURNPT.H1(M), HCHAR.HCH(M), residh.SM1(M),
+                         residh.DENLG(M)};
+      },
+      [](int4 M, const FoundMode& m) {
+        MODES.P0(M) = m.P0;
+        MODES.FID(M) = m.FID;
+        TURNPT.H1(M) = m.H1;
+        HCHAR.HCH(M) = m.HCH;
+        residh.P0SAV(M) = m.P0;
+        residh.SM1(M) = m.SM1;
+        residh.DENLG(M) = m.DENLG;
+      });
 }
 
 void printModeTable() {
@@ -151,30 +194,43 @@ void printModeTable() {
 // at the ground with h = 1 and the impedance condition of the run, and is
 // carried upward once through the merged sorted lists; a height that both
 // lists hold is reached once and filed under both.
+// The ln h of one mode at the receiver and the transmitter heights.
+struct HeightGains {
+  F1<cplx, 20> receiver, transmitter;
+};
+
 void sweepHeightGains(const cplx& PSI0, const int4& JR, const int4& JT) {
-  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
-    const int4 M = RUNCOM.M;
-    HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
-    HGCOM.HGY(2) = cplx(0.0, 0.0);
-    double HCUR = 0.0;
-    int4 jr = 1;
-    int4 jt = 1;
-    while (jr <= JR || jt <= JT) {
-      const bool receiver = jt > JT || (jr <= JR && residh.HTS(jt) >= residh.HRS(jr));
-      const double z = receiver ? residh.HRS(jr) : residh.HTS(jt);
-      if (z != HCUR) {
-        HGSTEP(RUNCOM.M, HCUR, z);
-        HCUR = z;
-      }
-      if (receiver) {
-        residh.HTGR(M, residh.IXR(jr)) = HGCOM.HGY(2);
-        ++jr;
-      } else {
-        residh.HTGT(M, residh.IXT(jt)) = HGCOM.HGY(2);
-        ++jt;
-      }
-    }
-  }
+  forEachMode<HeightGains>(
+      [&](int4 M) {
+        HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
+        HGCOM.HGY(2) = cplx(0.0, 0.0);
+        double HCUR = 0.0;
+        int4 jr = 1;
+        int4 jt = 1;
+        while (jr <= JR || jt <= JT) {
+          const bool receiver = jt > JT || (jr <= JR && residh.HTS(jt) >= residh.HRS(jr));
+          const double z = receiver ? residh.HRS(jr) : residh.HTS(jt);
+          if (z != HCUR) {
+            HGSTEP(M, HCUR, z);
+            HCUR = z;
+          }
+          if (receiver) {
+            residh.HTGR(M, residh.IXR(jr)) = HGCOM.HGY(2);
+            ++jr;
+          } else {
+            residh.HTGT(M, residh.IXT(jt)) = HGCOM.HGY(2);
+            ++jt;
+          }
+        }
+        HeightGains gains;
+        for (int4 j = 1; j <= JR; ++j) gains.receiver(j) = residh.HTGR(M, j);
+        for (int4 j = 1; j <= JT; ++j) gains.transmitter(j) = residh.HTGT(M, j);
+        return gains;
+      },
+      [&](int4 M, const HeightGains& gains) {
+        for (int4 j = 1; j <= JR; ++j) residh.HTGR(M, j) = gains.receiver(j);
+        for (int4 j = 1; j <= JT; ++j) residh.HTGT(M, j) = gains.transmitter(j);
+      });
 }
 
 // Height-gain table of modes first..first+2 at the heights of one list.
@@ -626,6 +682,8 @@ std::shared_ptr<const RESIDH_SAVE> residueTables() {
 }
 
 void useResidueTables(const RESIDH_SAVE& tables) { residh = tables; }
+
+void shareModeTasksWith(SharedTasks share) { shareModes = std::move(share); }
 
 void forgetKeptWalks() { residhKept.walks.clear(); }
 

@@ -1,6 +1,8 @@
 // Residue series, height order, height-gain step and loss constant.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "common/types.h"
@@ -19,6 +21,14 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
 struct RESIDH_SAVE;
 std::shared_ptr<const RESIDH_SAVE> residueTables();
 void useResidueTables(const RESIDH_SAVE& tables);
+// How the set-up on the first pair runs its tasks for the nine modes (the
+// eigenvalue searches, then the height-gain sweeps), one kind at a time:
+// share(count, task) runs task(0..count-1), each from a copy of the calling
+// thread's state, emitting their prints in order as if made one after the
+// other. None (the default) runs them in line; set per thread.
+using SharedTasks =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+void shareModeTasksWith(SharedTasks share);
 // Forgets the mode sums kept for partner pairs (a thread that takes up
 // another run's pairs).
 void forgetKeptWalks();
