@@ -127,6 +127,23 @@ void submitJob(std::function<void()> job) { pool().submit(std::move(job)); }
 
 bool runWaitingJob() { return pool().runOne(); }
 
+ListingTo::ListingTo(ListingPiece& piece, std::vector<ResultRow>* rows, const ResultRow& context,
+                     bool discarded)
+    : listingBefore_(collectListingInto(&piece)),
+      rowsBefore_(keepResultRowsIn(rows)),
+      contextBefore_(resultRowContext()),
+      discardedBefore_(listingDiscarded()) {
+  setResultRowContext(context);
+  setListingDiscarded(discarded);
+}
+
+ListingTo::~ListingTo() {
+  collectListingInto(listingBefore_);
+  keepResultRowsIn(rowsBefore_);
+  setResultRowContext(contextBefore_);
+  setListingDiscarded(discardedBefore_);
+}
+
 namespace {
 
 // The listing bytes and rows of one piece, or how it failed.
@@ -154,10 +171,12 @@ class SharedWork {
       if (finished_) return;
       ++helping_;
     }
-    enter_();
-    take();
-    collectListingInto(nullptr);
-    keepResultRowsIn(nullptr);
+    {
+      ListingPiece unused;
+      const ListingTo ownTargets(unused, nullptr, resultRowContext(), listingDiscarded());
+      enter_();
+      take();
+    }
     const std::lock_guard<std::mutex> hold(mutex_);
     --helping_;
     changed_.notify_all();

@@ -9,6 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "listing/listing.h"
+#include "listing/results.h"
+
 namespace terfld {
 
 // The number of threads that may compute at once, the caller included: 1
@@ -24,6 +27,26 @@ void submitJob(std::function<void()> job);
 // Runs one job that no helper has taken yet on the calling thread; false
 // when there is none. A thread that waits for results may help this way.
 bool runWaitingJob();
+
+// While alive, this thread's records and rows go to piece (its rows only
+// when wanted), numbered from context, its records made or dropped as
+// discarded says; afterwards they go where they went before. A job on a
+// thread that has work of its own (one that waits and helps) leaves it as
+// it found it.
+class ListingTo {
+ public:
+  ListingTo(ListingPiece& piece, std::vector<ResultRow>* rows, const ResultRow& context,
+            bool discarded);
+  ~ListingTo();
+  ListingTo(const ListingTo&) = delete;
+  ListingTo& operator=(const ListingTo&) = delete;
+
+ private:
+  ListingPiece* const listingBefore_;
+  std::vector<ResultRow>* const rowsBefore_;
+  const ResultRow contextBefore_;
+  const bool discardedBefore_;
+};
 
 // Pieces of work 0..n-1 shared out among the threads of --jobs, the calling
 // thread among them: each piece's listing records and result rows are made

@@ -22,7 +22,7 @@ struct LISTING_SAVE {
   std::ostream* out = &std::cout;  // set by setListingStream
   ListingPiece* piece = nullptr;   // set by collectListingInto: records go there instead
   bool discarded = false;          // set by setListingDiscarded: no record is made
-  bool lineOpen = false;           // a line has been written and not yet ended
+  bool lineOpen = false;           // a line has been written to the stream and not yet ended
   std::string record;              // the record being built; reused by every print
   std::string item;                // one list-directed item; reused likewise
   std::vector<Frame> groups;       // the open groups of the WRITE in progress
@@ -63,10 +63,7 @@ void addToPiece(ListingPiece& piece, char control, std::string_view text) {
 void emitRecord(std::string& record) {
   if (record.empty()) record = " ";  // an empty record is an empty line
   LISTING_SAVE& L = listing;
-  if (L.piece != nullptr) {
-    L.lineOpen = true;
-    return addToPiece(*L.piece, record[0], std::string_view(record).substr(1));
-  }
+  if (L.piece != nullptr) return addToPiece(*L.piece, record[0], std::string_view(record).substr(1));
   std::streambuf& out = *L.out->rdbuf();
   const std::string_view before = controlBytes(record[0], L.lineOpen);
   L.lineOpen = true;
@@ -326,14 +323,11 @@ ListingPiece* collectListingInto(ListingPiece* piece) { return std::exchange(lis
 void appendListingPiece(const ListingPiece& piece) {
   if (!piece.hasRecord) return;
   LISTING_SAVE& L = listing;
-  if (L.piece != nullptr) {
-    addToPiece(*L.piece, piece.firstControl, piece.bytes);
-  } else {
-    std::streambuf& out = *L.out->rdbuf();
-    const std::string_view before = controlBytes(piece.firstControl, L.lineOpen);
-    out.sputn(before.data(), static_cast<std::streamsize>(before.size()));
-    out.sputn(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
-  }
+  if (L.piece != nullptr) return addToPiece(*L.piece, piece.firstControl, piece.bytes);
+  std::streambuf& out = *L.out->rdbuf();
+  const std::string_view before = controlBytes(piece.firstControl, L.lineOpen);
+  out.sputn(before.data(), static_cast<std::streamsize>(before.size()));
+  out.sputn(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
   L.lineOpen = true;
 }
 
