@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/command_run.h"
 #include "support/program_run.h"
@@ -121,22 +122,29 @@ void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; 
 class RecordedDigest : public testing::TestWithParam<RecordedDigests> {};
 
 // A listing that differs is left in the test's working folder, to be
-// compared with the recorded one that grid_listings.sh prints.
+// compared with the recorded one that grid_listings.sh prints. The same
+// bytes must come on one thread and with --jobs 3.
 TEST_P(RecordedDigest, ListingAndCsvAreTheRecordedBytes) {
   const RecordedDigests& deck = GetParam();
-  const test::ScratchDir dir;
-  const std::string csvPath = dir.file("rows.csv");
-  const test::CommandRun run = test::runTerfldWith(
-      {"--csv", csvPath}, readFile(std::string(TERFLD_SOURCE_DIR) + "/bench/decks/" + deck.name + ".deck"));
-  EXPECT_EQ(run.status, 0);
-  const std::string csv = readFile(csvPath);
-  if (deck.listing != nullptr && test::sha256Hex(run.out) != deck.listing) {
-    test::writeFile(std::string(deck.name) + ".got.lst", run.out);
-    ADD_FAILURE() << "the listing differs: " << deck.name << ".got.lst";
-  }
-  if (test::sha256Hex(csv) != deck.csv) {
-    test::writeFile(std::string(deck.name) + ".got.csv", csv);
-    ADD_FAILURE() << "the CSV differs: " << deck.name << ".got.csv";
+  const std::string text =
+      readFile(std::string(TERFLD_SOURCE_DIR) + "/bench/decks/" + deck.name + ".deck");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--jobs", "3"}}) {
+    SCOPED_TRACE(options.empty() ? "one thread" : "--jobs 3");
+    const test::ScratchDir dir;
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"--csv", dir.file("rows.csv")});
+    const test::CommandRun run = test::runTerfldWith(args, text);
+    EXPECT_EQ(run.status, 0);
+    const std::string csv = readFile(dir.file("rows.csv"));
+    if (deck.listing != nullptr && test::sha256Hex(run.out) != deck.listing) {
+      test::writeFile(std::string(deck.name) + ".got.lst", run.out);
+      ADD_FAILURE() << "the listing differs: " << deck.name << ".got.lst";
+    }
+    if (test::sha256Hex(csv) != deck.csv) {
+      test::writeFile(std::string(deck.name) + ".got.csv", csv);
+      ADD_FAILURE() << "the CSV differs: " << deck.name << ".got.csv";
+    }
   }
 }
 
