@@ -253,6 +253,10 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
   PairFields mine;
   mine.key = keyOf(DEL, PSI0, HLO, HHI);
   const std::optional<PairFields> partner = keeping ? takeKept(mine.key) : std::nullopt;
+  if (keeping && !partner) {
+    mine.D.reserve(maxRows + 1);
+    mine.field.reserve(maxRows + 1);
+  }
   heightCoefficients(partner, HLO, HHI, mine.YD, mine.YR);
   std::size_t step = 0;  // place in the walk, the row computed again included
   for (int4 distances = 1;; ++distances) {

@@ -69,13 +69,18 @@ enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
 
 // How one mode sum ended, with what the walk reads of it afterwards.
 struct SumOutcome {
+  double D = 0;         // the distance of the sum, km
   SumEnd end = SumEnd::NoConvergence;
   int4 M = 0;           // RUNCOM.M when the sum ended
+  int4 modes = 0;       // exponents TERMLG it formed
+  int4 ninth = -1;      // in KeptWalk::ninths when it made the ninth mode's Aitken test
   cplx BC;              // its value, when it converged
-  bool ninth = false;   // it made the Aitken test of the ninth mode, which sets EPS and AITKEN(9)
+};
+
+// EPS and AITKEN(9) as a sum that made the ninth mode's Aitken test left them.
+struct NinthMode {
   double EPS = 0;
   cplx AITKEN9;
-  std::uint32_t first = 0, modes = 0;  // its exponents TERMLG in KeptWalk::exponents
 };
 
 // The mode sums of one walk, kept for the pair of the run whose terminals
@@ -83,12 +88,15 @@ struct SumOutcome {
 // heights has its pairs twice). A sum's outcome depends on the exponents
 // TERMLG of the modes it took and on nothing else; those of the partner are
 // the same sums of the same numbers in another order, (a + gR) + gT against
-// (a + gT) + gR, and have the same bits for most modes. A sum whose every
-// exponent has the kept bits takes the kept outcome; any other is formed.
+// (a + gT) + gR, and have the same bits for most modes. A sum at the same
+// distance whose every exponent has the bits of the partner's (formed again
+// from the partner's heights: the same operations on the same numbers)
+// takes the kept outcome; any other is formed.
 struct KeptWalk {
   std::uint64_t receiver = 0, transmitter = 0;  // bits of HRM(LR), HTM(LT) of the walk's pair
+  int4 LR = 0, LT = 0;                          // and the pair itself
   std::vector<SumOutcome> sums;                 // in the order of the walk
-  std::vector<cplx> exponents;
+  std::vector<NinthMode> ninths;
 };
 
 // Sums kept of one walk: 100 rows take a few hundred; only a walk lowered
@@ -304,7 +312,7 @@ class DistanceWalk {
   enum class Next { SumAgain, ZoneTable, ReturnNow };
 
   double modeSeparationDistance() const;
-  cplx exponent(const int4& M) const;
+  cplx exponent(const int4& M, const int4& lr, const int4& lt) const;
   SumEnd sumModes(cplx& BC);
   const SumOutcome* keptSum(std::size_t s) const;
   SumEnd takeOver(const SumOutcome& kept, cplx& BC);
@@ -340,6 +348,7 @@ class DistanceWalk {
   double EPS = 0;  // Aitken test value of the ninth mode, for the move back
   F1<cplx, 9> TERM, SERIES;  // terms and partial sums of the current sum, up to its mode
   bool ninthTested = false;  // the current sum made the ninth mode's Aitken test
+  int4 modesFormed = 0;      // exponents the current sum formed
   std::optional<KeptWalk> partner;  // the partner's sums, when it came first
   KeptWalk mine;                    // this walk's sums, when a partner is to come
   bool keeping = false;
@@ -354,15 +363,19 @@ void DistanceWalk::pairWithPartner(const int4& JR, const int4& JT) {
             holdsHeight(HTM, JT, hr);
   mine.receiver = bitsOf(hr);
   mine.transmitter = bitsOf(ht);
+  mine.LR = LR;
+  mine.LT = LT;
+  if (keeping) mine.sums.reserve(128);  // a walk of 100 rows
 }
 
 void DistanceWalk::keepForPartner() {
   if (keeping) residhKept.walks.push_back(std::move(mine));
 }
 
-// The exponent of mode M's term at the current distance.
-cplx DistanceWalk::exponent(const int4& M) const {
-  cplx TERMLG = -1000.0 * (DA(NA) * residh.SM1(M)) + residh.HTGR(M, LR) + residh.HTGT(M, LT) -
+// The exponent of mode M's term at the current distance for the pair
+// (lr, lt).
+cplx DistanceWalk::exponent(const int4& M, const int4& lr, const int4& lt) const {
+  cplx TERMLG = -1000.0 * (DA(NA) * residh.SM1(M)) + residh.HTGR(M, lr) + residh.HTGT(M, lt) -
                 residh.DENLG(M);
   TERMLG.real(TERMLG.real() + residh.CNORM);
   return TERMLG;
@@ -413,24 +426,27 @@ SumEnd DistanceWalk::sumModes(cplx& BC) {
   const std::size_t s = sumsMade++;
   if (const SumOutcome* kept = keptSum(s)) return takeOver(*kept, BC);
   if (keeping && mine.sums.size() == keptSums) keeping = false;
-  const std::size_t first = mine.exponents.size();
   ninthTested = false;
   const SumEnd end = formSum(BC);
   if (keeping) {
-    mine.sums.push_back({end, RUNCOM.M, BC, ninthTested, EPS, residh.AITKEN(9),
-                         static_cast<std::uint32_t>(first),
-                         static_cast<std::uint32_t>(mine.exponents.size() - first)});
+    int4 ninth = -1;
+    if (ninthTested) {
+      ninth = static_cast<int4>(mine.ninths.size());
+      mine.ninths.push_back({EPS, residh.AITKEN(9)});
+    }
+    mine.sums.push_back({DA(NA), end, RUNCOM.M, modesFormed, ninth, BC});
   }
   return end;
 }
 
-// The partner's sum s, when this walk's exponents have its bits.
+// The partner's sum s, when this walk's distance and exponents have its bits.
 const SumOutcome* DistanceWalk::keptSum(std::size_t s) const {
   if (!partner || s >= partner->sums.size()) return nullptr;
   const SumOutcome& kept = partner->sums[s];
-  for (std::uint32_t m = 0; m < kept.modes; ++m) {
-    const cplx mineM = exponent(static_cast<int4>(m) + 1);
-    const cplx& theirs = partner->exponents[kept.first + m];
+  if (bitsOf(kept.D) != bitsOf(DA(NA))) return nullptr;
+  for (int4 M = 1; M <= kept.modes; ++M) {
+    const cplx mineM = exponent(M, LR, LT);
+    const cplx theirs = exponent(M, partner->LR, partner->LT);
     if (bitsOf(mineM.real()) != bitsOf(theirs.real()) || bitsOf(mineM.imag()) != bitsOf(theirs.imag()))
       return nullptr;
   }
@@ -441,9 +457,10 @@ const SumOutcome* DistanceWalk::keptSum(std::size_t s) const {
 SumEnd DistanceWalk::takeOver(const SumOutcome& kept, cplx& BC) {
   RUNCOM.M = kept.M;
   BC = kept.BC;
-  if (kept.ninth) {
-    EPS = kept.EPS;
-    residh.AITKEN(9) = kept.AITKEN9;
+  if (kept.ninth >= 0) {
+    const NinthMode& ninth = partner->ninths[static_cast<std::size_t>(kept.ninth)];
+    EPS = ninth.EPS;
+    residh.AITKEN(9) = ninth.AITKEN9;
   }
   return kept.end;
 }
@@ -452,8 +469,8 @@ SumEnd DistanceWalk::formSum(cplx& BC) {
   const int4 IDEBUG = RUNCOM.IDEBUG;
   for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
     const int4 M = RUNCOM.M;
-    const cplx TERMLG = exponent(M);
-    if (keeping) mine.exponents.push_back(TERMLG);
+    const cplx TERMLG = exponent(M, LR, LT);
+    modesFormed = M;
     if (IDEBUG == 2) WRITE(RESIDH_1446, M, NAF, NA, DA(NA), TERMLG);
     if (TERMLG.real() >= 500.0) {
       if (IDEBUG >= 1) WRITE(RESIDH_1451);
