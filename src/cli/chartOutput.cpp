@@ -58,11 +58,11 @@ set grid back xtics mxtics ytics mytics lt 1 lw 1 lc rgb "#b4b4b4", lt 1 lw 0.5 
 set key outside below center Left reverse samplen 5 spacing 1.2 height 1
 )S";
 
-constexpr std::array<ResultMethod, 3> methods{ResultMethod::residue, ResultMethod::flatEarth,
-                                              ResultMethod::rays};
+constexpr std::array<ResultMethod, 4> methods{ResultMethod::residue, ResultMethod::flatEarth,
+                                              ResultMethod::rays, ResultMethod::mixedPath};
 
 // The dash pattern of a method: solid residue series, dashed flat earth,
-// dotted rays.
+// dotted rays, dash-dotted mixed path.
 std::string_view dashOf(ResultMethod method) {
   switch (method) {
     case ResultMethod::residue:
@@ -71,6 +71,8 @@ std::string_view dashOf(ResultMethod method) {
       return "(12,7)";
     case ResultMethod::rays:
       return "(1,5)";
+    case ResultMethod::mixedPath:
+      return "(16,5,2,5)";
   }
   return "solid";
 }
@@ -83,8 +85,28 @@ std::string_view methodTitle(ResultMethod method) {
       return "flat earth (F)";
     case ResultMethod::rays:
       return "rays (G)";
+    case ResultMethod::mixedPath:
+      return "mixed path, Millington (M)";
   }
   return "";
+}
+
+std::string groundLabel(const double& EPSLON, const double& SIGMA) {
+  return "εᵣ = " + shortestDecimal(EPSLON) + ", σ = " + shortestDecimal(SIGMA) + " S/m";
+}
+
+// The ground of a curve: its constants, or a mixed path's sections from the
+// transmitter, each with its length but the last, which runs on.
+std::string groundOf(const ResultRow& row) {
+  if (row.path.count < 2) return groundLabel(row.EPSLON, row.SIGMA);
+  std::string label = "path";
+  for (int4 k = 1; k <= row.path.count; ++k) {
+    const PathSection& s = row.path.sections(k);
+    label += k == 1 ? " " : " | ";
+    if (k < row.path.count) label += shortestDecimal(s.length_km) + " km ";
+    label += groundLabel(s.EPSLON, s.SIGMA);
+  }
+  return label;
 }
 
 // The key text of a curve; the run number only when the chart holds more
@@ -92,9 +114,9 @@ std::string_view methodTitle(ResultMethod method) {
 // so that the text needs no markup.
 std::string curveLabel(const ResultRow& row, bool manyRuns) {
   std::string label = manyRuns ? "run " + std::to_string(row.run) + ": " : "";
-  label += "f = " + shortestDecimal(row.FREQ) + " MHz, εᵣ = " + shortestDecimal(row.EPSLON) +
-           ", σ = " + shortestDecimal(row.SIGMA) + " S/m, " + polarisationName(row.IPOLRN) +
-           ", hₜ = " + shortestDecimal(row.HTT) + " m, hᵣ = " + shortestDecimal(row.HRR) + " m";
+  label += "f = " + shortestDecimal(row.FREQ) + " MHz, " + groundOf(row) + ", " +
+           polarisationName(row.IPOLRN) + ", hₜ = " + shortestDecimal(row.HTT) +
+           " m, hᵣ = " + shortestDecimal(row.HRR) + " m";
   return label;
 }
 
