@@ -95,29 +95,35 @@ std::string groundLabel(const double& EPSLON, const double& SIGMA) {
   return "εᵣ = " + shortestDecimal(EPSLON) + ", σ = " + shortestDecimal(SIGMA) + " S/m";
 }
 
-// The ground of a curve: its constants, or a mixed path's sections from the
-// transmitter, each with its length but the last, which runs on.
-std::string groundOf(const ResultRow& row) {
-  if (row.path.count < 2) return groundLabel(row.EPSLON, row.SIGMA);
-  std::string label = "path";
-  for (int4 k = 1; k <= row.path.count; ++k) {
-    const PathSection& s = row.path.sections(k);
-    label += k == 1 ? " " : " | ";
-    if (k < row.path.count) label += shortestDecimal(s.length_km) + " km ";
-    label += groundLabel(s.EPSLON, s.SIGMA);
-  }
-  return label;
+// A mixed path's section k from where it begins; the last runs on.
+std::string sectionLabel(const GroundPath& path, int4 k) {
+  double from = 0.0;
+  for (int4 j = 1; j < k; ++j) from += path.sections(j).length_km;
+  const PathSection& s = path.sections(k);
+  const std::string where = k < path.count ? shortestDecimal(from) + "-" +
+                                                 shortestDecimal(from + s.length_km) + " km"
+                                           : "beyond " + shortestDecimal(from) + " km";
+  return where + ": " + groundLabel(s.EPSLON, s.SIGMA);
 }
 
 // The key text of a curve; the run number only when the chart holds more
 // than one run. The subscripts are characters of their own (U+1D63, U+209C),
-// so that the text needs no markup.
+// so that the text needs no markup. A mixed path's sections have key lines
+// of their own.
 std::string curveLabel(const ResultRow& row, bool manyRuns) {
   std::string label = manyRuns ? "run " + std::to_string(row.run) + ": " : "";
-  label += "f = " + shortestDecimal(row.FREQ) + " MHz, " + groundOf(row) + ", " +
+  label += "f = " + shortestDecimal(row.FREQ) + " MHz, " +
+           (row.path.count >= 2 ? "mixed path" : groundLabel(row.EPSLON, row.SIGMA)) + ", " +
            polarisationName(row.IPOLRN) + ", hₜ = " + shortestDecimal(row.HTT) +
            " m, hᵣ = " + shortestDecimal(row.HRR) + " m";
   return label;
+}
+
+// Key lines of text alone, one per section of a mixed path, under its
+// curve's line.
+void addSectionKeyEntries(const GroundPath& path, std::vector<std::string>& elements) {
+  for (int4 k = 1; path.count >= 2 && k <= path.count; ++k)
+    elements.push_back("keyentry with lines lt nodraw title \"    " + sectionLabel(path, k) + "\"");
 }
 
 // A value of a data line; gnuplot leaves NaN out of the curve.
@@ -189,10 +195,12 @@ std::string plotOf(const std::vector<ResultRow>& rows) {
   const std::vector<Stretch> stretches = stretchesOf(rows);
   for (std::size_t k = 0; k < stretches.size(); ++k) {
     const Stretch& s = stretches[k];
-    if (k == 0 || s.curve != stretches[k - 1].curve)
+    if (k == 0 || s.curve != stretches[k - 1].curve) {
       elements.push_back("keyentry with linespoints lw 1.5 " + colourOf(s.curve) + " " +
                          markerOf(s.curve) + " title \"" + curveLabel(rows[s.first], manyRuns) +
                          "\"");
+      addSectionKeyEntries(rows[s.first].path, elements);
+    }
     const std::string name = "$rows" + std::to_string(k + 1);
     data += name + " << EOD\n";
     for (std::size_t i = s.first; i < s.last; ++i)
