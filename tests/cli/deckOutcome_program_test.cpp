@@ -26,7 +26,7 @@ using test::ScratchDir;
 const std::string examples = std::string(TERFLD_SOURCE_DIR) + "/examples/";
 const std::string expected = std::string(TERFLD_SOURCE_DIR) + "/tests/optics/expected/";
 const char* const exampleNames[] = {"default", "sea_1mhz", "vhf_elevated", "horizontal_land",
-                                    "geometric"};
+                                    "geometric", "mixed_path"};
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
