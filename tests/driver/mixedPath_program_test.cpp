@@ -309,7 +309,7 @@ TEST(MixedPath, PrintLevelsOtherThanZeroPrintNoTable) {
 }
 
 // Millington by hand from the printed homogeneous tables of the same deck:
-// examples/mixed_path.deck holds, besides the path, the same table over its
+// examples/mixed_path.deck holds, before the path, the same table over its
 // land and over its sea, and every distance its sums need (a boundary, the
 // distance itself, the distance past a boundary) is a distance of those
 // tables. Then the recovery: past the land-to-sea boundary at 30 km the
@@ -322,12 +322,12 @@ TEST(MixedPath, RecoveryOverTheSeaAfterTheCoast) {
   ASSERT_EQ(run.status, 0);
   const std::vector<PrintedTable> tables = printedTables(run.listing);
   ASSERT_EQ(tables.size(), 3u);
-  EXPECT_EQ(tables[0].method, blanks(11) + "(M) ");
+  EXPECT_EQ(tables[2].method, blanks(11) + "(M) ");
   // The later row at a distance, the residue series' where both print one.
-  std::map<double, double> mixed, land, sea;
-  for (const test::TableRow& r : tables[0].rows) mixed[r.D] = r.E;
-  for (const test::TableRow& r : tables[1].rows) land[r.D] = r.E;
-  for (const test::TableRow& r : tables[2].rows) sea[r.D] = r.E;
+  std::map<double, double> land, sea, mixed;
+  for (const test::TableRow& r : tables[0].rows) land[r.D] = r.E;
+  for (const test::TableRow& r : tables[1].rows) sea[r.D] = r.E;
+  for (const test::TableRow& r : tables[2].rows) mixed[r.D] = r.E;
   ASSERT_EQ(mixed.size(), 100u);
   auto E = [&](int section, double x) {
     const std::map<double, double>& table = section == 2 ? sea : land;

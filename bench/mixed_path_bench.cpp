@@ -1,0 +1,51 @@
+// A mixed path in-process, through the run driver, with the listing thrown
+// away: three sections (bench/decks/mixed_path.deck), one height pair and
+// 100 distances, each row two Millington sums of up to five homogeneous
+// fields. The run includes the nine modes of each of the three grounds.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <streambuf>
+
+#include "driver/driver.h"
+#include "listing/listing.h"
+#include "modes/modes.h"
+#include "support/run_arguments.h"
+
+namespace terfld {
+namespace {
+
+// Accepts the listing and keeps none of it.
+class Discard : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+void ThreeSectionPathOnePairHundredDistances(benchmark::State& state) {
+  RunArguments r;
+  r.DMIN = 2.0;
+  r.DSTEP = 2.0;
+  r.DMAX = 200.0;
+  GroundPath path;
+  path.count = 3;
+  path.sections(1) = {30.0, 15.0, 0.001};
+  path.sections(2) = {50.0, 70.0, 5.0};
+  path.sections(3) = {1.0, 15.0, 0.001};
+  Discard sink;
+  std::ostream listing(&sink);
+  setListingStream(listing);
+  for (auto _ : state) {
+    state.PauseTiming();
+    forgetRecentEvaluations();  // as a fresh program starts
+    state.ResumeTiming();
+    TERFLD(r.IDEBUG, r.IG, r.IPOLRN, r.LOGLIN, r.FREQ, r.EPSLON, r.SIGMA, r.DMIN, r.DSTEP, r.DMAX,
+           r.JR, r.JT, r.JHT, r.HRR, r.HTT, r.ANS, r.HSCALE, path);
+  }
+  setListingStream(std::cout);
+}
+
+BENCHMARK(ThreeSectionPathOnePairHundredDistances)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace terfld
