@@ -4,8 +4,8 @@
 // fields. The run includes the nine modes of each of the three grounds.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <iostream>
-#include <streambuf>
 
 #include "driver/driver.h"
 #include "listing/listing.h"
@@ -14,13 +14,6 @@
 
 namespace terfld {
 namespace {
-
-// Accepts the listing and keeps none of it.
-class Discard : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 void ThreeSectionPathOnePairHundredDistances(benchmark::State& state) {
   RunArguments r;
@@ -32,8 +25,7 @@ void ThreeSectionPathOnePairHundredDistances(benchmark::State& state) {
   path.sections(1) = {30.0, 15.0, 0.001};
   path.sections(2) = {50.0, 70.0, 5.0};
   path.sections(3) = {1.0, 15.0, 0.001};
-  Discard sink;
-  std::ostream listing(&sink);
+  std::ofstream listing("/dev/null");  // the listing is made, and thrown away
   setListingStream(listing);
   for (auto _ : state) {
     state.PauseTiming();

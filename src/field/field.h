@@ -54,11 +54,12 @@ class GroundField {
   bool field(const double& x, const bool& exchanged, double& E);
 
  private:
-  // One direction of the pair: the terminal gains of the modes, and the
-  // distance (km) from which the residue series holds (infinite: nowhere).
+  // One direction of the pair: the terminal gains of the modes, the
+  // distance (km) from which the residue series holds (infinite: nowhere),
+  // and the one up to which the near zone does below it.
   struct Direction {
     TerminalGains gains;
-    double residueFrom = 0;
+    double residueFrom = 0, nearZoneTo = 0;
   };
   Direction direction(const int4& LR, const int4& LT, const F1<double, 20>& HRM,
                       const F1<double, 20>& HTM, const bool& exchanged) const;

@@ -35,21 +35,27 @@ void GroundField::findModes(const cplx& PSI0, const int4& ICALL, const int4& JR,
 
 // The residue series holds from the first row of the walk that the
 // homogeneous table of this ground makes for the pair, from DMAX down with
-// the run's steps: below it that table has its near-zone rows. A walk
-// without a row, and a run of the near zone alone (IG positive), leave the
-// whole range to the near zone.
+// the run's steps, and the near zone below it. A walk without a row leaves
+// the near zone the distances up to where the walk ended, DM: DMAX, or DMIN
+// where the series' terms are negligible all the way down (the field is
+// then no field the near zone could give beyond DMIN). A run of the near
+// zone alone (IG positive) gives it the whole range.
 GroundField::Direction GroundField::direction(const int4& LR, const int4& LT,
                                               const F1<double, 20>& HRM,
                                               const F1<double, 20>& HTM,
                                               const bool& exchanged) const {
-  Direction d{terminalGains(modes_, LR, LT, exchanged), nowhere};
+  Direction d{terminalGains(modes_, LR, LT, exchanged), nowhere, nowhere};
   if (range_.IG > 0) return d;
   double DM = range_.DMAX;
   F1<double, 100> DA, EDB, BL;
   int4 NA = 101;
   walkResidueSeries(modes_, d.gains, range_.DMIN, range_.DMAX, range_.DSTEP, range_.LOGLIN, LR,
                     LT, HRM, HTM, DM, DA, EDB, BL, NA);
-  if (NA <= 100) d.residueFrom = DA(NA);
+  if (NA <= 100) {
+    d.residueFrom = DA(NA);
+  } else {
+    d.nearZoneTo = DM;
+  }
   return d;
 }
 
@@ -69,7 +75,7 @@ void GroundField::beginPair(const TableRange& range, const PairNearZone& nearZon
 bool GroundField::field(const double& x, const bool& exchanged, double& E) {
   const Direction& d = exchanged ? exchanged_ : fromTransmitter_;
   if (x >= d.residueFrom) return residueField(modes_, d.gains, x, E);
-  return range_.IG >= 0 && nearZoneField(x, E);
+  return range_.IG >= 0 && x <= d.nearZoneTo && nearZoneField(x, E);
 }
 
 // The flat-earth series where its terms are below 5 % of its field; rays

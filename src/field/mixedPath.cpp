@@ -37,8 +37,8 @@ int4 MixedPath::sectionAt(const double& d) const {
 // the sums have no value and the rest are not formed.
 double MixedPath::fieldOf(const int4& k, const double& x, const bool& exchanged,
                           MillingtonSum& sum) {
-  double E = 0.0;
   if (!sum.holds) return 0.0;
+  double E = 0.0;
   if (!grounds_(k).field(x, exchanged, E)) {
     sum.holds = false;
     sum.section = k;
