@@ -44,7 +44,6 @@ const Layout residueMarker{R"L((" ", 73X, "(R)"))L"};
 const Layout noRowsLine{R"L((" ", 20X, "*** NO ROWS: NO METHOD ASKED FOR (IG =", I3, ") HOLDS IN THIS RANGE"))L"};
 
 struct TERFLD_SAVE {
-  cplx NES;                 // complex relative permittivity of the ground; set per run
   cplx PSI0;                // ground term handed to the field routines; set per run
   F1<double, 20> HRM, HTM;  // modified receiver and transmitter heights, m; set per run
   F2<double, 20, 20> DM;    // per pair, where the residue rows begin, km; DMAX, then RESIDH
@@ -66,40 +65,34 @@ void printBanner() {
   WRITE(purposeLines);
 }
 
-// The debug echo of the run's parameters (IDEBUG 1 and above).
+// The debug echo of the run's parameters (IDEBUG 1 and above); over a
+// mixed path the ground constants of each section in turn.
 void printParameterEcho(const int4& IDEBUG, const int4& IG, const int4& IPOLRN,
                         const double& FREQ, const double& EPSLON, const double& SIGMA,
                         const double& DMIN, const double& DSTEP, const double& DMAX,
-                        const int4& JR, const int4& JT, const int4& JHT) {
+                        const int4& JR, const int4& JT, const int4& JHT, const GroundPath& PATH) {
   PRINT("IG", IG, "IDEBUG", IDEBUG, "IPOLRN", IPOLRN, "FREQ", FREQ, "EPSLON", EPSLON, "SIGMA",
         SIGMA, "DMIN", DMIN, "DSTEP", DSTEP, "DMAX", DMAX, "JR", JR, "JT", JT, "JHT", JHT,
         "TERFLD-198");
   if (IPOLRN == 1) WRITE(TERFLD_201);
   if (IPOLRN == 2) WRITE(TERFLD_203);
-  WRITE(TERFLD_205, FREQ, EPSLON, SIGMA);
+  if (PATH.count < 2) WRITE(TERFLD_205, FREQ, EPSLON, SIGMA);
+  for (int4 k = 1; PATH.count >= 2 && k <= PATH.count; ++k)
+    WRITE(TERFLD_205, FREQ, PATH.sections(k).EPSLON, PATH.sections(k).SIGMA);
 }
 
-// The ground constants and the polarisation of the plain listing (IDEBUG 0).
-// A polarisation other than 1 and 2 has no line of its own.
-void printGroundListing(const int4& IPOLRN, const double& EPSLON, const double& SIGMA) {
-  WRITE(groundBlock, EPSLON, SIGMA);
+// The ground constants (of each section, over a mixed path) and the
+// polarisation of the plain listing (IDEBUG 0). A polarisation other than 1
+// and 2 has no line of its own.
+void printGroundListing(const int4& IPOLRN, const double& EPSLON, const double& SIGMA,
+                        const GroundPath& PATH) {
+  if (PATH.count >= 2) {
+    printPathListing(PATH);
+  } else {
+    WRITE(groundBlock, EPSLON, SIGMA);
+  }
   if (IPOLRN == 1) WRITE(verticalLine);
   if (IPOLRN == 2) WRITE(horizontalLine);
-}
-
-// The complex permittivity NES = EPSLON - i 60 SIGMA lambda (lambda = 300/FREQ
-// m) and the ground term PSI0 = sqrt(NES - 1), divided by NES for vertical
-// polarisation and then corrected, with DEL and CURV, by MODIFY. Any
-// polarisation other than 1 keeps the horizontal term.
-void formGroundTerm(const int4& IPOLRN, const double& FREQ, const double& EPSLON,
-                    const double& SIGMA) {
-  terfld.NES = cplx(EPSLON, -(18000.0 * SIGMA / FREQ));
-  terfld.PSI0 = principalSqrt(terfld.NES - 1.0);
-  if (IPOLRN == 1) {
-    terfld.PSI0 = terfld.PSI0 / terfld.NES;
-    MODIFY(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, ATMCOM.DEL, ATMCOM.CURV, terfld.PSI0);
-  }
-  if (RUNCOM.IDEBUG == 2) WRITE(TERFLD_229, terfld.NES, terfld.PSI0);
 }
 
 // The heights as read go to TERMCOM, their modified values to HRM and HTM.
@@ -151,6 +144,22 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
 
 }  // namespace
 
+// The complex permittivity NES = EPSLON - i 60 SIGMA lambda (lambda = 300/FREQ
+// m) and the ground term PSI0 = sqrt(NES - 1), divided by NES for vertical
+// polarisation and then corrected, with DEL and CURV, by MODIFY. Any
+// polarisation other than 1 keeps the horizontal term.
+cplx groundTerm(const int4& IPOLRN, const double& FREQ, const double& EPSLON,
+                const double& SIGMA, double& DEL, double& CURV) {
+  const cplx NES(EPSLON, -(18000.0 * SIGMA / FREQ));
+  cplx PSI0 = principalSqrt(NES - 1.0);
+  if (IPOLRN == 1) {
+    PSI0 = PSI0 / NES;
+    MODIFY(DEL, ATMCOM.SC, CURV, PSI0, DEL, CURV, PSI0);
+  }
+  if (RUNCOM.IDEBUG == 2) WRITE(TERFLD_229, NES, PSI0);
+  return PSI0;
+}
+
 // The pairs of a run: for every receiver index LR from 1 to JR the
 // transmitter indices LT from LO to HI, LT varying fastest. JHT 1 takes the
 // pairs with LT not below LR, JHT 2 those with LT not above LR, any other
@@ -190,21 +199,40 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
             const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
             const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
             const double& ANS, const double& HSCALE) {
+  TERFLD(IDEBUG, IG, IPOLRN, LOGLIN, FREQ, EPSLON, SIGMA, DMIN, DSTEP, DMAX, JR, JT, JHT, HRR, HTT,
+         ANS, HSCALE, GroundPath{});
+}
+
+// The run over a mixed path (PATH of two or more sections) differs in the
+// ground constants it lists, in a ground term per section, and in the
+// tables, which hold the Millington sums of the sections' homogeneous
+// fields.
+void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& LOGLIN,
+            const double& FREQ, const double& EPSLON, const double& SIGMA, double& DMIN,
+            const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
+            const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+            const double& ANS, const double& HSCALE, const GroundPath& PATH) {
+  const bool mixedPath = PATH.count >= 2;
   RUNCOM.IDEBUG = IDEBUG;
   TERMCOM.IPOLRN = IPOLRN;
   TERMCOM.FREQ = FREQ;
-  beginResultRun(FREQ, IPOLRN, EPSLON, SIGMA, ANS, HSCALE);
+  beginResultRun(FREQ, IPOLRN, EPSLON, SIGMA, ANS, HSCALE, mixedPath ? PATH : GroundPath{});
   printBanner();
   PROF(ANS, HSCALE, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);
   if (IDEBUG >= 1)
-    printParameterEcho(IDEBUG, IG, IPOLRN, FREQ, EPSLON, SIGMA, DMIN, DSTEP, DMAX, JR, JT, JHT);
-  if (IDEBUG == 0) printGroundListing(IPOLRN, EPSLON, SIGMA);
+    printParameterEcho(IDEBUG, IG, IPOLRN, FREQ, EPSLON, SIGMA, DMIN, DSTEP, DMAX, JR, JT, JHT,
+                       PATH);
+  if (IDEBUG == 0) printGroundListing(IPOLRN, EPSLON, SIGMA, PATH);
 
   RUNCOM.AK = 0.02094395 * FREQ;
   RUNCOM.AK2 = RUNCOM.AK * RUNCOM.AK;
   RUNCOM.IAK = cplx(0.0, RUNCOM.AK);
   if (IDEBUG == 2) WRITE(TERFLD_219, RUNCOM.AK);
-  formGroundTerm(IPOLRN, FREQ, EPSLON, SIGMA);
+  if (mixedPath) {
+    formPathGroundTerms(IPOLRN, FREQ, PATH);
+  } else {
+    terfld.PSI0 = groundTerm(IPOLRN, FREQ, EPSLON, SIGMA, ATMCOM.DEL, ATMCOM.CURV);
+  }
 
   for (int4 LT = 1; LT <= JT; ++LT)
     for (int4 LR = 1; LR <= JR; ++LR) terfld.DM(LR, LT) = DMAX;
@@ -223,7 +251,14 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
   forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) {
     terfld.LR = LR;
     terfld.LT = LT;
-    computePair(IG, DMIN, DMAX, DSTEP, LOGLIN, JR, JT);
+    if (mixedPath) {
+      beginResultPair(TERMCOM.HRR(LR), TERMCOM.HTT(LT));
+      mixedPathTable(terfld.ICALL, IG, DMIN, DMAX, DSTEP, LOGLIN, JR, JT, LR, LT, terfld.HRM,
+                     terfld.HTM);
+      terfld.ICALL = 2;
+    } else {
+      computePair(IG, DMIN, DMAX, DSTEP, LOGLIN, JR, JT);
+    }
   });
 }
 

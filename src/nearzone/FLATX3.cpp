@@ -139,6 +139,25 @@ Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx
   return {(FS + FD) + FR, (TERMS + TERMD) + TERMR, U, largest};
 }
 
+// The field of one distance in dB above 1 uV/m, with what decides whether
+// a row keeps it: whether it is rounding noise, and R = |TERM/F|^2, the
+// squared size of the last terms against the field (0 for noise).
+struct NearPoint {
+  double EDB;
+  bool noise;
+  double R;
+};
+
+NearPoint nearPoint(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
+                    const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR, const double& D) {
+  const Field f = nearField(DEL, PSI0, HLO, HHI, YD, YR, D);
+  // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
+  const double EDB = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (D * D));
+  if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
+  const bool noise = CABSQ(f.F) < roundingFloor * f.largest;
+  return {EDB, noise, noise ? 0.0 : CABSQ(f.TERM / f.F)};
+}
+
 // The table: at print level 1 and above the near-zone table with both
 // heights, at level 0 the rows of the run's result table, at a negative
 // level nothing.
@@ -183,23 +202,18 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
   F2<cplx, 3, 7> YR;
   YCALC(HLO, HHI, YD, YR);
   for (int4 distances = 1;; ++distances) {
-    const Field f = nearField(DEL, PSI0, HLO, HHI, YD, YR, D);
-    // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
-    const double EDB = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (D * D));
-    if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
-    const bool noise = CABSQ(f.F) < roundingFloor * f.largest;
-    const double R = noise ? 0.0 : CABSQ(f.TERM / f.F);
-    if (!LASTPT && R >= truncationLimit) {
-      D = std::pow(truncationLimit / R, 0.16666666666666666) * D;
+    const NearPoint p = nearPoint(DEL, PSI0, HLO, HHI, YD, YR, D);
+    if (!LASTPT && p.R >= truncationLimit) {
+      D = std::pow(truncationLimit / p.R, 0.16666666666666666) * D;
       LASTPT = true;
       --distances;  // the same row, computed again
       continue;
     }
-    if (!noise && !(LASTPT && R >= divergenceLimit)) {
+    if (!p.noise && !(LASTPT && p.R >= divergenceLimit)) {
       t.rows = t.rows + 1;
       t.D(t.rows) = D;
-      t.EDB(t.rows) = EDB;
-      t.BL(t.rows) = TERMCOM.CLOSS - EDB;
+      t.EDB(t.rows) = p.EDB;
+      t.BL(t.rows) = TERMCOM.CLOSS - p.EDB;
     }
     if (LASTPT || distances == maxRows) break;
     D = LOGLIN == 0 ? DSTEP + D : DSTEP * D;
@@ -209,6 +223,18 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
     }
   }
   printTable(t, HLO, HHI);
+}
+
+// The flat-earth field at the one distance D (km) between the terminals
+// HLO <= HHI (m), YD and YR from YCALC for them, in dB above 1 uV/m. It
+// holds where FLATX3 keeps a row that is not its last: the last terms of
+// the series below 5 % of the field, and the field not rounding noise.
+bool flatEarthField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
+                    const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR, const double& D,
+                    double& EDB) {
+  const NearPoint p = nearPoint(DEL, PSI0, HLO, HHI, YD, YR, D);
+  EDB = p.EDB;
+  return !p.noise && p.R < truncationLimit && std::isfinite(p.EDB);
 }
 
 }  // namespace terfld

@@ -41,41 +41,33 @@ const Layout RESIDH_1461{
 // range needs many. A million sums take well under a second.
 constexpr int4 kMaxSums = 1000000;
 
-// The mode tables of a run: built on its first height pair, read by every
-// later one.
+// The mode tables of the run's ground: built on its first height pair, read
+// by every later one.
 struct RESIDH_SAVE {
-  F1<cplx, 9> P0SAV;         // eigenvalues as HR left them; P0 is restored from them
-  F1<cplx, 9> SM1;           // i AK (S - 1), S = sqrt(1 + DEL - P0): propagation constant, 1/m
-  F1<cplx, 9> DENLG;         // ln(-2 S FID): logarithm of the residue denominator
-  F2<cplx, 9, 20> HTGR;      // ln h of each mode at each receiver height HRM(j)
-  F2<cplx, 9, 20> HTGT;      // ln h of each mode at each transmitter height HTM(j)
-  double CNORM = 0;          // real normalising constant of every term
-  F1<cplx, 9> AITKEN;        // Aitken values of the partial sums; AITKEN(1) stays 0
-  F1<double, 20> HRS, HTS;   // heights in ascending order for the upward sweep
-  F1<int4, 20> IXR, IXT;     // where each sorted height stands in its list
+  ResidueTables tables;  // rebuilt when ICALL is below 2
 };
 thread_local RESIDH_SAVE residh;  // per thread, like the shared areas
 
-// The nine modes of the run (HR, with RUNCOM.M as the mode number) and the
-// constants of each: SM1 without the cancellation of S - 1, and DENLG.
-void findModes(const cplx& PSI0, const double& DEL, const double& SC, const double& CURV) {
+// The nine modes of the ground (HR, with RUNCOM.M as the mode number) and
+// the constants of each: SM1 without the cancellation of S - 1, and DENLG.
+void findModes(ResidueTables& T, const cplx& PSI0, const double& DEL, const double& SC,
+               const double& CURV) {
   for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
     const int4 M = RUNCOM.M;
     HR(RUNCOM.M, PSI0, DEL, SC, CURV);
-    residh.P0SAV(M) = MODES.P0(M);
+    T.P0SAV(M) = MODES.P0(M);
     const cplx delMinusP0(DEL - MODES.P0(M).real(), -MODES.P0(M).imag());
-    residh.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
-    residh.DENLG(M) =
-        principalLog(-((residh.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
+    T.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
+    T.DENLG(M) = principalLog(-((T.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
   }
 }
 
-void printModeTable() {
+void printModeTable(const ResidueTables& T) {
   Values v;
   for (int4 M = 1; M <= 9; ++M) {
     listing_detail::add(v, M);
     listing_detail::add(v, MODES.P0(M));
-    listing_detail::add(v, residh.SM1(M));
+    listing_detail::add(v, T.SM1(M));
     listing_detail::add(v, MODES.FID(M));
     listing_detail::add(v, HCHAR.HCH(M));
   }
@@ -85,8 +77,14 @@ void printModeTable() {
 // The ln h values of every mode at every terminal height. Each mode starts
 // at the ground with h = 1 and the impedance condition of the run, and is
 // carried upward once through the merged sorted lists; a height that both
-// lists hold is reached once and filed under both.
-void sweepHeightGains(const cplx& PSI0, const int4& JR, const int4& JT) {
+// lists hold is reached once and filed under both. The values at a height
+// do not depend on the list it stands in.
+void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const int4& JT,
+                      const F1<double, 20>& HRM, const F1<double, 20>& HTM) {
+  F1<double, 20> HRS, HTS;  // the heights in ascending order
+  F1<int4, 20> IXR, IXT;    // where each sorted height stands in its list
+  HSORT(HRM, HRS, IXR, JR);
+  HSORT(HTM, HTS, IXT, JT);
   for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
     const int4 M = RUNCOM.M;
     HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
@@ -95,17 +93,17 @@ void sweepHeightGains(const cplx& PSI0, const int4& JR, const int4& JT) {
     int4 jr = 1;
     int4 jt = 1;
     while (jr <= JR || jt <= JT) {
-      const bool receiver = jt > JT || (jr <= JR && residh.HTS(jt) >= residh.HRS(jr));
-      const double z = receiver ? residh.HRS(jr) : residh.HTS(jt);
+      const bool receiver = jt > JT || (jr <= JR && HTS(jt) >= HRS(jr));
+      const double z = receiver ? HRS(jr) : HTS(jt);
       if (z != HCUR) {
         HGSTEP(RUNCOM.M, HCUR, z);
         HCUR = z;
       }
       if (receiver) {
-        residh.HTGR(M, residh.IXR(jr)) = HGCOM.HGY(2);
+        T.HTGR(M, IXR(jr)) = HGCOM.HGY(2);
         ++jr;
       } else {
-        residh.HTGT(M, residh.IXT(jt)) = HGCOM.HGY(2);
+        T.HTGT(M, IXT(jt)) = HGCOM.HGY(2);
         ++jt;
       }
     }
@@ -125,45 +123,77 @@ void printHeightGains(const Layout& header, const int4 first, const int4 count,
   writeValues(RESIDH_1417_1425, v);
 }
 
-void setUpRun(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
-              const cplx& PSI0, const int4& JR, const int4& JT, const F1<double, 20>& HRM,
-              const F1<double, 20>& HTM) {
-  findModes(PSI0, DEL, SC, CURV);
-  if (RUNCOM.IDEBUG == 2) printModeTable();
-  for (int4 M = 1; M <= 9; ++M) MODES.P0(M) = residh.P0SAV(M);
-  residh.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * 8.877E10);
-  residh.AITKEN(1) = cplx(0.0, 0.0);
-  residh.AITKEN(2) = cplx(0.0, 0.0);
-  HSORT(HRM, residh.HRS, residh.IXR, JR);
-  HSORT(HTM, residh.HTS, residh.IXT, JT);
-  sweepHeightGains(PSI0, JR, JT);
-  if (RUNCOM.IDEBUG == 2 && ICALL == 1) {
-    for (int4 KK = 1; KK <= 3; ++KK) {
-      printHeightGains(RESIDH_1413, 3 * KK - 2, JR, HRM, residh.HTGR);
-      printHeightGains(RESIDH_1421, 3 * KK - 2, JT, HTM, residh.HTGT);
+enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
+
+// The mode sum at the distance D (km), mode by mode (RUNCOM.M), until the
+// partial sum or its Aitken value settles. At least two modes are always
+// taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken test
+// compares with AITKEN(1) = 0. NAF and NA only label the level-2 prints.
+SumEnd sumModes(const ResidueTables& T, const TerminalGains& gains, const double& D,
+                const int4& NAF, const int4& NA, F1<cplx, 9>& AITKEN, double& EPS, cplx& BC) {
+  F1<cplx, 9> TERM;
+  F1<cplx, 9> SERIES;
+  const int4 IDEBUG = RUNCOM.IDEBUG;
+  AITKEN(1) = cplx(0.0, 0.0);
+  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
+    const int4 M = RUNCOM.M;
+    cplx TERMLG = -1000.0 * (D * T.SM1(M)) + gains.rx(M) + gains.tx(M) - T.DENLG(M);
+    TERMLG.real(TERMLG.real() + T.CNORM);
+    if (IDEBUG == 2) WRITE(RESIDH_1446, M, NAF, NA, D, TERMLG);
+    if (TERMLG.real() >= 500.0) {
+      if (IDEBUG >= 1) WRITE(RESIDH_1451);
+      return SumEnd::TooBig;
+    }
+    if (TERMLG.real() <= -500.0) {
+      if (IDEBUG >= 1) PRINT("TERMS OF THE RESIDUE SERIES IS TOO SMALL   DECREASE DA", "RESIDH-1459");
+      return SumEnd::TooSmall;
+    }
+    TERM(M) = std::exp(TERMLG);
+    SERIES(M) = M == 1 ? TERM(1) : SERIES(M - 1) + TERM(M);
+    const double EPS6 = CABSQ(TERM(M) / SERIES(M));
+    if (IDEBUG == 2) WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
+    if (EPS6 < 1.0E-5) {
+      BC = SERIES(M);
+      return SumEnd::Converged;
+    }
+    if (M >= 2) {
+      AITKEN(M) = SERIES(M) - TERM(M) * TERM(M) / (TERM(M) - TERM(M - 1));
+      EPS = CABSQ(1.0 - AITKEN(M - 1) / AITKEN(M));
+      if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, AITKEN(M));
+      if (EPS < 1.0E-5) {
+        BC = AITKEN(M);
+        return SumEnd::Converged;
+      }
     }
   }
+  RUNCOM.M = 9;
+  return SumEnd::NoConvergence;
+}
+
+// E = 10 log10(|BC|^2 / sin(D 0.000157)), the sine of the distance angle
+// (0.000157 per km is the reciprocal earth radius).
+double residueFieldDb(const cplx& BC, const double& D) {
+  return 10.0 * std::log10(CABSQ(BC) / std::sin(D * 0.000157));
 }
 
 // The distance walk of one height pair: from DMAX down toward DMIN, one row
 // of DA, EDB, BL per distance, filled from row 100 downward.
 class DistanceWalk {
  public:
-  DistanceWalk(const double& DMIN, const double& DMAX, const double& DSTEP, const int4& LOGLIN,
-               const int4& LR, const int4& LT, const F1<double, 20>& HRM,
-               const F1<double, 20>& HTM, F2<double, 20, 20>& DM, F1<double, 100>& DA,
-               F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA)
-      : DMIN(DMIN), DMAX(DMAX), DSTEP(DSTEP), LOGLIN(LOGLIN), LR(LR), LT(LT), HRM(HRM),
-        HTM(HTM), DM(DM), DA(DA), EDB(EDB), BL(BL), NA(NA) {}
+  DistanceWalk(const ResidueTables& T, const TerminalGains& gains, const double& DMIN,
+               const double& DMAX, const double& DSTEP, const int4& LOGLIN, const int4& LR,
+               const int4& LT, const F1<double, 20>& HRM, const F1<double, 20>& HTM,
+               double& DM, F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL,
+               int4& NA)
+      : T(T), gains(gains), DMIN(DMIN), DMAX(DMAX), DSTEP(DSTEP), LOGLIN(LOGLIN), LR(LR),
+        LT(LT), HRM(HRM), HTM(HTM), DM(DM), DA(DA), EDB(EDB), BL(BL), NA(NA) {}
 
   void run();
 
  private:
-  enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
   enum class Next { SumAgain, ZoneTable, ReturnNow };
 
   double modeSeparationDistance() const;
-  SumEnd sumModes(cplx& BC);
   Next tooBig();
   Next tooSmall();
   Next noConvergence();
@@ -175,6 +205,8 @@ class DistanceWalk {
   Next endNotDecreasing(double from);
   void printZoneTable() const;
 
+  const ResidueTables& T;
+  const TerminalGains& gains;
   const double& DMIN;
   const double& DMAX;
   const double& DSTEP;
@@ -183,22 +215,23 @@ class DistanceWalk {
   const int4& LT;
   const F1<double, 20>& HRM;
   const F1<double, 20>& HTM;
-  F2<double, 20, 20>& DM;
+  double& DM;  // DM(LR, LT) of the driver: where the near zone hands over
   F1<double, 100>& DA;
   F1<double, 100>& EDB;
   F1<double, 100>& BL;
   int4& NA;
-  int4 NAF = 0;    // 0 stepping, 1 last distance, 2 moved back after a failure
-  double DH = 0;   // km beyond which mode 9 is 50 dB below mode 1
-  double EPS = 0;  // last Aitken test value of the current sum
+  int4 NAF = 0;         // 0 stepping, 1 last distance, 2 moved back after a failure
+  double DH = 0;        // km beyond which mode 9 is 50 dB below mode 1
+  double EPS = 0;       // last Aitken test value of the current sum
+  F1<cplx, 9> AITKEN;   // Aitken values of the current sum's partial sums
 };
 
 // The distance at which the ninth mode's term has fallen 5.7565 nepers
 // (50 dB) below the first mode's at this height pair, km.
 double DistanceWalk::modeSeparationDistance() const {
-  const cplx spread = residh.HTGR(9, LR) + residh.HTGT(9, LT) - residh.HTGR(1, LR) -
-                      residh.HTGT(1, LT) - residh.DENLG(9) + residh.DENLG(1);
-  return (spread.real() + 5.7565) / (1000.0 * (residh.SM1(9) - residh.SM1(1)).real());
+  const cplx spread =
+      gains.rx(9) + gains.tx(9) - gains.rx(1) - gains.tx(1) - T.DENLG(9) + T.DENLG(1);
+  return (spread.real() + 5.7565) / (1000.0 * (T.SM1(9) - T.SM1(1)).real());
 }
 
 void DistanceWalk::run() {
@@ -218,7 +251,7 @@ void DistanceWalk::run() {
     }
     cplx BC;
     Next next = Next::SumAgain;
-    switch (sumModes(BC)) {
+    switch (sumModes(T, gains, DA(NA), NAF, NA, AITKEN, EPS, BC)) {
       case SumEnd::TooBig: next = tooBig(); break;
       case SumEnd::TooSmall: next = tooSmall(); break;
       case SumEnd::NoConvergence: next = noConvergence(); break;
@@ -228,50 +261,6 @@ void DistanceWalk::run() {
     if (next == Next::ZoneTable) break;
   }
   printZoneTable();
-}
-
-// The mode sum at the current distance DA(NA), mode by mode (RUNCOM.M),
-// until the partial sum or its Aitken value settles. At least two modes are
-// always taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken
-// test compares with AITKEN(1) = 0.
-DistanceWalk::SumEnd DistanceWalk::sumModes(cplx& BC) {
-  F1<cplx, 9> TERM;
-  F1<cplx, 9> SERIES;
-  const int4 IDEBUG = RUNCOM.IDEBUG;
-  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
-    const int4 M = RUNCOM.M;
-    cplx TERMLG = -1000.0 * (DA(NA) * residh.SM1(M)) + residh.HTGR(M, LR) + residh.HTGT(M, LT) -
-                  residh.DENLG(M);
-    TERMLG.real(TERMLG.real() + residh.CNORM);
-    if (IDEBUG == 2) WRITE(RESIDH_1446, M, NAF, NA, DA(NA), TERMLG);
-    if (TERMLG.real() >= 500.0) {
-      if (IDEBUG >= 1) WRITE(RESIDH_1451);
-      return SumEnd::TooBig;
-    }
-    if (TERMLG.real() <= -500.0) {
-      if (IDEBUG >= 1) PRINT("TERMS OF THE RESIDUE SERIES IS TOO SMALL   DECREASE DA", "RESIDH-1459");
-      return SumEnd::TooSmall;
-    }
-    TERM(M) = std::exp(TERMLG);
-    SERIES(M) = M == 1 ? TERM(1) : SERIES(M - 1) + TERM(M);
-    const double EPS6 = CABSQ(TERM(M) / SERIES(M));
-    if (IDEBUG == 2) WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
-    if (EPS6 < 1.0E-5) {
-      BC = SERIES(M);
-      return SumEnd::Converged;
-    }
-    if (M >= 2) {
-      residh.AITKEN(M) = SERIES(M) - TERM(M) * TERM(M) / (TERM(M) - TERM(M - 1));
-      EPS = CABSQ(1.0 - residh.AITKEN(M - 1) / residh.AITKEN(M));
-      if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, residh.AITKEN(M));
-      if (EPS < 1.0E-5) {
-        BC = residh.AITKEN(M);
-        return SumEnd::Converged;
-      }
-    }
-  }
-  RUNCOM.M = 9;
-  return SumEnd::NoConvergence;
 }
 
 // A term too big to exponentiate: the step went too far below the last row.
@@ -298,7 +287,7 @@ DistanceWalk::Next DistanceWalk::tooSmall() {
   DA(NA) = lowered(from);
   clampToDmin();
   if (DA(NA) < from) return Next::SumAgain;
-  if (from == DMIN && NA == 100) DM(LR, LT) = DMIN;
+  if (from == DMIN && NA == 100) DM = DMIN;
   return endNotDecreasing(from);
 }
 
@@ -308,18 +297,18 @@ DistanceWalk::Next DistanceWalk::noConvergence() {
     // No convergence at the last distance: the walk ends at the row before.
     dropCurrentRow();
     if (NA <= 100 && RUNCOM.IDEBUG >= 1)
-      PRINT("DA", DA(NA), "DM=", DM(LR, LT), "LR", LR, "LT", LT, "RESIDH-1541");
+      PRINT("DA", DA(NA), "DM=", DM, "LR", LR, "LT", LT, "RESIDH-1541");
     return Next::ZoneTable;
   }
   if (DA(NA) < DH && DMAX < DH) {
     // Short of the distance where the modes separate: the walk ends without
     // a row here, and the near zone takes this distance.
-    DM(LR, LT) = DA(NA);
+    DM = DA(NA);
     NA = NA + 1;
     return Next::ZoneTable;
   }
   // The last distance is answered with the Aitken value of nine modes.
-  if (NAF == 1) return result(residh.AITKEN(9));
+  if (NAF == 1) return result(AITKEN(9));
   // The first distance has no row above it to move back toward.
   if (NA == 100) {
     dropCurrentRow();
@@ -335,12 +324,12 @@ DistanceWalk::Next DistanceWalk::noConvergence() {
 // the spread of the modes not finite) or no move at all would try the same
 // failed sum again and again: the walk then ends at the previous row.
 DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
-  const double DSHIFT = std::log(1.0E5 * EPS) / (2000.0 * (residh.SM1(9) - residh.SM1(1)).real());
+  const double DSHIFT = std::log(1.0E5 * EPS) / (2000.0 * (T.SM1(9) - T.SM1(1)).real());
   const double gap = DA(NA + 1) - DA(NA);
   if (EPS < 2.0E-5 && gap > DSHIFT) {
     DA(NA) = DA(NA) + DSHIFT;
     if (DMAX < DH && DA(NA) >= DMAX) return Next::ReturnNow;
-    DM(LR, LT) = DA(NA);
+    DM = DA(NA);
     NAF = 1;
   } else {
     const double moved = DA(NA) + 0.5 * std::min(DSHIFT, gap);
@@ -358,11 +347,11 @@ DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
 // Field strength and loss of row NA from the sum BC; then the next distance,
 // unless this was the last one or the rows are used up.
 DistanceWalk::Next DistanceWalk::result(const cplx& BC) {
-  EDB(NA) = 10.0 * std::log10(CABSQ(BC) / std::sin(DA(NA) * 0.000157));
+  EDB(NA) = residueFieldDb(BC, DA(NA));
   if (RUNCOM.IDEBUG == 2) WRITE(RESIDH_1520, RUNCOM.M, EDB(NA), BC);
   BL(NA) = TERMCOM.CLOSS - EDB(NA);
   if (NAF >= 1 || NA <= 1 || DA(NA) <= DMIN) {
-    DM(LR, LT) = DA(NA);
+    DM = DA(NA);
     return Next::ZoneTable;
   }
   NA = NA - 1;
@@ -392,7 +381,7 @@ void DistanceWalk::clampToDmin() {
 // DM, or with no row at all (NA = 101), which leaves DM as it was.
 void DistanceWalk::dropCurrentRow() {
   NA = NA + 1;
-  if (NA <= 100) DM(LR, LT) = DA(NA);
+  if (NA <= 100) DM = DA(NA);
 }
 
 // The walk cannot get below the distance `from` (km): the same sum would
@@ -416,6 +405,66 @@ void DistanceWalk::printZoneTable() const {
 }
 
 }  // namespace
+
+// The nine modes of the ground of PSI0 and their tables for a run: the
+// eigenvalues by HR (left in MODES.P0 afterwards), the propagation constants
+// SM1, the residue denominators DENLG, the normalising constant CNORM, and
+// the ln h of every mode at every receiver and transmitter height. At print
+// level 2 it prints the mode table, and with ICALL 1 the height gains.
+void findResidueTables(ResidueTables& T, const int4& ICALL, const double& DEL, const double& SC,
+                       const double& CURV, const cplx& PSI0, const int4& JR, const int4& JT,
+                       const F1<double, 20>& HRM, const F1<double, 20>& HTM) {
+  findModes(T, PSI0, DEL, SC, CURV);
+  if (RUNCOM.IDEBUG == 2) printModeTable(T);
+  for (int4 M = 1; M <= 9; ++M) MODES.P0(M) = T.P0SAV(M);
+  T.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * 8.877E10);
+  sweepHeightGains(T, PSI0, JR, JT, HRM, HTM);
+  if (RUNCOM.IDEBUG == 2 && ICALL == 1) {
+    for (int4 KK = 1; KK <= 3; ++KK) {
+      printHeightGains(RESIDH_1413, 3 * KK - 2, JR, HRM, T.HTGR);
+      printHeightGains(RESIDH_1421, 3 * KK - 2, JT, HTM, T.HTGT);
+    }
+  }
+}
+
+// The ln h of every mode at the two terminals of the pair (LR, LT); with the
+// roles exchanged, the transmitter stands at the receiver's height HRM(LR)
+// and the receiver at the transmitter's height HTM(LT).
+TerminalGains terminalGains(const ResidueTables& T, const int4& LR, const int4& LT,
+                            const bool& exchanged) {
+  TerminalGains g;
+  for (int4 M = 1; M <= 9; ++M) {
+    g.rx(M) = exchanged ? T.HTGT(M, LT) : T.HTGR(M, LR);
+    g.tx(M) = exchanged ? T.HTGR(M, LR) : T.HTGT(M, LT);
+  }
+  return g;
+}
+
+// The residue series at the one distance D (km), as a walk answers its last
+// distance: the settled sum, or, where nine modes do not settle, the Aitken
+// value of nine. False when a term is too big or too small to exponentiate,
+// or the field is not a number.
+bool residueField(const ResidueTables& T, const TerminalGains& gains, const double& D,
+                  double& EDB) {
+  F1<cplx, 9> AITKEN;
+  double EPS = 0.0;
+  cplx BC;
+  const SumEnd end = sumModes(T, gains, D, int4{0}, int4{100}, AITKEN, EPS, BC);
+  if (end == SumEnd::TooBig || end == SumEnd::TooSmall) return false;
+  if (end == SumEnd::NoConvergence) BC = AITKEN(9);
+  EDB = residueFieldDb(BC, D);
+  return std::isfinite(EDB);
+}
+
+// The walk of one height pair over the ground of T, with the gains of its
+// two terminals; DM is the pair's DM(LR, LT).
+void walkResidueSeries(const ResidueTables& T, const TerminalGains& gains, const double& DMIN,
+                       const double& DMAX, const double& DSTEP, const int4& LOGLIN,
+                       const int4& LR, const int4& LT, const F1<double, 20>& HRM,
+                       const F1<double, 20>& HTM, double& DM, F1<double, 100>& DA,
+                       F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA) {
+  DistanceWalk(T, gains, DMIN, DMAX, DSTEP, LOGLIN, LR, LT, HRM, HTM, DM, DA, EDB, BL, NA).run();
+}
 
 // RESIDH: the residue series of one height pair (LR, LT). On the first pair
 // of a run (ICALL below 2) it finds the nine modes with HR, their
@@ -442,8 +491,9 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
             const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
             F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA) {
-  if (ICALL < 2) setUpRun(ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
-  DistanceWalk(DMIN, DMAX, DSTEP, LOGLIN, LR, LT, HRM, HTM, DM, DA, EDB, BL, NA).run();
+  if (ICALL < 2) findResidueTables(residh.tables, ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
+  walkResidueSeries(residh.tables, terminalGains(residh.tables, LR, LT, false), DMIN, DMAX, DSTEP,
+                    LOGLIN, LR, LT, HRM, HTM, DM(LR, LT), DA, EDB, BL, NA);
 }
 
 }  // namespace terfld
