@@ -58,11 +58,11 @@ set grid back xtics mxtics ytics mytics lt 1 lw 1 lc rgb "#b4b4b4", lt 1 lw 0.5 
 set key outside below center Left reverse samplen 5 spacing 1.2 height 1
 )S";
 
-constexpr std::array<ResultMethod, 3> methods{ResultMethod::residue, ResultMethod::flatEarth,
-                                              ResultMethod::rays};
+constexpr std::array<ResultMethod, 4> methods{ResultMethod::residue, ResultMethod::flatEarth,
+                                              ResultMethod::rays, ResultMethod::mixedPath};
 
 // The dash pattern of a method: solid residue series, dashed flat earth,
-// dotted rays.
+// dotted rays, dash-dotted mixed path.
 std::string_view dashOf(ResultMethod method) {
   switch (method) {
     case ResultMethod::residue:
@@ -71,6 +71,8 @@ std::string_view dashOf(ResultMethod method) {
       return "(12,7)";
     case ResultMethod::rays:
       return "(1,5)";
+    case ResultMethod::mixedPath:
+      return "(16,5,2,5)";
   }
   return "solid";
 }
@@ -83,19 +85,45 @@ std::string_view methodTitle(ResultMethod method) {
       return "flat earth (F)";
     case ResultMethod::rays:
       return "rays (G)";
+    case ResultMethod::mixedPath:
+      return "mixed path, Millington (M)";
   }
   return "";
 }
 
+std::string groundLabel(const double& EPSLON, const double& SIGMA) {
+  return "εᵣ = " + shortestDecimal(EPSLON) + ", σ = " + shortestDecimal(SIGMA) + " S/m";
+}
+
+// A mixed path's section k from where it begins; the last runs on.
+std::string sectionLabel(const GroundPath& path, int4 k) {
+  double from = 0.0;
+  for (int4 j = 1; j < k; ++j) from += path.sections(j).length_km;
+  const PathSection& s = path.sections(k);
+  const std::string where = k < path.count ? shortestDecimal(from) + "-" +
+                                                 shortestDecimal(from + s.length_km) + " km"
+                                           : "beyond " + shortestDecimal(from) + " km";
+  return where + ": " + groundLabel(s.EPSLON, s.SIGMA);
+}
+
 // The key text of a curve; the run number only when the chart holds more
 // than one run. The subscripts are characters of their own (U+1D63, U+209C),
-// so that the text needs no markup.
+// so that the text needs no markup. A mixed path's sections have key lines
+// of their own.
 std::string curveLabel(const ResultRow& row, bool manyRuns) {
   std::string label = manyRuns ? "run " + std::to_string(row.run) + ": " : "";
-  label += "f = " + shortestDecimal(row.FREQ) + " MHz, εᵣ = " + shortestDecimal(row.EPSLON) +
-           ", σ = " + shortestDecimal(row.SIGMA) + " S/m, " + polarisationName(row.IPOLRN) +
-           ", hₜ = " + shortestDecimal(row.HTT) + " m, hᵣ = " + shortestDecimal(row.HRR) + " m";
+  label += "f = " + shortestDecimal(row.FREQ) + " MHz, " +
+           (row.path.count >= 2 ? "mixed path" : groundLabel(row.EPSLON, row.SIGMA)) + ", " +
+           polarisationName(row.IPOLRN) + ", hₜ = " + shortestDecimal(row.HTT) +
+           " m, hᵣ = " + shortestDecimal(row.HRR) + " m";
   return label;
+}
+
+// Key lines of text alone, one per section of a mixed path, under its
+// curve's line.
+void addSectionKeyEntries(const GroundPath& path, std::vector<std::string>& elements) {
+  for (int4 k = 1; path.count >= 2 && k <= path.count; ++k)
+    elements.push_back("keyentry with lines lt nodraw title \"    " + sectionLabel(path, k) + "\"");
 }
 
 // A value of a data line; gnuplot leaves NaN out of the curve.
@@ -167,10 +195,12 @@ std::string plotOf(const std::vector<ResultRow>& rows) {
   const std::vector<Stretch> stretches = stretchesOf(rows);
   for (std::size_t k = 0; k < stretches.size(); ++k) {
     const Stretch& s = stretches[k];
-    if (k == 0 || s.curve != stretches[k - 1].curve)
+    if (k == 0 || s.curve != stretches[k - 1].curve) {
       elements.push_back("keyentry with linespoints lw 1.5 " + colourOf(s.curve) + " " +
                          markerOf(s.curve) + " title \"" + curveLabel(rows[s.first], manyRuns) +
                          "\"");
+      addSectionKeyEntries(rows[s.first].path, elements);
+    }
     const std::string name = "$rows" + std::to_string(k + 1);
     data += name + " << EOD\n";
     for (std::size_t i = s.first; i < s.last; ++i)

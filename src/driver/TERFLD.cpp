@@ -51,7 +51,6 @@ const Layout residueMarker{R"L((" ", 73X, "(R)"))L"};
 const Layout noRowsLine{R"L((" ", 20X, "*** NO ROWS: NO METHOD ASKED FOR (IG =", I3, ") HOLDS IN THIS RANGE"))L"};
 
 struct TERFLD_SAVE {
-  cplx NES;                 // complex relative permittivity of the ground; set per run
   cplx PSI0;                // ground term handed to the field routines; set per run
   F1<double, 20> HRM, HTM;  // modified receiver and transmitter heights, m; set per run
   F2<double, 20, 20> DM;    // per pair, where the residue rows begin, km; DMAX, then RESIDH
@@ -73,40 +72,34 @@ void printBanner() {
   WRITE(purposeLines);
 }
 
-// The debug echo of the run's parameters (IDEBUG 1 and above).
+// The debug echo of the run's parameters (IDEBUG 1 and above); over a
+// mixed path the ground constants of each section in turn.
 void printParameterEcho(const int4& IDEBUG, const int4& IG, const int4& IPOLRN,
                         const double& FREQ, const double& EPSLON, const double& SIGMA,
                         const double& DMIN, const double& DSTEP, const double& DMAX,
-                        const int4& JR, const int4& JT, const int4& JHT) {
+                        const int4& JR, const int4& JT, const int4& JHT, const GroundPath& PATH) {
   PRINT("IG", IG, "IDEBUG", IDEBUG, "IPOLRN", IPOLRN, "FREQ", FREQ, "EPSLON", EPSLON, "SIGMA",
         SIGMA, "DMIN", DMIN, "DSTEP", DSTEP, "DMAX", DMAX, "JR", JR, "JT", JT, "JHT", JHT,
         "TERFLD-198");
   if (IPOLRN == 1) WRITE(TERFLD_201);
   if (IPOLRN == 2) WRITE(TERFLD_203);
-  WRITE(TERFLD_205, FREQ, EPSLON, SIGMA);
+  if (PATH.count < 2) WRITE(TERFLD_205, FREQ, EPSLON, SIGMA);
+  for (int4 k = 1; PATH.count >= 2 && k <= PATH.count; ++k)
+    WRITE(TERFLD_205, FREQ, PATH.sections(k).EPSLON, PATH.sections(k).SIGMA);
 }
 
-// The ground constants and the polarisation of the plain listing (IDEBUG 0).
-// A polarisation other than 1 and 2 has no line of its own.
-void printGroundListing(const int4& IPOLRN, const double& EPSLON, const double& SIGMA) {
-  WRITE(groundBlock, EPSLON, SIGMA);
+// The ground constants (of each section, over a mixed path) and the
+// polarisation of the plain listing (IDEBUG 0). A polarisation other than 1
+// and 2 has no line of its own.
+void printGroundListing(const int4& IPOLRN, const double& EPSLON, const double& SIGMA,
+                        const GroundPath& PATH) {
+  if (PATH.count >= 2) {
+    printPathListing(PATH);
+  } else {
+    WRITE(groundBlock, EPSLON, SIGMA);
+  }
   if (IPOLRN == 1) WRITE(verticalLine);
   if (IPOLRN == 2) WRITE(horizontalLine);
-}
-
-// The complex permittivity NES = EPSLON - i 60 SIGMA lambda (lambda = 300/FREQ
-// m) and the ground term PSI0 = sqrt(NES - 1), divided by NES for vertical
-// polarisation and then corrected, with DEL and CURV, by MODIFY. Any
-// polarisation other than 1 keeps the horizontal term.
-void formGroundTerm(const int4& IPOLRN, const double& FREQ, const double& EPSLON,
-                    const double& SIGMA) {
-  terfld.NES = cplx(EPSLON, -(18000.0 * SIGMA / FREQ));
-  terfld.PSI0 = principalSqrt(terfld.NES - 1.0);
-  if (IPOLRN == 1) {
-    terfld.PSI0 = terfld.PSI0 / terfld.NES;
-    MODIFY(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, ATMCOM.DEL, ATMCOM.CURV, terfld.PSI0);
-  }
-  if (RUNCOM.IDEBUG == 2) WRITE(TERFLD_229, terfld.NES, terfld.PSI0);
 }
 
 // The heights as read go to TERMCOM, their modified values to HRM and HTM.
@@ -176,15 +169,18 @@ struct RunState {
   RKSTEP_AREA rkstep;
   HGCOM_AREA hgcom;
   TERFLD_SAVE driver;
-  std::shared_ptr<const RESIDH_SAVE> residue;
+  ResidueTables residue;
+  std::shared_ptr<const MIXED_SAVE> mixedPath;
   ResultRow rowContext;
   bool rowsWanted = false;
   bool discarded = false;
 };
 
 RunState captureRunState() {
-  return {RUNCOM, ATMCOM, TERMCOM, MODES, TURNPT, HCHAR, QDERIV, RKSTEP, HGCOM, terfld,
-          residueTables(), resultRowContext(), resultRowsWanted(), listingDiscarded()};
+  return {RUNCOM, ATMCOM,  TERMCOM, MODES,  TURNPT,
+          HCHAR,  QDERIV,  RKSTEP,  HGCOM,  terfld,
+          runResidueTables(), mixedPathState(), resultRowContext(), resultRowsWanted(),
+          listingDiscarded()};
 }
 
 // The partner pairs kept by the memory of the residue series and the near
@@ -201,7 +197,8 @@ void installRunState(const RunState& s) {
   RKSTEP = s.rkstep;
   HGCOM = s.hgcom;
   terfld = s.driver;
-  useResidueTables(*s.residue);
+  useRunResidueTables(s.residue);
+  useMixedPathState(*s.mixedPath);
   setResultRowContext(s.rowContext);
   setListingDiscarded(s.discarded);
   forgetKeptWalks();
@@ -240,14 +237,32 @@ void shareModeTasks(std::size_t count, const std::function<void(std::size_t)>& t
   shareOut(oneEach, count, [&state] { installRunState(state); }, task);
 }
 
-// The pairs after the first on the threads of --jobs, in the order of the
-// run; the first pair, which finds the modes, is made before. A helper
-// starts from the run's state as the first pair left it.
+// What every pair of a run is computed with.
 struct PairArguments {
   int4 IG, LOGLIN, JR, JT;
   double DMIN, DMAX, DSTEP;
+  bool mixedPath;
 };
 
+// One height pair of the run, the table of a mixed path or the residue
+// series and the near zone of one ground, with a DMIN of its own.
+void computeOnePair(const Pair& pair, const PairArguments& a) {
+  terfld.LR = pair.first;
+  terfld.LT = pair.second;
+  double DMIN = a.DMIN;
+  if (a.mixedPath) {
+    beginResultPair(TERMCOM.HRR(pair.first), TERMCOM.HTT(pair.second));
+    mixedPathTable(terfld.ICALL, a.IG, DMIN, a.DMAX, a.DSTEP, a.LOGLIN, a.JR, a.JT, pair.first,
+                   pair.second, terfld.HRM, terfld.HTM);
+    terfld.ICALL = 2;
+  } else {
+    computePair(a.IG, DMIN, a.DMAX, a.DSTEP, a.LOGLIN, a.JR, a.JT);
+  }
+}
+
+// The pairs after the first on the threads of --jobs, in the order of the
+// run; the first pair, which finds the modes, is made before. A helper
+// starts from the run's state as the first pair left it.
 void computeLaterPairs(const std::vector<Pair>& pairs, const PairArguments& a) {
   const RunState state = captureRunState();
   const int pairsBefore = state.rowContext.pair;
@@ -256,16 +271,29 @@ void computeLaterPairs(const std::vector<Pair>& pairs, const PairArguments& a) {
              ResultRow context = resultRowContext();
              context.pair = pairsBefore + static_cast<int>(i);
              setResultRowContext(context);
-             terfld.LR = pairs[i].first;
-             terfld.LT = pairs[i].second;
-             double DMIN = a.DMIN;
-             computePair(a.IG, DMIN, a.DMAX, a.DSTEP, a.LOGLIN, a.JR, a.JT);
+             computeOnePair(pairs[i], a);
            });
 }
 
 }  // namespace
 
-// The pairs of a run: for every receiver index LR from 1 to JR the// The pairs of a run: for every receiver index LR from 1 to JR the
+// The complex permittivity NES = EPSLON - i 60 SIGMA lambda (lambda = 300/FREQ
+// m) and the ground term PSI0 = sqrt(NES - 1), divided by NES for vertical
+// polarisation and then corrected, with DEL and CURV, by MODIFY. Any
+// polarisation other than 1 keeps the horizontal term.
+cplx groundTerm(const int4& IPOLRN, const double& FREQ, const double& EPSLON,
+                const double& SIGMA, double& DEL, double& CURV) {
+  const cplx NES(EPSLON, -(18000.0 * SIGMA / FREQ));
+  cplx PSI0 = principalSqrt(NES - 1.0);
+  if (IPOLRN == 1) {
+    PSI0 = PSI0 / NES;
+    MODIFY(DEL, ATMCOM.SC, CURV, PSI0, DEL, CURV, PSI0);
+  }
+  if (RUNCOM.IDEBUG == 2) WRITE(TERFLD_229, NES, PSI0);
+  return PSI0;
+}
+
+// The pairs of a run: for every receiver index LR from 1 to JR the
 // transmitter indices LT from LO to HI, LT varying fastest. JHT 1 takes the
 // pairs with LT not below LR, JHT 2 those with LT not above LR, any other
 // value all pairs. Under JHT 2 the upper index is LR but never beyond JT, so
@@ -304,21 +332,40 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
             const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
             const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
             const double& ANS, const double& HSCALE) {
+  TERFLD(IDEBUG, IG, IPOLRN, LOGLIN, FREQ, EPSLON, SIGMA, DMIN, DSTEP, DMAX, JR, JT, JHT, HRR, HTT,
+         ANS, HSCALE, GroundPath{});
+}
+
+// The run over a mixed path (PATH of two or more sections) differs in the
+// ground constants it lists, in a ground term per section, and in the
+// tables, which hold the Millington sums of the sections' homogeneous
+// fields.
+void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& LOGLIN,
+            const double& FREQ, const double& EPSLON, const double& SIGMA, double& DMIN,
+            const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
+            const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+            const double& ANS, const double& HSCALE, const GroundPath& PATH) {
+  const bool mixedPath = PATH.count >= 2;
   RUNCOM.IDEBUG = IDEBUG;
   TERMCOM.IPOLRN = IPOLRN;
   TERMCOM.FREQ = FREQ;
-  beginResultRun(FREQ, IPOLRN, EPSLON, SIGMA, ANS, HSCALE);
+  beginResultRun(FREQ, IPOLRN, EPSLON, SIGMA, ANS, HSCALE, mixedPath ? PATH : GroundPath{});
   printBanner();
   PROF(ANS, HSCALE, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);
   if (IDEBUG >= 1)
-    printParameterEcho(IDEBUG, IG, IPOLRN, FREQ, EPSLON, SIGMA, DMIN, DSTEP, DMAX, JR, JT, JHT);
-  if (IDEBUG == 0) printGroundListing(IPOLRN, EPSLON, SIGMA);
+    printParameterEcho(IDEBUG, IG, IPOLRN, FREQ, EPSLON, SIGMA, DMIN, DSTEP, DMAX, JR, JT, JHT,
+                       PATH);
+  if (IDEBUG == 0) printGroundListing(IPOLRN, EPSLON, SIGMA, PATH);
 
   RUNCOM.AK = 0.02094395 * FREQ;
   RUNCOM.AK2 = RUNCOM.AK * RUNCOM.AK;
   RUNCOM.IAK = cplx(0.0, RUNCOM.AK);
   if (IDEBUG == 2) WRITE(TERFLD_219, RUNCOM.AK);
-  formGroundTerm(IPOLRN, FREQ, EPSLON, SIGMA);
+  if (mixedPath) {
+    formPathGroundTerms(IPOLRN, FREQ, PATH);
+  } else {
+    terfld.PSI0 = groundTerm(IPOLRN, FREQ, EPSLON, SIGMA, ATMCOM.DEL, ATMCOM.CURV);
+  }
 
   for (int4 LT = 1; LT <= JT; ++LT)
     for (int4 LR = 1; LR <= JR; ++LR) terfld.DM(LR, LT) = DMAX;
@@ -339,17 +386,12 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
   shareModeTasksWith(jobs() > 1 ? SharedTasks(shareModeTasks) : SharedTasks());
   std::vector<Pair> later;
   forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) { later.push_back({LR, LT}); });
-  const auto computeInLine = [&](const Pair& pair) {
-    terfld.LR = pair.first;
-    terfld.LT = pair.second;
-    computePair(IG, DMIN, DMAX, DSTEP, LOGLIN, JR, JT);
-  };
   if (later.empty()) return;
-  computeInLine(later.front());
+  const PairArguments arguments{IG, LOGLIN, JR, JT, DMIN, DMAX, DSTEP, mixedPath};
+  computeOnePair(later.front(), arguments);
   later.erase(later.begin());
-  if (jobs() > 1 && later.size() > 1)
-    return computeLaterPairs(later, {IG, LOGLIN, JR, JT, DMIN, DMAX, DSTEP});
-  for (const Pair& pair : later) computeInLine(pair);
+  if (jobs() > 1 && later.size() > 1) return computeLaterPairs(later, arguments);
+  for (const Pair& pair : later) computeOnePair(pair, arguments);
 }
 
 }  // namespace terfld

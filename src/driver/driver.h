@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "common/types.h"
+#include "listing/results.h"
 
 namespace terfld {
 
@@ -13,6 +15,37 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
             const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
             const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
             const double& ANS, const double& HSCALE);
+
+// TERFLD over the ground of PATH: with two or more sections the tables are
+// those of the mixed path by Millington's method (EPSLON and SIGMA are then
+// not used); with fewer, the homogeneous run over EPSLON and SIGMA.
+void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& LOGLIN,
+            const double& FREQ, const double& EPSLON, const double& SIGMA, double& DMIN,
+            const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
+            const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+            const double& ANS, const double& HSCALE, const GroundPath& PATH);
+
+// The ground term PSI0 of the ground EPSLON, SIGMA at FREQ (MHz); for
+// vertical polarisation MODIFY corrects it, and DEL and CURV in place.
+cplx groundTerm(const int4& IPOLRN, const double& FREQ, const double& EPSLON,
+                const double& SIGMA, double& DEL, double& CURV);
+
+// The mixed path of a run: the ground constants of its sections in the
+// listing; the ground term of each section, PROF's DEL and CURV in ATMCOM
+// corrected as for one ground; the table of one height pair.
+void printPathListing(const GroundPath& PATH);
+void formPathGroundTerms(const int4& IPOLRN, const double& FREQ, const GroundPath& PATH);
+// The mixed path of a run and its grounds' fields as the first height pair
+// left them: taken from this thread, for the threads that compute the
+// later pairs.
+struct MIXED_SAVE;
+std::shared_ptr<const MIXED_SAVE> mixedPathState();
+void useMixedPathState(const MIXED_SAVE& state);
+
+void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const double& DMAX,
+                    const double& DSTEP, const int4& LOGLIN, const int4& JR, const int4& JT,
+                    const int4& LR, const int4& LT, const F1<double, 20>& HRM,
+                    const F1<double, 20>& HTM);
 
 // The height pairs (LR, LT) of a run in the order they are computed, for JR
 // receiver and JT transmitter heights under the pairing rule JHT.
@@ -34,6 +67,10 @@ bool refuseRun(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int
                const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
                const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
                const double& ANS, const double& HSCALE);
+
+// True for a section of a PATH list that a run can use: a finite length
+// above 0 km, and a ground that the run check would not refuse.
+bool pathSectionAccepted(const PathSection& section);
 
 // A GO after NERR input errors: the run is not made, and one "0***" line in
 // the form of the other refusals gives the count; always true.

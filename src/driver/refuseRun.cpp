@@ -62,7 +62,18 @@ double radiusFactorDenominator(const double& DEL, const double& SC) {
   return 1.0 + DEL * (1.0 - SC);
 }
 
+// The limits of the run check on a ground, shared by a path's sections.
+bool epsilonRefused(const double& EPSLON) { return !std::isfinite(EPSLON) || EPSLON < 1.0; }
+bool sigmaRefused(const double& SIGMA) { return !std::isfinite(SIGMA) || SIGMA < 0.0; }
+
 }  // namespace
+
+// A section of a PATH list: a finite length above 0 km, and a ground that
+// the run check takes for EPSLON and SIGMA.
+bool pathSectionAccepted(const PathSection& section) {
+  return std::isfinite(section.length_km) && section.length_km > 0.0 &&
+         !epsilonRefused(section.EPSLON) && !sigmaRefused(section.SIGMA);
+}
 
 bool refuseRunAfterInputErrors(const int4& NERR) {
   return refuse("INPUT ERRORS", NERR, "BEFORE THIS GO: LATER VALUES WERE NOT STORED");
@@ -98,8 +109,8 @@ bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
                const double& HSCALE) {
   if (LOGLIN != 0 && LOGLIN != 1) return refuse("LOGLIN", LOGLIN, "IS NEITHER 0 NOR 1");
   if (refuseReal("FREQ", FREQ, FREQ <= 0.0, "IS NOT ABOVE 0") ||
-      refuseReal("EPSLON", EPSLON, EPSLON < 1.0, "IS BELOW 1") ||
-      refuseReal("SIGMA", SIGMA, SIGMA < 0.0, "IS NEGATIVE") ||
+      refuseReal("EPSLON", EPSLON, epsilonRefused(EPSLON), "IS BELOW 1") ||
+      refuseReal("SIGMA", SIGMA, sigmaRefused(SIGMA), "IS NEGATIVE") ||
       refuseReal("DMIN", DMIN, false, "") ||
       refuseReal("DSTEP", DSTEP, DSTEP <= (LOGLIN == 0 ? 0.0 : 1.0),
                  "DOES NOT ADVANCE THE DISTANCE"))

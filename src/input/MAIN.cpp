@@ -38,6 +38,7 @@ struct MAIN_SAVE {  // the parameter store: set by the deck, kept from run to ru
          ANS = 315.0, HSCALE = 7.35;
   F1<double, 20> HRR = oneHeight(100.0), HTT = oneHeight(50.0);  // heights, m
   int4 JR = 1, JT = 1;  // counts of HRR and HTT
+  GroundPath PATH;      // the sections of a mixed path; none: the ground of EPSLON, SIGMA
   Key KEY{};            // the current key
   int4 NERR = 0;        // input errors so far; never reset
   int runsNotMade = 0;  // GO records refused so far
@@ -117,16 +118,17 @@ class DeckRuns {
     openReaderPart();
   }
 
-  // A run of the parameters in s on the next free thread.
-  void run(const MAIN_SAVE& s) {
+  // A run of the parameters in s, over the ground EPSLON, SIGMA or s.PATH,
+  // on the next free thread.
+  void run(const MAIN_SAVE& s, double EPSLON, double SIGMA) {
     auto part = std::make_shared<Part>();
     part->atGo = {s.IDEBUG, s.NERR, s.runsNotMade, recordsCutAtColumn80().size()};
     ResultRow context = resultRowContext();
     context.run = firstRun_ + runsMade_++;
     parts_.push_back(part);
-    submitJob([part, s, context, discarded = listingDiscarded(), rows = rowsWanted_,
-               shared = shared_] {
-      if (!shared->cancelled) compute(*part, s, context, discarded, rows);
+    submitJob([part, s, EPSLON, SIGMA, context, discarded = listingDiscarded(),
+               rows = rowsWanted_, shared = shared_] {
+      if (!shared->cancelled) compute(*part, s, EPSLON, SIGMA, context, discarded, rows);
       const std::lock_guard<std::mutex> hold(shared->mutex);
       part->done = true;
       shared->changed.notify_all();
@@ -164,12 +166,12 @@ class DeckRuns {
     bool cancelled = false;
   };
 
-  static void compute(Part& part, MAIN_SAVE s, const ResultRow& context, bool discarded,
-                      bool rows) {
+  static void compute(Part& part, MAIN_SAVE s, double EPSLON, double SIGMA,
+                      const ResultRow& context, bool discarded, bool rows) {
     const ListingTo target(part.listing, rows ? &part.rows : nullptr, context, discarded);
     try {
-      TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, s.EPSLON, s.SIGMA, s.DMIN, s.DSTEP,
-             s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE);
+      TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP, s.DMAX,
+             s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE, s.PATH);
     } catch (...) {
       part.failure = std::current_exception();
     }
@@ -232,23 +234,53 @@ class DeckRuns {
 
 thread_local DeckRuns* deckRuns = nullptr;  // set by MAIN under --jobs
 
+// PATH: sections of three numbers each, their length (km), relative
+// permittivity and conductivity (S/m), at most six. A count that is not a
+// multiple of three, a length not above 0 or a ground that the run check
+// would refuse is an input error, like a list cut short; such a list is not
+// stored, and the path stays what it was. An empty list (PATH followed by a
+// keyword) returns to the ground of EPSLON and SIGMA.
+void readPath() {
+  F1<double, 20> list;
+  int4 count;
+  int4 IST;
+  RDLIST(list, 18, count, IST, true);
+  GroundPath path;
+  path.count = count / 3;
+  bool accepted = IST == 0 && count % 3 == 0;
+  for (int4 k = 1; accepted && k <= path.count; ++k) {
+    path.sections(k) = {list(3 * k - 2), list(3 * k - 1), list(3 * k)};
+    accepted = pathSectionAccepted(path.sections(k));
+  }
+  if (!accepted) {
+    reportNumberInError();
+    return;
+  }
+  store.PATH = path;
+}
+
 // A run with the parameters in force, unless the driver refuses them or an
 // input error has been met: from the first error on, the values of later
 // keywords are not stored, so the run would not be the one the deck asks
-// for. A fatal limit inside the run ends the program: ProgramStop reaches
-// MAIN.
+// for. A path of one section is the homogeneous run over its ground, and the
+// run check looks at the ground a run uses: over a path, the first
+// section's (each section passed its check when the path was read). A fatal
+// limit inside the run ends the program: ProgramStop reaches MAIN.
 void startRun() {
   MAIN_SAVE& s = store;
+  const bool onPath = s.PATH.count >= 1;
+  const double EPSLON = onPath ? s.PATH.sections(1).EPSLON : s.EPSLON;
+  const double SIGMA = onPath ? s.PATH.sections(1).SIGMA : s.SIGMA;
   if ((s.NERR > 0 && refuseRunAfterInputErrors(s.NERR)) ||
-      refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, s.EPSLON, s.SIGMA, s.DMIN, s.DSTEP,
+      refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP,
                 s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE)) {
     s.runsNotMade = s.runsNotMade + 1;
     return;
   }
   raiseDminToTwoWavelengths(s.FREQ, s.DMIN);
-  if (deckRuns != nullptr) return deckRuns->run(s);
-  TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, s.EPSLON, s.SIGMA, s.DMIN, s.DSTEP, s.DMAX,
-         s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE);
+  if (deckRuns != nullptr) return deckRuns->run(s, EPSLON, SIGMA);
+  TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP, s.DMAX, s.JR,
+         s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE, s.PATH);
 }
 
 // A keyword of KEYTAB takes its value, unless an error has been met: from
@@ -277,6 +309,8 @@ bool obeyKey() {
     readHeights(store.HRR, store.JR);
   } else if (keyIs("HTT")) {
     readHeights(store.HTT, store.JT);
+  } else if (keyIs("PATH")) {
+    readPath();
   } else if (keyIs("GO")) {
     startRun();
   } else {

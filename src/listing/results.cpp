@@ -20,6 +20,7 @@ const char* methodName(ResultMethod method) {
   switch (method) {
     case ResultMethod::flatEarth: return "FLAT-EARTH SERIES";
     case ResultMethod::rays: return "GEOMETRICAL OPTICS";
+    case ResultMethod::mixedPath: return "MIXED-PATH SUM";
     case ResultMethod::residue: break;
   }
   return "RESIDUE SERIES";
@@ -51,7 +52,8 @@ void setResultSink(ResultSink sink) {
 }
 
 void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON,
-                    const double& SIGMA, const double& ANS, const double& HSCALE) {
+                    const double& SIGMA, const double& ANS, const double& HSCALE,
+                    const GroundPath& PATH) {
   ResultRow& row = resultContext.row;
   row.run = row.run + 1;
   row.pair = 0;
@@ -61,6 +63,12 @@ void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON
   row.SIGMA = SIGMA;
   row.ANS = ANS;
   row.HSCALE = HSCALE;
+  row.path = PATH;
+}
+
+void setResultGround(const double& EPSLON, const double& SIGMA) {
+  resultContext.row.EPSLON = EPSLON;
+  resultContext.row.SIGMA = SIGMA;
 }
 
 void beginResultPair(const double& HRR, const double& HTT) {

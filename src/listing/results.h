@@ -10,8 +10,22 @@
 namespace terfld {
 
 // The method of a row, by the letter of its table: flat-earth series (F),
-// geometrical optics (G), residue series (R).
-enum class ResultMethod : char { flatEarth = 'F', rays = 'G', residue = 'R' };
+// geometrical optics (G), residue series (R), and the mixed path's sums of
+// these over its grounds (M).
+enum class ResultMethod : char { flatEarth = 'F', rays = 'G', residue = 'R', mixedPath = 'M' };
+
+// One section of a mixed path: its length (km) and its ground.
+struct PathSection {
+  double length_km = 0, EPSLON = 0, SIGMA = 0;
+};
+
+// The ground of a run as the deck's PATH gives it: up to six sections from
+// the transmitter outward, the last one running on whatever length it
+// states. No section: the homogeneous ground of EPSLON and SIGMA.
+struct GroundPath {
+  int4 count = 0;
+  F1<PathSection, 6> sections;
+};
 
 // One printed row with the run and the height pair it belongs to.
 struct ResultRow {
@@ -19,8 +33,8 @@ struct ResultRow {
   int pair = 0;       // 1 for the first height pair of the run
   double FREQ = 0;    // MHz
   int4 IPOLRN = 0;    // as read: 1 vertical, anything else horizontal
-  double EPSLON = 0;  // relative permittivity of the ground
-  double SIGMA = 0;   // conductivity of the ground, S/m
+  double EPSLON = 0;  // relative permittivity of the ground (of a mixed path: under the receiver)
+  double SIGMA = 0;   // conductivity of the ground, S/m (likewise)
   double HRR = 0;     // receiver height as read, m
   double HTT = 0;     // transmitter height as read, m
   ResultMethod method = ResultMethod::residue;
@@ -29,6 +43,7 @@ struct ResultRow {
   double loss = 0;  // basic transmission loss, dB
   double ANS = 0;     // surface refractivity of the run, N-units
   double HSCALE = 0;  // scale height of the refractivity profile, km
+  GroundPath path{};  // the sections of a mixed path; none for a homogeneous ground
 };
 
 using ResultSink = std::function<void(const ResultRow&)>;
@@ -40,7 +55,11 @@ void setResultSink(ResultSink sink);
 // A run is made with these parameters: the next rows belong to it, and
 // its height pairs are counted from 1.
 void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON,
-                    const double& SIGMA, const double& ANS, const double& HSCALE);
+                    const double& SIGMA, const double& ANS, const double& HSCALE,
+                    const GroundPath& PATH = {});
+
+// The ground under the receiver of the rows that follow, on a mixed path.
+void setResultGround(const double& EPSLON, const double& SIGMA);
 
 // The height pair whose table follows (heights as read, m).
 void beginResultPair(const double& HRR, const double& HTT);

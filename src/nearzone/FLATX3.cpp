@@ -144,6 +144,31 @@ Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx
   return {(FS + FD) + FR, (TERMS + TERMD) + TERMR, U, largest};
 }
 
+// The field of one distance in dB above 1 uV/m, with what decides whether
+// a row keeps it: whether it is rounding noise, and how R = |TERM/F|^2, the
+// squared size of the last terms against the field (0 for noise), stands
+// against a limit. R itself is formed only where a row moves back by it.
+struct NearPoint {
+  double EDB;
+  bool noise;
+  cplx F, TERM;
+  bool atLeast(const double& limit) const { return !noise && quotientAtLeast(TERM, F, limit); }
+  bool below(const double& limit) const { return noise || quotientBelow(TERM, F, limit); }
+  double R() const { return noise ? 0.0 : CABSQ(TERM / F); }
+};
+
+NearPoint pointOf(const Field& f, const double& D) {
+  // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
+  const double EDB = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (D * D));
+  if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
+  return {EDB, CABSQ(f.F) < roundingFloor * f.largest, f.F, f.TERM};
+}
+
+NearPoint nearPoint(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
+                    const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR, const double& D) {
+  return pointOf(nearField(DEL, PSI0, HLO, HHI, YD, YR, D), D);
+}
+
 // The fields of one pair of terminal heights, kept for a later pair of the
 // same two heights (a grid of one list of heights has its pairs twice, the
 // terminals the other way round). YD, YR and every field are functions of
@@ -268,23 +293,18 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
       mine.D.push_back(D);
       mine.field.push_back(f);
     }
-    // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
-    const double EDB = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (D * D));
-    if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
-    // R = |TERM/F|^2 decides; its value is needed only to move D back.
-    const bool noise = CABSQ(f.F) < roundingFloor * f.largest;
-    if (!LASTPT && !noise && quotientAtLeast(f.TERM, f.F, truncationLimit)) {
-      const double R = CABSQ(f.TERM / f.F);
-      D = std::pow(truncationLimit / R, 0.16666666666666666) * D;
+    const NearPoint p = pointOf(f, D);
+    if (!LASTPT && p.atLeast(truncationLimit)) {
+      D = std::pow(truncationLimit / p.R(), 0.16666666666666666) * D;
       LASTPT = true;
       --distances;  // the same row, computed again
       continue;
     }
-    if (!noise && !(LASTPT && quotientAtLeast(f.TERM, f.F, divergenceLimit))) {
+    if (!p.noise && !(LASTPT && p.atLeast(divergenceLimit))) {
       t.rows = t.rows + 1;
       t.D(t.rows) = D;
-      t.EDB(t.rows) = EDB;
-      t.BL(t.rows) = TERMCOM.CLOSS - EDB;
+      t.EDB(t.rows) = p.EDB;
+      t.BL(t.rows) = TERMCOM.CLOSS - p.EDB;
     }
     if (LASTPT || distances == maxRows) break;
     D = LOGLIN == 0 ? DSTEP + D : DSTEP * D;
@@ -295,6 +315,18 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
   }
   if (keeping && !partner) keep(std::move(mine));
   printTable(t, HLO, HHI);
+}
+
+// The flat-earth field at the one distance D (km) between the terminals
+// HLO <= HHI (m), YD and YR from YCALC for them, in dB above 1 uV/m. It
+// holds where FLATX3 keeps a row that is not its last: the last terms of
+// the series below 5 % of the field, and the field not rounding noise.
+bool flatEarthField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
+                    const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR, const double& D,
+                    double& EDB) {
+  const NearPoint p = nearPoint(DEL, PSI0, HLO, HHI, YD, YR, D);
+  EDB = p.EDB;
+  return !p.noise && p.below(truncationLimit) && std::isfinite(p.EDB);
 }
 
 void forgetKeptFields() { flatx3.kept.clear(); }

@@ -22,6 +22,12 @@ void JRPCAL(const cplx& X, const cplx& Y, F2<cplx, 4, 7>& JRP);
 
 void YCALC(const cplx& HLO, const cplx& HHI, F1<cplx, 7>& YD, F2<cplx, 3, 7>& YR);
 
+// The flat-earth field (dB above 1 uV/m) at the one distance D (km); false
+// where its series does not hold there.
+bool flatEarthField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
+                    const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR, const double& D,
+                    double& EDB);
+
 // Forgets the near-zone fields kept for partner pairs (a thread that takes
 // up another run's pairs).
 void forgetKeptFields();

@@ -30,15 +30,6 @@ constexpr double kRayRangeFactor = 0.0012000000476837158;
 // 20/ln 10: dB per neper of a field amplitude, at full precision.
 constexpr double kDbPerNeper = 8.6858896380650365530;
 
-// The ray geometry of one height pair and the rays of the current distance.
-struct RayPair {
-  double DEL, SC, CURV;
-  cplx PSI0, HLO, HHI;
-  double DC, DH, DL, DZ;
-  F1<cplx, 9> H1;
-  F1<cplx, 3> F, FDD, G;
-};
-
 // Ranges (km) of rays that are horizontal where their profile term
 // vanishes: DC for the ray horizontal at the lower terminal, reaching the
 // higher one; DH and DL for the ray grazing the ground, reaching the higher
@@ -80,37 +71,12 @@ void printRayTerms(const double& D, const double& E, const double& ED, const cpl
   WRITE(GEOMOP_2304, D, E, EFS, ED, ER, EMAX, EMIN, PHDIFF);
 }
 
-// One row at the distance D (km): the field of the direct ray (kind 1 up to
-// DC, kind 2 beyond) and of the ray reflected at the ground, each as the
-// natural logarithm of its field in uV/m, the phase in the imaginary part.
-// The ground reflects with (PSI0 - S) / (PSI0 + S), where
-// S = sqrt(P0(3)) = sqrt(q(0)) is the sine of the grazing angle times the
-// index at the ground.
-// A distance for which either ray is not found gives no row. A logarithm of
-// zero (D = 0, or rays of equal strength in EMIN) is not guarded: it gives
-// an infinite value, which the ray table shows as such. False when the
-// plain table ends here, at a field that is not a number.
+// One row at the distance D (km); false when the plain table ends here, at
+// a field that is not a number. A distance for which either ray is not found
+// gives no row.
 bool rayRow(RayPair& r, const double& D) {
-  RUNCOM.M = D <= r.DC ? 1 : 2;
-  if (!traced(r, D)) return true;
-  const int4 M = RUNCOM.M;
-  const cplx T1 = r.G(M) * r.G(M) * RUNCOM.AK * 5625000000000.0;
-  const cplx T2 = r.FDD(M) * D;
-  const cplx L = principalLog(T1 / T2);
-  const cplx DIR(L.real() / 2.0 + r.F(M).real(),
-                 L.imag() / 2.0 + r.F(M).imag() + (2 - M) * (std::numbers::pi / 2.0));
-
-  RUNCOM.M = 3;
-  if (!traced(r, D)) return true;
-  const cplx S = principalSqrt(MODES.P0(3));
-  const cplx LR3 = principalLog(((r.PSI0 - S) * r.G(3)) / (r.PSI0 + S));
-  const cplx L3 = principalLog(cplx(5625000000000.0 * RUNCOM.AK, 0.0) / (r.FDD(3) * D));
-  const cplx REF(L3.real() / 2.0 + r.F(3).real() + LR3.real() + 0.0,
-                 L3.imag() / 2.0 + r.F(3).imag() + LR3.imag() + 3.0 * std::numbers::pi / 2.0);
-
-  const double ED = DIR.real() * kDbPerNeper;
-  const double E = 10.0 * std::log10(CABSQ(1.0 + std::exp(REF - DIR))) + ED;
-  if (RUNCOM.IDEBUG >= 1) printRayTerms(D, E, ED, DIR, REF);
+  double E;
+  if (!rayField(r, D, E)) return true;
   return RUNCOM.IDEBUG != 0 || printResultRow(ResultMethod::rays, D, E, TERMCOM.CLOSS - E);
 }
 
@@ -160,30 +126,82 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
             const int4& /*JR*/, const int4& /*JT*/, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM,
             const bool& residueRowAtDM) {
-  const double HLIM = 120.0 * std::pow(RUNCOM.AK, -0.6666666666666666);
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1000000.0, TERMCOM.IPOLRN);
   const cplx HLO(std::min(HTM(LT), HRM(LR)), 0.0);
   const cplx HHI(std::max(HTM(LT), HRM(LR)), 0.0);
   const bool printTable = RUNCOM.IDEBUG == 0;
   const double DLIM = DM(LR, LT);
 
-  if (HRM(LR) <= HLIM && HTM(LT) <= HLIM) {
+  if (nearZoneByFlatEarth(HRM(LR), HTM(LT))) {
     if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(F) ");
     if (printTable && residueRowAtDM && DLIM == DMIN) return;
     FLATX3(DEL, PSI0, DMIN, DLIM, DSTEP, LOGLIN, HLO, HHI);
     return;
   }
 
-  const double HMAX = std::max(HTM(LT), HRM(LR));
-  DMIN = std::max(kRayRangeFactor * std::sqrt(67946.66666666667 * HMAX), DMIN);
-  RayPair r{DEL, SC, CURV, PSI0, HLO, HHI, 0.0, 0.0, 0.0, 0.0, {}, {}, {}, {}};
-  rayRanges(r);
+  DMIN = std::max(firstRayDistance(HHI.real()), DMIN);
+  RayPair r = raysOfPair(DEL, SC, CURV, PSI0, HLO, HHI);
   if (RUNCOM.IDEBUG >= 1) WRITE(GEOMOP_2238, HTM(LT), HRM(LR), r.DC, r.DH, r.DL, r.DZ);
   if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(G) ");
   if (RUNCOM.IDEBUG >= 1)
     PRINT("DMIN", DMIN, "DZ", r.DZ, "N", int4{1}, "LR", LR, "LT", LT, "DM", DLIM, "GEOMOP-2253");
   if (printTable && residueRowAtDM && DLIM == DMIN) return;
   rayRows(r, DMIN, DSTEP, LOGLIN, DLIM);
+}
+
+// The flat-earth series takes a pair's near zone when both modified heights
+// (m) are at or below HLIM = 120 AK^(-2/3) m; rays take it otherwise.
+bool nearZoneByFlatEarth(const double& HRM, const double& HTM) {
+  const double HLIM = 120.0 * std::pow(RUNCOM.AK, -0.6666666666666666);
+  return HRM <= HLIM && HTM <= HLIM;
+}
+
+// The first distance (km) at which rays hold for a higher terminal at the
+// modified height HMAX (m): 0.0012 sqrt(67946.67 HMAX).
+double firstRayDistance(const double& HMAX) {
+  return kRayRangeFactor * std::sqrt(67946.66666666667 * HMAX);
+}
+
+// The ray geometry of the pair of terminals HLO <= HHI over the ground of
+// PSI0: the ranges DC, DH, DL and the line-of-sight end DZ.
+RayPair raysOfPair(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
+                   const cplx& HLO, const cplx& HHI) {
+  RayPair r{DEL, SC, CURV, PSI0, HLO, HHI, 0.0, 0.0, 0.0, 0.0, {}, {}, {}, {}};
+  rayRanges(r);
+  return r;
+}
+
+// The field E at the distance D (km), in dB above 1 uV/m: the direct ray
+// (kind 1 up to DC, kind 2 beyond) and the ray reflected at the ground, each
+// as the natural logarithm of its field in uV/m, the phase in the imaginary
+// part. The ground reflects with (PSI0 - S) / (PSI0 + S), where
+// S = sqrt(P0(3)) = sqrt(q(0)) is the sine of the grazing angle times the
+// index at the ground. False when either ray is not found. A logarithm of
+// zero (D = 0, or rays of equal strength in EMIN) is not guarded: it gives
+// an infinite value, which the ray table (print level 1 and above) shows
+// as such.
+bool rayField(RayPair& r, const double& D, double& E) {
+  RUNCOM.M = D <= r.DC ? 1 : 2;
+  if (!traced(r, D)) return false;
+  const int4 M = RUNCOM.M;
+  const cplx T1 = r.G(M) * r.G(M) * RUNCOM.AK * 5625000000000.0;
+  const cplx T2 = r.FDD(M) * D;
+  const cplx L = principalLog(T1 / T2);
+  const cplx DIR(L.real() / 2.0 + r.F(M).real(),
+                 L.imag() / 2.0 + r.F(M).imag() + (2 - M) * (std::numbers::pi / 2.0));
+
+  RUNCOM.M = 3;
+  if (!traced(r, D)) return false;
+  const cplx S = principalSqrt(MODES.P0(3));
+  const cplx LR3 = principalLog(((r.PSI0 - S) * r.G(3)) / (r.PSI0 + S));
+  const cplx L3 = principalLog(cplx(5625000000000.0 * RUNCOM.AK, 0.0) / (r.FDD(3) * D));
+  const cplx REF(L3.real() / 2.0 + r.F(3).real() + LR3.real() + 0.0,
+                 L3.imag() / 2.0 + r.F(3).imag() + LR3.imag() + 3.0 * std::numbers::pi / 2.0);
+
+  const double ED = DIR.real() * kDbPerNeper;
+  E = 10.0 * std::log10(CABSQ(1.0 + std::exp(REF - DIR))) + ED;
+  if (RUNCOM.IDEBUG >= 1) printRayTerms(D, E, ED, DIR, REF);
+  return true;
 }
 
 }  // namespace terfld

@@ -16,6 +16,31 @@ int4 RAY(const double& DEL, const double& SC, const double& CURV, const int4& M,
          const double& DH, const double& DL, F1<cplx, 9>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
          F1<cplx, 3>& G);
 
+// The ray geometry of one height pair over one ground and the rays of the
+// current distance.
+struct RayPair {
+  double DEL, SC, CURV;
+  cplx PSI0, HLO, HHI;   // ground term; lower and higher modified terminal heights, m
+  double DC, DH, DL, DZ;  // ranges of the horizontal rays and the line-of-sight end, km
+  F1<cplx, 9> H1;
+  F1<cplx, 3> F, FDD, G;
+};
+
+// True when the flat-earth series takes the near zone of a pair with these
+// modified heights (m), false when rays take it.
+bool nearZoneByFlatEarth(const double& HRM, const double& HTM);
+
+// The first distance (km) of rays for a higher modified terminal height HMAX (m).
+double firstRayDistance(const double& HMAX);
+
+// The ray geometry of the terminals HLO <= HHI (m) over the ground of PSI0.
+RayPair raysOfPair(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
+                   const cplx& HLO, const cplx& HHI);
+
+// The field of the two rays at the distance D (km), dB above 1 uV/m; false
+// when a ray is not found.
+bool rayField(RayPair& r, const double& D, double& E);
+
 // GEOMOP: the table header and the near-zone rows of the pair (LR, LT), from
 // DMIN up to DM(LR, LT). residueRowAtDM: the residue series has its first
 // row at DM(LR, LT).

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,20 +14,6 @@
 #include "residue/residue.h"
 
 namespace terfld {
-
-// The mode tables of a run: built on its first height pair, read by every
-// later one.
-struct RESIDH_SAVE {
-  F1<cplx, 9> P0SAV;         // eigenvalues as HR left them; P0 is restored from them
-  F1<cplx, 9> SM1;           // i AK (S - 1), S = sqrt(1 + DEL - P0): propagation constant, 1/m
-  F1<cplx, 9> DENLG;         // ln(-2 S FID): logarithm of the residue denominator
-  F2<cplx, 9, 20> HTGR;      // ln h of each mode at each receiver height HRM(j)
-  F2<cplx, 9, 20> HTGT;      // ln h of each mode at each transmitter height HTM(j)
-  double CNORM = 0;          // real normalising constant of every term
-  F1<cplx, 9> AITKEN;        // Aitken values of the partial sums; AITKEN(1) stays 0
-  F1<double, 20> HRS, HTS;   // heights in ascending order for the upward sweep
-  F1<int4, 20> IXR, IXT;     // where each sorted height stands in its list
-};
 
 namespace {
 
@@ -63,40 +48,242 @@ const Layout RESIDH_1461{
 // range needs many. A million sums take well under a second.
 constexpr int4 kMaxSums = 1000000;
 
+// The mode tables of the run's ground: built on its first height pair, read
+// by every later one.
+struct RESIDH_SAVE {
+  ResidueTables tables;  // rebuilt when ICALL is below 2
+};
 thread_local RESIDH_SAVE residh;  // per thread, like the shared areas
+
+// How the set-up's nine tasks of one kind are run: in line, or shared out
+// by the driver (--jobs); set per thread.
+thread_local SharedTasks shareModes;
+
+// task(M) for M = 1..9, RUNCOM.M being M, as if one after the other. Shared
+// out, each task runs on a thread of its own and writes only its mode's
+// entries of the tables.
+void forEachMode(const std::function<void(int4)>& task) {
+  if (!shareModes) {
+    for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) task(RUNCOM.M);
+    return;
+  }
+  shareModes(9, [&task](std::size_t k) {
+    RUNCOM.M = static_cast<int4>(k) + 1;
+    task(RUNCOM.M);
+  });
+  RUNCOM.M = 10;
+}
+
+// What the rest of the run reads in the shared areas of one mode's
+// eigenvalue search.
+struct FoundMode {
+  cplx P0, FID, H1;
+  double HCH = 0;
+};
+
+// The nine modes of the ground (HR, with RUNCOM.M as the mode number) and
+// the constants of each: SM1 without the cancellation of S - 1, and DENLG.
+// Each mode's search depends on the run's constants and its number alone;
+// shared out, the calling thread takes over what each left in the areas.
+void findModes(ResidueTables& T, const cplx& PSI0, const double& DEL, const double& SC,
+               const double& CURV) {
+  std::array<FoundMode, 9> found;
+  forEachMode([&](int4 M) {
+    HR(M, PSI0, DEL, SC, CURV);
+    T.P0SAV(M) = MODES.P0(M);
+    const cplx delMinusP0(DEL - MODES.P0(M).real(), -MODES.P0(M).imag());
+    T.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
+    T.DENLG(M) = principalLog(-((T.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
+    found[static_cast<std::size_t>(M - 1)] = {MODES.P0(M), MODES.FID(M), TURNPT.H1(M), HCHAR.HCH(M)};
+  });
+  for (int4 M = 1; M <= 9; ++M) {
+    const FoundMode& m = found[static_cast<std::size_t>(M - 1)];
+    MODES.P0(M) = m.P0;
+    MODES.FID(M) = m.FID;
+    TURNPT.H1(M) = m.H1;
+    HCHAR.HCH(M) = m.HCH;
+  }
+}
+
+void printModeTable(const ResidueTables& T) {
+  Values v;
+  for (int4 M = 1; M <= 9; ++M) {
+    listing_detail::add(v, M);
+    listing_detail::add(v, MODES.P0(M));
+    listing_detail::add(v, T.SM1(M));
+    listing_detail::add(v, MODES.FID(M));
+    listing_detail::add(v, HCHAR.HCH(M));
+  }
+  writeValues(RESIDH_1354, v);
+}
+
+// The ln h values of every mode at every terminal height. Each mode starts
+// at the ground with h = 1 and the impedance condition of the run, and is
+// carried upward once through the merged sorted lists; a height that both
+// lists hold is reached once and filed under both. The values at a height
+// do not depend on the list it stands in.
+void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const int4& JT,
+                      const F1<double, 20>& HRM, const F1<double, 20>& HTM) {
+  F1<double, 20> HRS, HTS;  // the heights in ascending order
+  F1<int4, 20> IXR, IXT;    // where each sorted height stands in its list
+  HSORT(HRM, HRS, IXR, JR);
+  HSORT(HTM, HTS, IXT, JT);
+  forEachMode([&](int4 M) {
+    HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
+    HGCOM.HGY(2) = cplx(0.0, 0.0);
+    double HCUR = 0.0;
+    int4 jr = 1;
+    int4 jt = 1;
+    while (jr <= JR || jt <= JT) {
+      const bool receiver = jt > JT || (jr <= JR && HTS(jt) >= HRS(jr));
+      const double z = receiver ? HRS(jr) : HTS(jt);
+      if (z != HCUR) {
+        HGSTEP(M, HCUR, z);
+        HCUR = z;
+      }
+      if (receiver) {
+        T.HTGR(M, IXR(jr)) = HGCOM.HGY(2);
+        ++jr;
+      } else {
+        T.HTGT(M, IXT(jt)) = HGCOM.HGY(2);
+        ++jt;
+      }
+    }
+  });
+}
+
+// Height-gain table of modes first..first+2 at the heights of one list.
+void printHeightGains(const Layout& header, const int4 first, const int4 count,
+                      const F1<double, 20>& heights, const F2<cplx, 9, 20>& gains) {
+  WRITE(header, first, first + 1, first + 2);
+  Values v;
+  for (int4 j = 1; j <= count; ++j) {
+    listing_detail::add(v, j);
+    listing_detail::add(v, heights(j));
+    for (int4 m = first; m <= first + 2; ++m) listing_detail::add(v, gains(m, j));
+  }
+  writeValues(RESIDH_1417_1425, v);
+}
 
 enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
 
-// How one mode sum ended, with what the walk reads of it afterwards.
-struct SumOutcome {
-  double D = 0;         // the distance of the sum, km
-  SumEnd end = SumEnd::NoConvergence;
-  int4 M = 0;           // RUNCOM.M when the sum ended
-  int4 modes = 0;       // exponents TERMLG it formed
-  int4 ninth = -1;      // in KeptWalk::ninths when it made the ninth mode's Aitken test
-  cplx BC;              // its value, when it converged
-};
+// The exponent of mode M's term at the distance D (km).
+cplx exponentOf(const ResidueTables& T, const TerminalGains& gains, const double& D,
+                const int4& M) {
+  cplx TERMLG = -1000.0 * (D * T.SM1(M)) + gains.rx(M) + gains.tx(M) - T.DENLG(M);
+  TERMLG.real(TERMLG.real() + T.CNORM);
+  return TERMLG;
+}
 
-// EPS and AITKEN(9) as a sum that made the ninth mode's Aitken test left them.
-struct NinthMode {
+// The sum has settled when the last term is below 1.0E-5 of it (squared
+// moduli: EPS6). Only the print of level 2 needs EPS6 itself.
+bool termSettles(const int4& M, const int4& IDEBUG, const F1<cplx, 9>& TERM,
+                 const F1<cplx, 9>& SERIES) {
+  if (IDEBUG != 2) return quotientBelow(TERM(M), SERIES(M), 1.0E-5);
+  const double EPS6 = CABSQ(TERM(M) / SERIES(M));
+  WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
+  return EPS6 < 1.0E-5;
+}
+
+// The Aitken value has settled when it changed by less than 1.0E-5 of
+// itself (squared: EPS). After the ninth mode, where the sum cannot go on,
+// the walk moves back by EPS, so EPS is formed there; before, only its
+// print at level 2 needs it.
+bool aitkenSettles(const int4& M, const int4& IDEBUG, const F1<cplx, 9>& AITKEN, double& EPS) {
+  if (M < 9 && IDEBUG != 2) return changeBelow(AITKEN(M - 1), AITKEN(M), 1.0E-5);
+  EPS = CABSQ(1.0 - AITKEN(M - 1) / AITKEN(M));
+  if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, AITKEN(M));
+  return EPS < 1.0E-5;
+}
+
+// The mode sum at the distance D (km), mode by mode (RUNCOM.M), until the
+// partial sum or its Aitken value settles. At least two modes are always
+// taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken test
+// compares with AITKEN(1) = 0. NAF and NA only label the level-2 prints.
+SumEnd sumModes(const ResidueTables& T, const TerminalGains& gains, const double& D,
+                const int4& NAF, const int4& NA, F1<cplx, 9>& AITKEN, double& EPS, cplx& BC) {
+  F1<cplx, 9> TERM;
+  F1<cplx, 9> SERIES;
+  const int4 IDEBUG = RUNCOM.IDEBUG;
+  AITKEN(1) = cplx(0.0, 0.0);
+  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
+    const int4 M = RUNCOM.M;
+    const cplx TERMLG = exponentOf(T, gains, D, M);
+    if (IDEBUG == 2) WRITE(RESIDH_1446, M, NAF, NA, D, TERMLG);
+    if (TERMLG.real() >= 500.0) {
+      if (IDEBUG >= 1) WRITE(RESIDH_1451);
+      return SumEnd::TooBig;
+    }
+    if (TERMLG.real() <= -500.0) {
+      if (IDEBUG >= 1) PRINT("TERMS OF THE RESIDUE SERIES IS TOO SMALL   DECREASE DA", "RESIDH-1459");
+      return SumEnd::TooSmall;
+    }
+    TERM(M) = std::exp(TERMLG);
+    SERIES(M) = M == 1 ? TERM(1) : SERIES(M - 1) + TERM(M);
+    if (termSettles(M, IDEBUG, TERM, SERIES)) {
+      BC = SERIES(M);
+      return SumEnd::Converged;
+    }
+    if (M >= 2) {
+      AITKEN(M) = SERIES(M) - TERM(M) * TERM(M) / (TERM(M) - TERM(M - 1));
+      if (aitkenSettles(M, IDEBUG, AITKEN, EPS)) {
+        BC = AITKEN(M);
+        return SumEnd::Converged;
+      }
+    }
+  }
+  RUNCOM.M = 9;
+  return SumEnd::NoConvergence;
+}
+
+std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// sin(D 0.000157) of a distance D (km). Every pair of a run walks the same
+// distances, so the sines are kept in a small table keyed by every bit of D
+// and each is taken once.
+double distanceSine(const double& D) {
+  struct Slot {
+    bool used = false;
+    std::uint64_t bits = 0;
+    double sine = 0;
+  };
+  thread_local std::array<Slot, 256> recent;
+  const std::uint64_t bits = bitsOf(D);
+  Slot& slot = recent[(bits * 0x9E3779B97F4A7C15ULL) >> 56];
+  if (!slot.used || slot.bits != bits) slot = {true, bits, std::sin(D * 0.000157)};
+  return slot.sine;
+}
+
+// E = 10 log10(|BC|^2 / sin(D 0.000157)), the sine of the distance angle
+// (0.000157 per km is the reciprocal earth radius).
+double residueFieldDb(const cplx& BC, const double& D) {
+  return 10.0 * std::log10(CABSQ(BC) / distanceSine(D));
+}
+
+// How one mode sum of a walk ended, with what the walk reads of it
+// afterwards: EPS and AITKEN(9) only after nine modes did not settle.
+struct SumOutcome {
+  double D = 0;  // the distance of the sum, km
+  SumEnd end = SumEnd::NoConvergence;
+  int4 modes = 0;  // the exponents it formed; RUNCOM.M when it ended
+  cplx BC;         // its value, when it converged
   double EPS = 0;
   cplx AITKEN9;
 };
 
-// The mode sums of one walk, kept for the pair of the run whose terminals
-// are the same two heights the other way round (a grid of one list of
-// heights has its pairs twice). A sum's outcome depends on the exponents
-// TERMLG of the modes it took and on nothing else; those of the partner are
-// the same sums of the same numbers in another order, (a + gR) + gT against
-// (a + gT) + gR, and have the same bits for most modes. A sum at the same
-// distance whose every exponent has the bits of the partner's (formed again
-// from the partner's heights: the same operations on the same numbers)
+// The mode sums of one walk of RESIDH, kept for the pair of the run whose
+// terminals are the same two heights the other way round (a grid of one
+// list of heights has its pairs twice). A sum's outcome depends on the
+// exponents TERMLG of the modes it took and on nothing else; the partner's
+// are the same sums of the same numbers in another order, (a + gR) + gT
+// against (a + gT) + gR, and have the same bits for most modes. A sum at the
+// same distance whose every exponent has the bits of the partner's (formed
+// again from the partner's gains: the same operations on the same numbers)
 // takes the kept outcome; any other is formed.
 struct KeptWalk {
-  std::uint64_t receiver = 0, transmitter = 0;  // bits of HRM(LR), HTM(LT) of the walk's pair
-  int4 LR = 0, LT = 0;                          // and the pair itself
-  std::vector<SumOutcome> sums;                 // in the order of the walk
-  std::vector<NinthMode> ninths;
+  std::uint64_t receiver = 0, transmitter = 0;  // bits of the pair's HRM(LR), HTM(LT)
+  TerminalGains gains;
+  std::vector<SumOutcome> sums;  // in the order of the walk
 };
 
 // Sums kept of one walk: 100 rows take a few hundred; only a walk lowered
@@ -107,8 +294,6 @@ struct RESIDH_KEPT {
   std::vector<KeptWalk> walks;  // made by the first pair of two, taken by the second
 };
 thread_local RESIDH_KEPT residhKept;  // per thread, like the shared areas
-
-std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 bool holdsHeight(const F1<double, 20>& heights, const int4& count, double h) {
   for (int4 j = 1; j <= count; ++j)
@@ -130,177 +315,17 @@ std::optional<KeptWalk> takeKeptWalk(double hr, double ht) {
   return std::nullopt;
 }
 
-
-// How the set-up's nine tasks of one kind are run: in line, or shared out
-// by the driver (--jobs); set per thread.
-thread_local SharedTasks shareModes;
-
-// task(M) for M = 1..9, RUNCOM.M being M, as if one after the other; shared
-// out, each task gives what the rest of the run reads of it in the mode's
-// entries of kept, which the calling thread takes over afterwards.
-template <class Kept>
-void forEachMode(const std::function<Kept(int4)>& task, const std::function<void(int4, const Kept&)>& takeOver) {
-  if (!shareModes) {
-    for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) task(RUNCOM.M);
-    return;
-  }
-  std::array<Kept, 9> kept;
-  shareModes(9, [&](std::size_t k) {
-    RUNCOM.M = static_cast<int4>(k) + 1;
-    kept[k] = task(RUNCOM.M);
-  });
-  for (int4 M = 1; M <= 9; ++M) takeOver(M, kept[static_cast<std::size_t>(M - 1)]);
-  RUNCOM.M = 10;
-}
-
-// What the run reads of one mode's eigenvalue search.
-struct FoundMode {
-  cplx P0, FID, H1;
-  double HCH = 0;
-  cplx SM1, DENLG;
-};
-
-// The nine modes of the run (HR, with RUNCOM.M as the mode number) and the
-// constants of each: SM1 without the cancellation of S - 1, and DENLG. Each
-// mode's search depends on the run's constants and its number alone.
-void findModes(const cplx& PSI0, const double& DEL, const double& SC, const double& CURV) {
-  forEachMode<FoundMode>(
-      [&](int4 M) {
-        HR(M, PSI0, DEL, SC, CURV);
-        residh.P0SAV(M) = MODES.P0(M);
-        const cplx delMinusP0(DEL - MODES.P0(M).real(), -MODES.P0(M).imag());
-        residh.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
-        residh.DENLG(M) =
-            principalLog(-((residh.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
-        return FoundMode{MODES.P0(M), MODES.FID(M), TURNPT.H1(M), HCHAR.HCH(M), residh.SM1(M),
-                         residh.DENLG(M)};
-      },
-      [](int4 M, const FoundMode& m) {
-        MODES.P0(M) = m.P0;
-        MODES.FID(M) = m.FID;
-        TURNPT.H1(M) = m.H1;
-        HCHAR.HCH(M) = m.HCH;
-        residh.P0SAV(M) = m.P0;
-        residh.SM1(M) = m.SM1;
-        residh.DENLG(M) = m.DENLG;
-      });
-}
-
-void printModeTable() {
-  Values v;
-  for (int4 M = 1; M <= 9; ++M) {
-    listing_detail::add(v, M);
-    listing_detail::add(v, MODES.P0(M));
-    listing_detail::add(v, residh.SM1(M));
-    listing_detail::add(v, MODES.FID(M));
-    listing_detail::add(v, HCHAR.HCH(M));
-  }
-  writeValues(RESIDH_1354, v);
-}
-
-// The ln h values of every mode at every terminal height. Each mode starts
-// at the ground with h = 1 and the impedance condition of the run, and is
-// carried upward once through the merged sorted lists; a height that both
-// lists hold is reached once and filed under both.
-// The ln h of one mode at the receiver and the transmitter heights.
-struct HeightGains {
-  F1<cplx, 20> receiver, transmitter;
-};
-
-void sweepHeightGains(const cplx& PSI0, const int4& JR, const int4& JT) {
-  forEachMode<HeightGains>(
-      [&](int4 M) {
-        HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
-        HGCOM.HGY(2) = cplx(0.0, 0.0);
-        double HCUR = 0.0;
-        int4 jr = 1;
-        int4 jt = 1;
-        while (jr <= JR || jt <= JT) {
-          const bool receiver = jt > JT || (jr <= JR && residh.HTS(jt) >= residh.HRS(jr));
-          const double z = receiver ? residh.HRS(jr) : residh.HTS(jt);
-          if (z != HCUR) {
-            HGSTEP(M, HCUR, z);
-            HCUR = z;
-          }
-          if (receiver) {
-            residh.HTGR(M, residh.IXR(jr)) = HGCOM.HGY(2);
-            ++jr;
-          } else {
-            residh.HTGT(M, residh.IXT(jt)) = HGCOM.HGY(2);
-            ++jt;
-          }
-        }
-        HeightGains gains;
-        for (int4 j = 1; j <= JR; ++j) gains.receiver(j) = residh.HTGR(M, j);
-        for (int4 j = 1; j <= JT; ++j) gains.transmitter(j) = residh.HTGT(M, j);
-        return gains;
-      },
-      [&](int4 M, const HeightGains& gains) {
-        for (int4 j = 1; j <= JR; ++j) residh.HTGR(M, j) = gains.receiver(j);
-        for (int4 j = 1; j <= JT; ++j) residh.HTGT(M, j) = gains.transmitter(j);
-      });
-}
-
-// Height-gain table of modes first..first+2 at the heights of one list.
-void printHeightGains(const Layout& header, const int4 first, const int4 count,
-                      const F1<double, 20>& heights, const F2<cplx, 9, 20>& gains) {
-  WRITE(header, first, first + 1, first + 2);
-  Values v;
-  for (int4 j = 1; j <= count; ++j) {
-    listing_detail::add(v, j);
-    listing_detail::add(v, heights(j));
-    for (int4 m = first; m <= first + 2; ++m) listing_detail::add(v, gains(m, j));
-  }
-  writeValues(RESIDH_1417_1425, v);
-}
-
-void setUpRun(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
-              const cplx& PSI0, const int4& JR, const int4& JT, const F1<double, 20>& HRM,
-              const F1<double, 20>& HTM) {
-  forgetKeptWalks();
-  findModes(PSI0, DEL, SC, CURV);
-  if (RUNCOM.IDEBUG == 2) printModeTable();
-  for (int4 M = 1; M <= 9; ++M) MODES.P0(M) = residh.P0SAV(M);
-  residh.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * 8.877E10);
-  residh.AITKEN(1) = cplx(0.0, 0.0);
-  residh.AITKEN(2) = cplx(0.0, 0.0);
-  HSORT(HRM, residh.HRS, residh.IXR, JR);
-  HSORT(HTM, residh.HTS, residh.IXT, JT);
-  sweepHeightGains(PSI0, JR, JT);
-  if (RUNCOM.IDEBUG == 2 && ICALL == 1) {
-    for (int4 KK = 1; KK <= 3; ++KK) {
-      printHeightGains(RESIDH_1413, 3 * KK - 2, JR, HRM, residh.HTGR);
-      printHeightGains(RESIDH_1421, 3 * KK - 2, JT, HTM, residh.HTGT);
-    }
-  }
-}
-
-// sin(D 0.000157) of a distance D (km), the earth's curvature term of the
-// field. Every pair of a run walks the same distances, so the sines are kept
-// in a small table keyed by every bit of D and each is taken once.
-double distanceSine(const double& D) {
-  struct Slot {
-    bool used = false;
-    std::uint64_t bits = 0;
-    double sine = 0;
-  };
-  thread_local std::array<Slot, 256> recent;
-  const std::uint64_t bits = bitsOf(D);
-  Slot& slot = recent[(bits * 0x9E3779B97F4A7C15ULL) >> 56];
-  if (!slot.used || slot.bits != bits) slot = {true, bits, std::sin(D * 0.000157)};
-  return slot.sine;
-}
-
 // The distance walk of one height pair: from DMAX down toward DMIN, one row
 // of DA, EDB, BL per distance, filled from row 100 downward.
 class DistanceWalk {
  public:
-  DistanceWalk(const double& DMIN, const double& DMAX, const double& DSTEP, const int4& LOGLIN,
-               const int4& LR, const int4& LT, const F1<double, 20>& HRM,
-               const F1<double, 20>& HTM, F2<double, 20, 20>& DM, F1<double, 100>& DA,
-               F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA)
-      : DMIN(DMIN), DMAX(DMAX), DSTEP(DSTEP), LOGLIN(LOGLIN), LR(LR), LT(LT), HRM(HRM),
-        HTM(HTM), DM(DM), DA(DA), EDB(EDB), BL(BL), NA(NA) {}
+  DistanceWalk(const ResidueTables& T, const TerminalGains& gains, const double& DMIN,
+               const double& DMAX, const double& DSTEP, const int4& LOGLIN, const int4& LR,
+               const int4& LT, const F1<double, 20>& HRM, const F1<double, 20>& HTM,
+               double& DM, F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL,
+               int4& NA)
+      : T(T), gains(gains), DMIN(DMIN), DMAX(DMAX), DSTEP(DSTEP), LOGLIN(LOGLIN), LR(LR),
+        LT(LT), HRM(HRM), HTM(HTM), DM(DM), DA(DA), EDB(EDB), BL(BL), NA(NA) {}
 
   // Takes the partner's kept sums, or keeps this walk's for a partner to
   // come (JR receiver and JT transmitter heights in the run).
@@ -312,13 +337,8 @@ class DistanceWalk {
   enum class Next { SumAgain, ZoneTable, ReturnNow };
 
   double modeSeparationDistance() const;
-  cplx exponent(const int4& M, const int4& lr, const int4& lt) const;
-  SumEnd sumModes(cplx& BC);
+  SumEnd sum(cplx& BC);
   const SumOutcome* keptSum(std::size_t s) const;
-  SumEnd takeOver(const SumOutcome& kept, cplx& BC);
-  SumEnd formSum(cplx& BC);
-  bool termSettles(const int4& M, const int4& IDEBUG);
-  bool aitkenSettles(const int4& M, const int4& IDEBUG);
   Next tooBig();
   Next tooSmall();
   Next noConvergence();
@@ -330,6 +350,8 @@ class DistanceWalk {
   Next endNotDecreasing(double from);
   void printZoneTable() const;
 
+  const ResidueTables& T;
+  const TerminalGains& gains;
   const double& DMIN;
   const double& DMAX;
   const double& DSTEP;
@@ -338,55 +360,78 @@ class DistanceWalk {
   const int4& LT;
   const F1<double, 20>& HRM;
   const F1<double, 20>& HTM;
-  F2<double, 20, 20>& DM;
+  double& DM;  // DM(LR, LT) of the driver: where the near zone hands over
   F1<double, 100>& DA;
   F1<double, 100>& EDB;
   F1<double, 100>& BL;
   int4& NA;
-  int4 NAF = 0;    // 0 stepping, 1 last distance, 2 moved back after a failure
-  double DH = 0;   // km beyond which mode 9 is 50 dB below mode 1
-  double EPS = 0;  // Aitken test value of the ninth mode, for the move back
-  F1<cplx, 9> TERM, SERIES;  // terms and partial sums of the current sum, up to its mode
-  bool ninthTested = false;  // the current sum made the ninth mode's Aitken test
-  int4 modesFormed = 0;      // exponents the current sum formed
+  int4 NAF = 0;         // 0 stepping, 1 last distance, 2 moved back after a failure
+  double DH = 0;        // km beyond which mode 9 is 50 dB below mode 1
+  double EPS = 0;       // last Aitken test value of the current sum
+  F1<cplx, 9> AITKEN;   // Aitken values of the current sum's partial sums
   std::optional<KeptWalk> partner;  // the partner's sums, when it came first
   KeptWalk mine;                    // this walk's sums, when a partner is to come
   bool keeping = false;
   std::size_t sumsMade = 0;
 };
 
+// Print levels from 1 on print inside the sums: nothing is kept there.
 void DistanceWalk::pairWithPartner(const int4& JR, const int4& JT) {
-  if (RUNCOM.IDEBUG > 0) return;  // the sums print from level 1 on
+  if (RUNCOM.IDEBUG > 0) return;
   const double hr = HRM(LR), ht = HTM(LT);
   partner = takeKeptWalk(hr, ht);
   keeping = !partner && bitsOf(hr) != bitsOf(ht) && holdsHeight(HRM, JR, ht) &&
             holdsHeight(HTM, JT, hr);
+  if (!keeping) return;
   mine.receiver = bitsOf(hr);
   mine.transmitter = bitsOf(ht);
-  mine.LR = LR;
-  mine.LT = LT;
-  if (keeping) mine.sums.reserve(128);  // a walk of 100 rows
+  mine.gains = gains;
+  mine.sums.reserve(128);  // a walk of 100 rows
 }
 
 void DistanceWalk::keepForPartner() {
   if (keeping) residhKept.walks.push_back(std::move(mine));
 }
 
-// The exponent of mode M's term at the current distance for the pair
-// (lr, lt).
-cplx DistanceWalk::exponent(const int4& M, const int4& lr, const int4& lt) const {
-  cplx TERMLG = -1000.0 * (DA(NA) * residh.SM1(M)) + residh.HTGR(M, lr) + residh.HTGT(M, lt) -
-                residh.DENLG(M);
-  TERMLG.real(TERMLG.real() + residh.CNORM);
-  return TERMLG;
+// The sum at the current distance: the partner's when it serves, else
+// formed (and kept when a partner is to come).
+SumEnd DistanceWalk::sum(cplx& BC) {
+  const std::size_t s = sumsMade++;
+  if (const SumOutcome* kept = keptSum(s)) {
+    RUNCOM.M = kept->modes;
+    BC = kept->BC;
+    if (kept->end == SumEnd::NoConvergence) {
+      EPS = kept->EPS;
+      AITKEN(9) = kept->AITKEN9;
+    }
+    return kept->end;
+  }
+  const SumEnd end = sumModes(T, gains, DA(NA), NAF, NA, AITKEN, EPS, BC);
+  if (keeping && mine.sums.size() < keptSums)
+    mine.sums.push_back({DA(NA), end, RUNCOM.M, BC, EPS, AITKEN(9)});
+  return end;
+}
+
+// The partner's sum s, when this walk's distance and exponents have its bits.
+const SumOutcome* DistanceWalk::keptSum(std::size_t s) const {
+  if (!partner || s >= partner->sums.size()) return nullptr;
+  const SumOutcome& kept = partner->sums[s];
+  if (bitsOf(kept.D) != bitsOf(DA(NA))) return nullptr;
+  for (int4 M = 1; M <= kept.modes; ++M) {
+    const cplx mineM = exponentOf(T, gains, DA(NA), M);
+    const cplx theirs = exponentOf(T, partner->gains, DA(NA), M);
+    if (bitsOf(mineM.real()) != bitsOf(theirs.real()) || bitsOf(mineM.imag()) != bitsOf(theirs.imag()))
+      return nullptr;
+  }
+  return &kept;
 }
 
 // The distance at which the ninth mode's term has fallen 5.7565 nepers
 // (50 dB) below the first mode's at this height pair, km.
 double DistanceWalk::modeSeparationDistance() const {
-  const cplx spread = residh.HTGR(9, LR) + residh.HTGT(9, LT) - residh.HTGR(1, LR) -
-                      residh.HTGT(1, LT) - residh.DENLG(9) + residh.DENLG(1);
-  return (spread.real() + 5.7565) / (1000.0 * (residh.SM1(9) - residh.SM1(1)).real());
+  const cplx spread =
+      gains.rx(9) + gains.tx(9) - gains.rx(1) - gains.tx(1) - T.DENLG(9) + T.DENLG(1);
+  return (spread.real() + 5.7565) / (1000.0 * (T.SM1(9) - T.SM1(1)).real());
 }
 
 void DistanceWalk::run() {
@@ -406,7 +451,7 @@ void DistanceWalk::run() {
     }
     cplx BC;
     Next next = Next::SumAgain;
-    switch (sumModes(BC)) {
+    switch (sum(BC)) {
       case SumEnd::TooBig: next = tooBig(); break;
       case SumEnd::TooSmall: next = tooSmall(); break;
       case SumEnd::NoConvergence: next = noConvergence(); break;
@@ -416,107 +461,6 @@ void DistanceWalk::run() {
     if (next == Next::ZoneTable) break;
   }
   printZoneTable();
-}
-
-// The mode sum at the current distance DA(NA), mode by mode (RUNCOM.M),
-// until the partial sum or its Aitken value settles. At least two modes are
-// always taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken
-// test compares with AITKEN(1) = 0.
-SumEnd DistanceWalk::sumModes(cplx& BC) {
-  const std::size_t s = sumsMade++;
-  if (const SumOutcome* kept = keptSum(s)) return takeOver(*kept, BC);
-  if (keeping && mine.sums.size() == keptSums) keeping = false;
-  ninthTested = false;
-  const SumEnd end = formSum(BC);
-  if (keeping) {
-    int4 ninth = -1;
-    if (ninthTested) {
-      ninth = static_cast<int4>(mine.ninths.size());
-      mine.ninths.push_back({EPS, residh.AITKEN(9)});
-    }
-    mine.sums.push_back({DA(NA), end, RUNCOM.M, modesFormed, ninth, BC});
-  }
-  return end;
-}
-
-// The partner's sum s, when this walk's distance and exponents have its bits.
-const SumOutcome* DistanceWalk::keptSum(std::size_t s) const {
-  if (!partner || s >= partner->sums.size()) return nullptr;
-  const SumOutcome& kept = partner->sums[s];
-  if (bitsOf(kept.D) != bitsOf(DA(NA))) return nullptr;
-  for (int4 M = 1; M <= kept.modes; ++M) {
-    const cplx mineM = exponent(M, LR, LT);
-    const cplx theirs = exponent(M, partner->LR, partner->LT);
-    if (bitsOf(mineM.real()) != bitsOf(theirs.real()) || bitsOf(mineM.imag()) != bitsOf(theirs.imag()))
-      return nullptr;
-  }
-  return &kept;
-}
-
-// Leaves what the walk reads of a sum as the partner's sum left it.
-SumEnd DistanceWalk::takeOver(const SumOutcome& kept, cplx& BC) {
-  RUNCOM.M = kept.M;
-  BC = kept.BC;
-  if (kept.ninth >= 0) {
-    const NinthMode& ninth = partner->ninths[static_cast<std::size_t>(kept.ninth)];
-    EPS = ninth.EPS;
-    residh.AITKEN(9) = ninth.AITKEN9;
-  }
-  return kept.end;
-}
-
-SumEnd DistanceWalk::formSum(cplx& BC) {
-  const int4 IDEBUG = RUNCOM.IDEBUG;
-  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
-    const int4 M = RUNCOM.M;
-    const cplx TERMLG = exponent(M, LR, LT);
-    modesFormed = M;
-    if (IDEBUG == 2) WRITE(RESIDH_1446, M, NAF, NA, DA(NA), TERMLG);
-    if (TERMLG.real() >= 500.0) {
-      if (IDEBUG >= 1) WRITE(RESIDH_1451);
-      return SumEnd::TooBig;
-    }
-    if (TERMLG.real() <= -500.0) {
-      if (IDEBUG >= 1) PRINT("TERMS OF THE RESIDUE SERIES IS TOO SMALL   DECREASE DA", "RESIDH-1459");
-      return SumEnd::TooSmall;
-    }
-    TERM(M) = std::exp(TERMLG);
-    SERIES(M) = M == 1 ? TERM(1) : SERIES(M - 1) + TERM(M);
-    if (termSettles(M, IDEBUG)) {
-      BC = SERIES(M);
-      return SumEnd::Converged;
-    }
-    if (M >= 2) {
-      residh.AITKEN(M) = SERIES(M) - TERM(M) * TERM(M) / (TERM(M) - TERM(M - 1));
-      if (aitkenSettles(M, IDEBUG)) {
-        BC = residh.AITKEN(M);
-        return SumEnd::Converged;
-      }
-    }
-  }
-  RUNCOM.M = 9;
-  return SumEnd::NoConvergence;
-}
-
-// The sum has settled when the last term is below 1.0E-5 of it (squared
-// moduli: EPS6). Only the print of level 2 needs EPS6 itself.
-bool DistanceWalk::termSettles(const int4& M, const int4& IDEBUG) {
-  if (IDEBUG != 2) return quotientBelow(TERM(M), SERIES(M), 1.0E-5);
-  const double EPS6 = CABSQ(TERM(M) / SERIES(M));
-  WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
-  return EPS6 < 1.0E-5;
-}
-
-// The Aitken value has settled when it changed by less than 1.0E-5 of
-// itself (squared: EPS). After the ninth mode, where the sum cannot go on,
-// the walk moves back by EPS, so EPS is formed there; before, only its
-// print at level 2 needs it.
-bool DistanceWalk::aitkenSettles(const int4& M, const int4& IDEBUG) {
-  if (M < 9 && IDEBUG != 2) return changeBelow(residh.AITKEN(M - 1), residh.AITKEN(M), 1.0E-5);
-  EPS = CABSQ(1.0 - residh.AITKEN(M - 1) / residh.AITKEN(M));
-  ninthTested = M == 9;
-  if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, residh.AITKEN(M));
-  return EPS < 1.0E-5;
 }
 
 // A term too big to exponentiate: the step went too far below the last row.
@@ -543,7 +487,7 @@ DistanceWalk::Next DistanceWalk::tooSmall() {
   DA(NA) = lowered(from);
   clampToDmin();
   if (DA(NA) < from) return Next::SumAgain;
-  if (from == DMIN && NA == 100) DM(LR, LT) = DMIN;
+  if (from == DMIN && NA == 100) DM = DMIN;
   return endNotDecreasing(from);
 }
 
@@ -553,18 +497,18 @@ DistanceWalk::Next DistanceWalk::noConvergence() {
     // No convergence at the last distance: the walk ends at the row before.
     dropCurrentRow();
     if (NA <= 100 && RUNCOM.IDEBUG >= 1)
-      PRINT("DA", DA(NA), "DM=", DM(LR, LT), "LR", LR, "LT", LT, "RESIDH-1541");
+      PRINT("DA", DA(NA), "DM=", DM, "LR", LR, "LT", LT, "RESIDH-1541");
     return Next::ZoneTable;
   }
   if (DA(NA) < DH && DMAX < DH) {
     // Short of the distance where the modes separate: the walk ends without
     // a row here, and the near zone takes this distance.
-    DM(LR, LT) = DA(NA);
+    DM = DA(NA);
     NA = NA + 1;
     return Next::ZoneTable;
   }
   // The last distance is answered with the Aitken value of nine modes.
-  if (NAF == 1) return result(residh.AITKEN(9));
+  if (NAF == 1) return result(AITKEN(9));
   // The first distance has no row above it to move back toward.
   if (NA == 100) {
     dropCurrentRow();
@@ -580,12 +524,12 @@ DistanceWalk::Next DistanceWalk::noConvergence() {
 // the spread of the modes not finite) or no move at all would try the same
 // failed sum again and again: the walk then ends at the previous row.
 DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
-  const double DSHIFT = std::log(1.0E5 * EPS) / (2000.0 * (residh.SM1(9) - residh.SM1(1)).real());
+  const double DSHIFT = std::log(1.0E5 * EPS) / (2000.0 * (T.SM1(9) - T.SM1(1)).real());
   const double gap = DA(NA + 1) - DA(NA);
   if (EPS < 2.0E-5 && gap > DSHIFT) {
     DA(NA) = DA(NA) + DSHIFT;
     if (DMAX < DH && DA(NA) >= DMAX) return Next::ReturnNow;
-    DM(LR, LT) = DA(NA);
+    DM = DA(NA);
     NAF = 1;
   } else {
     const double moved = DA(NA) + 0.5 * std::min(DSHIFT, gap);
@@ -603,11 +547,11 @@ DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
 // Field strength and loss of row NA from the sum BC; then the next distance,
 // unless this was the last one or the rows are used up.
 DistanceWalk::Next DistanceWalk::result(const cplx& BC) {
-  EDB(NA) = 10.0 * std::log10(CABSQ(BC) / distanceSine(DA(NA)));
+  EDB(NA) = residueFieldDb(BC, DA(NA));
   if (RUNCOM.IDEBUG == 2) WRITE(RESIDH_1520, RUNCOM.M, EDB(NA), BC);
   BL(NA) = TERMCOM.CLOSS - EDB(NA);
   if (NAF >= 1 || NA <= 1 || DA(NA) <= DMIN) {
-    DM(LR, LT) = DA(NA);
+    DM = DA(NA);
     return Next::ZoneTable;
   }
   NA = NA - 1;
@@ -637,7 +581,7 @@ void DistanceWalk::clampToDmin() {
 // DM, or with no row at all (NA = 101), which leaves DM as it was.
 void DistanceWalk::dropCurrentRow() {
   NA = NA + 1;
-  if (NA <= 100) DM(LR, LT) = DA(NA);
+  if (NA <= 100) DM = DA(NA);
 }
 
 // The walk cannot get below the distance `from` (km): the same sum would
@@ -661,6 +605,66 @@ void DistanceWalk::printZoneTable() const {
 }
 
 }  // namespace
+
+// The nine modes of the ground of PSI0 and their tables for a run: the
+// eigenvalues by HR (left in MODES.P0 afterwards), the propagation constants
+// SM1, the residue denominators DENLG, the normalising constant CNORM, and
+// the ln h of every mode at every receiver and transmitter height. At print
+// level 2 it prints the mode table, and with ICALL 1 the height gains.
+void findResidueTables(ResidueTables& T, const int4& ICALL, const double& DEL, const double& SC,
+                       const double& CURV, const cplx& PSI0, const int4& JR, const int4& JT,
+                       const F1<double, 20>& HRM, const F1<double, 20>& HTM) {
+  findModes(T, PSI0, DEL, SC, CURV);
+  if (RUNCOM.IDEBUG == 2) printModeTable(T);
+  for (int4 M = 1; M <= 9; ++M) MODES.P0(M) = T.P0SAV(M);
+  T.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * 8.877E10);
+  sweepHeightGains(T, PSI0, JR, JT, HRM, HTM);
+  if (RUNCOM.IDEBUG == 2 && ICALL == 1) {
+    for (int4 KK = 1; KK <= 3; ++KK) {
+      printHeightGains(RESIDH_1413, 3 * KK - 2, JR, HRM, T.HTGR);
+      printHeightGains(RESIDH_1421, 3 * KK - 2, JT, HTM, T.HTGT);
+    }
+  }
+}
+
+// The ln h of every mode at the two terminals of the pair (LR, LT); with the
+// roles exchanged, the transmitter stands at the receiver's height HRM(LR)
+// and the receiver at the transmitter's height HTM(LT).
+TerminalGains terminalGains(const ResidueTables& T, const int4& LR, const int4& LT,
+                            const bool& exchanged) {
+  TerminalGains g;
+  for (int4 M = 1; M <= 9; ++M) {
+    g.rx(M) = exchanged ? T.HTGT(M, LT) : T.HTGR(M, LR);
+    g.tx(M) = exchanged ? T.HTGR(M, LR) : T.HTGT(M, LT);
+  }
+  return g;
+}
+
+// The residue series at the one distance D (km), as a walk answers its last
+// distance: the settled sum, or, where nine modes do not settle, the Aitken
+// value of nine. False when a term is too big or too small to exponentiate,
+// or the field is not a number.
+bool residueField(const ResidueTables& T, const TerminalGains& gains, const double& D,
+                  double& EDB) {
+  F1<cplx, 9> AITKEN;
+  double EPS = 0.0;
+  cplx BC;
+  const SumEnd end = sumModes(T, gains, D, int4{0}, int4{100}, AITKEN, EPS, BC);
+  if (end == SumEnd::TooBig || end == SumEnd::TooSmall) return false;
+  if (end == SumEnd::NoConvergence) BC = AITKEN(9);
+  EDB = residueFieldDb(BC, D);
+  return std::isfinite(EDB);
+}
+
+// The walk of one height pair over the ground of T, with the gains of its
+// two terminals; DM is the pair's DM(LR, LT).
+void walkResidueSeries(const ResidueTables& T, const TerminalGains& gains, const double& DMIN,
+                       const double& DMAX, const double& DSTEP, const int4& LOGLIN,
+                       const int4& LR, const int4& LT, const F1<double, 20>& HRM,
+                       const F1<double, 20>& HTM, double& DM, F1<double, 100>& DA,
+                       F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA) {
+  DistanceWalk(T, gains, DMIN, DMAX, DSTEP, LOGLIN, LR, LT, HRM, HTM, DM, DA, EDB, BL, NA).run();
+}
 
 // RESIDH: the residue series of one height pair (LR, LT). On the first pair
 // of a run (ICALL below 2) it finds the nine modes with HR, their
@@ -687,18 +691,21 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
             const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
             F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA) {
-  if (ICALL < 2) setUpRun(ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
-  DistanceWalk walk(DMIN, DMAX, DSTEP, LOGLIN, LR, LT, HRM, HTM, DM, DA, EDB, BL, NA);
+  if (ICALL < 2) {
+    forgetKeptWalks();
+    findResidueTables(residh.tables, ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
+  }
+  const TerminalGains gains = terminalGains(residh.tables, LR, LT, false);
+  DistanceWalk walk(residh.tables, gains, DMIN, DMAX, DSTEP, LOGLIN, LR, LT, HRM, HTM,
+                    DM(LR, LT), DA, EDB, BL, NA);
   walk.pairWithPartner(JR, JT);
   walk.run();
   walk.keepForPartner();
 }
 
-std::shared_ptr<const RESIDH_SAVE> residueTables() {
-  return std::make_shared<const RESIDH_SAVE>(residh);
-}
+const ResidueTables& runResidueTables() { return residh.tables; }
 
-void useResidueTables(const RESIDH_SAVE& tables) { residh = tables; }
+void useRunResidueTables(const ResidueTables& tables) { residh.tables = tables; }
 
 void shareModeTasksWith(SharedTasks share) { shareModes = std::move(share); }
 

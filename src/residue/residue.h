@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 
 #include "common/types.h"
 
@@ -15,12 +14,53 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
             F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA);
 
-// The mode tables that RESIDH builds on the first height pair of a run and
-// every later pair reads: taken from this thread, for the threads that
-// compute the later pairs.
-struct RESIDH_SAVE;
-std::shared_ptr<const RESIDH_SAVE> residueTables();
-void useResidueTables(const RESIDH_SAVE& tables);
+// The mode tables of one ground for a run, built on its first height pair
+// and read by every pair: what the residue series needs of each mode.
+struct ResidueTables {
+  F1<cplx, 9> P0SAV;     // eigenvalues as HR left them; P0 is restored from them
+  F1<cplx, 9> SM1;       // i AK (S - 1), S = sqrt(1 + DEL - P0): propagation constant, 1/m
+  F1<cplx, 9> DENLG;     // ln(-2 S FID): logarithm of the residue denominator
+  F2<cplx, 9, 20> HTGR;  // ln h of each mode at each receiver height HRM(j)
+  F2<cplx, 9, 20> HTGT;  // ln h of each mode at each transmitter height HTM(j)
+  double CNORM = 0;      // real normalising constant of every term
+};
+
+// Finds the nine modes of the ground of PSI0 with their tables, at the
+// run's heights HRM(1..JR) and HTM(1..JT) (m), with RESIDH's prints.
+void findResidueTables(ResidueTables& T, const int4& ICALL, const double& DEL, const double& SC,
+                       const double& CURV, const cplx& PSI0, const int4& JR, const int4& JT,
+                       const F1<double, 20>& HRM, const F1<double, 20>& HTM);
+
+// The ln h of every mode at the receiver (rx) and at the transmitter (tx)
+// of one height pair, in the order the mode sum adds them.
+struct TerminalGains {
+  F1<cplx, 9> rx, tx;
+};
+
+// The gains of the pair (LR, LT), or, exchanged, of the pair with the
+// transmitter at the receiver's height and the receiver at the transmitter's.
+TerminalGains terminalGains(const ResidueTables& T, const int4& LR, const int4& LT,
+                            const bool& exchanged);
+
+// The distance walk of RESIDH for one height pair over the ground of T:
+// rows NA..100 of DA, EDB, BL from DMAX down; DM is the pair's DM(LR, LT).
+void walkResidueSeries(const ResidueTables& T, const TerminalGains& gains, const double& DMIN,
+                       const double& DMAX, const double& DSTEP, const int4& LOGLIN,
+                       const int4& LR, const int4& LT, const F1<double, 20>& HRM,
+                       const F1<double, 20>& HTM, double& DM, F1<double, 100>& DA,
+                       F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA);
+
+// The residue-series field (dB above 1 uV/m) at the one distance D (km);
+// false where the series gives no value there.
+bool residueField(const ResidueTables& T, const TerminalGains& gains, const double& D,
+                  double& EDB);
+
+// The mode tables RESIDH builds on the first height pair of a run and every
+// later pair reads: taken from this thread, for the threads that compute
+// the later pairs.
+const ResidueTables& runResidueTables();
+void useRunResidueTables(const ResidueTables& tables);
+
 // How the set-up on the first pair runs its tasks for the nine modes (the
 // eigenvalue searches, then the height-gain sweeps), one kind at a time:
 // share(count, task) runs task(0..count-1), each from a copy of the calling
@@ -29,6 +69,7 @@ void useResidueTables(const RESIDH_SAVE& tables);
 using SharedTasks =
     std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
 void shareModeTasksWith(SharedTasks share);
+
 // Forgets the mode sums kept for partner pairs (a thread that takes up
 // another run's pairs).
 void forgetKeptWalks();

@@ -240,7 +240,8 @@ TEST(Compute, IterationLimitGivesTheRowsSoFarAndTheLimit) {
 // A deck's listing and exit status, as the command gives them.
 TEST(RunDeck, ListingIsTheCommandsStandardOutput) {
   const std::string examples = std::string(TERFLD_SOURCE_DIR) + "/examples/";
-  for (const char* name : {"default", "sea_1mhz", "vhf_elevated", "horizontal_land", "geometric"}) {
+  for (const char* name :
+       {"default", "sea_1mhz", "vhf_elevated", "horizontal_land", "geometric", "mixed_path"}) {
     SCOPED_TRACE(name);
     const std::string deck = test::readFile(examples + name + ".deck");
     const test::CommandRun command = runTerfldWith({}, deck);

@@ -95,11 +95,13 @@ TEST(Threads, EightThreadsGiveTheSerialResults) {
   }
 }
 
-// Whole decks on several threads: each listing is the serial one, and a deck
-// that ends at an iteration limit ends only its own thread's run.
+// Whole decks on several threads, a mixed path among them: each listing is
+// the serial one, and a deck that ends at an iteration limit ends only its
+// own thread's run.
 TEST(Threads, DecksOnSeveralThreadsGiveTheSerialListings) {
   const std::vector<std::string> decks = {
       "GO\n",
+      "PATH 30 15 0.001 50 70 5 1 15 0.001\nHRR 0 10 HTT 0 JHT 0 DMIN 2 DSTEP 4 DMAX 150\nGO\n",
       "FREQ 100 EPSLON 15 SIGMA 0.005 HRR 100 HTT 50 200 DMIN 1 DSTEP 1 DMAX 100\nGO\n",
       "ANS 100 HSCALE 1 FREQ 10 HRR 0 5000 HTT 10 JHT 0 DMIN 1 DSTEP 20 DMAX 500\nGO\nFREQ 1\nGO\n",
       "FREQQ 2\nIPOLRN 2\nGO\n",

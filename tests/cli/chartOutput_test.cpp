@@ -131,6 +131,31 @@ TEST(ChartScript, RunNumbersInTheKeyWhenRunsDiffer) {
                        "hₜ = 10 m, hᵣ = 10 m\""));
 }
 
+// A mixed path's curve: dash-dotted, "mixed path" in place of the ground
+// constants, and a key line of text for each section, which gives its
+// stretch from the transmitter (the last one runs on).
+TEST(ChartScript, MixedPathCurveWithItsSections) {
+  std::vector<ResultRow> rows = {row(1, 1, 0.0, 0.0, ResultMethod::mixedPath, 10.0, 72.0),
+                                 row(1, 1, 0.0, 0.0, ResultMethod::mixedPath, 40.0, 57.0)};
+  for (ResultRow& r : rows) {
+    r.path.count = 3;
+    r.path.sections(1) = {30.0, 15.0, 0.001};
+    r.path.sections(2) = {50.0, 70.0, 5.0};
+    r.path.sections(3) = {1.0, 15.0, 0.001};
+  }
+  const std::string script = chartScript(rows);
+  const char* elements[] = {
+      "$rows1 using 1:2 with linespoints lw 1.5 dt (16,5,2,5) pi 1 lc rgb \"#1f77b4\"",
+      "title \"f = 1 MHz, mixed path, vertical, hₜ = 0 m, hᵣ = 0 m\", \\\n"
+      "     keyentry with lines lt nodraw title \"    0-30 km: εᵣ = 15, σ = 0.001 S/m\", \\\n"
+      "     keyentry with lines lt nodraw title \"    30-80 km: εᵣ = 70, σ = 5 S/m\", \\\n"
+      "     keyentry with lines lt nodraw title \"    beyond 80 km: εᵣ = 15, σ = 0.001 S/m\"",
+      "keyentry with lines lw 1.5 lc rgb \"black\" dt (16,5,2,5) title \"mixed path, Millington "
+      "(M)\"",
+  };
+  for (const char* element : elements) EXPECT_TRUE(contains(script, element)) << element;
+}
+
 // A pair whose heights repeat those of the one before is still its own curve.
 TEST(ChartScript, EqualHeightsOfTwoPairsMakeTwoCurves) {
   const std::string script =

@@ -26,7 +26,7 @@ using test::ScratchDir;
 const std::string examples = std::string(TERFLD_SOURCE_DIR) + "/examples/";
 const std::string expected = std::string(TERFLD_SOURCE_DIR) + "/tests/optics/expected/";
 const char* const exampleNames[] = {"default", "sea_1mhz", "vhf_elevated", "horizontal_land",
-                                    "geometric"};
+                                    "geometric", "mixed_path"};
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
@@ -229,7 +229,7 @@ TEST(Help, TheKeywordTableIsTheReadmes) {
   const std::string table = blockFrom(help, "  Keyword  Default  Unit       Meaning\n");
   ASSERT_FALSE(table.empty()) << help;
   for (const char* keyword : {"FREQ", "EPSLON", "SIGMA", "DMIN", "DSTEP", "DMAX", "ANS", "HSCALE",
-                              "HRR", "HTT", "IPOLRN", "LOGLIN", "JHT", "IG", "IDEBUG", "GO",
+                              "HRR", "HTT", "PATH", "IPOLRN", "LOGLIN", "JHT", "IG", "IDEBUG", "GO",
                               "STOP"})
     EXPECT_NE(table.find("\n  " + std::string(keyword) + " "), std::string::npos) << keyword;
   const std::string readme = test::readFile(std::string(TERFLD_SOURCE_DIR) + "/README.md");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -37,6 +38,14 @@ struct ListedRow {
   std::string D, E, loss;
 };
 
+// A section of a mixed path as listed: where it ends (km, infinite for the
+// last), its permittivity in the F10.3 and its conductivity in the 1P D10.4
+// of a homogeneous ground (the F14.3 and D14.4 of the section lines end so).
+struct ListedSection {
+  double to;
+  std::string EPSLON, SIGMA;
+};
+
 std::string columns(const std::string& line, std::size_t from, std::size_t width) {
   return line.size() >= from + width ? line.substr(from, width) : "";
 }
@@ -50,13 +59,25 @@ std::vector<ListedRow> listedRows(const std::string& listing) {
   const std::string banner = "******TERFLD  (RELEASE 2 AT 23/10/1985 )********";
   const std::string unitsLine = std::string(20, ' ') + "   KM            DB(UV/M)               DB";
   const std::string marker = std::string(73, ' ') + "(R)";
+  const std::string sectionHeading = std::string(24, ' ') + "SECTION";
   std::vector<ListedRow> rows;
   ListedRow context;
+  std::vector<ListedSection> sections;  // of the run's mixed path
+  bool inSections = false;
   for (const std::string& line : test::listingLines(listing)) {
     test::TableRow values;
     if (line == banner) {
       context.run = context.run + 1;
       context.polarisation = "";
+      sections.clear();
+    } else if (line.starts_with(sectionHeading)) {
+      inSections = true;
+    } else if (inSections && line.size() == 79 && line.substr(24, 7).find_first_not_of(' ') != std::string::npos) {
+      const std::string to = columns(line, 41, 10);
+      sections.push_back({to == "    ONWARD" ? INFINITY : std::strtod(to.c_str(), nullptr),
+                          columns(line, 55, 10), columns(line, 69, 10)});
+    } else if (line.empty()) {
+      inSections = false;
     } else if (line.starts_with(std::string(24, ' ') + "REFRACTIVITY =")) {
       context.ANS = columns(line, 38, 6);
     } else if (line.starts_with(std::string(24, ' ') + "SCALE HEIGHT =")) {
@@ -85,6 +106,14 @@ std::vector<ListedRow> listedRows(const std::string& listing) {
       row.D = columns(line, 22, 7);
       row.E = columns(line, 36, 7);
       row.loss = columns(line, 57, 7);
+      // A row of a mixed path carries the ground of the section under its
+      // receiver, the one that reaches it.
+      for (std::size_t k = 0; row.method == 'M' && k < sections.size(); ++k) {
+        if (values.D > sections[k].to) continue;
+        row.EPSLON = sections[k].EPSLON;
+        row.SIGMA = sections[k].SIGMA;
+        break;
+      }
       rows.push_back(row);
     }
   }
@@ -152,7 +181,8 @@ std::string readIfThere(const std::string& path) {
 }
 
 TEST(CsvOption, ExampleDecksGiveTheListingsRowsAndAnUnchangedListing) {
-  for (const char* name : {"sea_1mhz", "default", "geometric", "horizontal_land", "vhf_elevated"}) {
+  for (const char* name :
+       {"sea_1mhz", "default", "geometric", "horizontal_land", "vhf_elevated", "mixed_path"}) {
     SCOPED_TRACE(name);
     const std::string deck = test::readFile(examples + name + ".deck");
     const ScratchDir dir;

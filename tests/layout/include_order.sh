@@ -4,7 +4,7 @@
 # include that breaks the order and fails when there is one.
 set -euo pipefail
 src=${1:?usage: include_order.sh SRC_DIR}
-layers=(common listing modes "residue nearzone" optics driver input api "cli python")
+layers=(common listing modes "residue nearzone" optics field driver input api "cli python")
 
 rank_of() {
   local i

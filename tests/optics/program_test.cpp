@@ -130,7 +130,8 @@ void expectMethodsMeet(const Table& t) {
 }
 
 TEST(Program, ExampleDecksRunCleanAndMatchTheirReviewedListings) {
-  const char* decks[] = {"default", "sea_1mhz", "vhf_elevated", "horizontal_land", "geometric"};
+  const char* decks[] = {"default", "sea_1mhz", "vhf_elevated", "horizontal_land", "geometric",
+                         "mixed_path"};
   for (const char* name : decks) {
     SCOPED_TRACE(name);
     const std::string source = TERFLD_SOURCE_DIR;
@@ -139,13 +140,16 @@ TEST(Program, ExampleDecksRunCleanAndMatchTheirReviewedListings) {
     const std::vector<Table> tables = tablesOf(run.listing);
     EXPECT_FALSE(tables.empty());
     for (const Table& t : tables) {
-      EXPECT_TRUE(t.marker);
+      EXPECT_TRUE(t.marker || t.method == "(M) ") << "residue rows, but on a mixed path";
       expectSaneRows(t);
       expectMethodsMeet(t);
     }
     // Each listing was read through for sense before it was kept: fields
     // falling with distance, near-zone and residue rows meeting, losses the
-    // loss constant less the field, ray rows near free space close in.
+    // loss constant less the field, ray rows near free space close in; on
+    // the mixed path, the rows of its first section those of its land, the
+    // rows beyond the sums of the land's and the sea's tables printed after
+    // it (tests/driver/mixedPath_program_test.cpp).
     EXPECT_EQ(run.listing, readFile(source + "/tests/optics/expected/" + name + ".lst"));
   }
 }

@@ -21,6 +21,12 @@ EXAMPLE_VALUES = {
                               tx_heights_m=(50, 200), dmin_km=1, dstep=1, dmax_km=100),
 }
 
+# Example decks that compute() cannot make: it makes one run over a
+# homogeneous ground.
+NOT_FOR_COMPUTE = {
+    "mixed_path.deck": "a mixed path (PATH), and three runs",
+}
+
 # Runs that set the arguments the example decks leave at their defaults.
 OTHER_RUNS = {
     "numeric horizontal, another atmosphere": dict(polarisation=2, refractivity=250.0,
@@ -34,7 +40,8 @@ OTHER_RUNS = {
 }
 
 
-@pytest.mark.parametrize("deck", sorted(p.name for p in EXAMPLES.glob("*.deck")))
+@pytest.mark.parametrize("deck", sorted(p.name for p in EXAMPLES.glob("*.deck")
+                                         if p.name not in NOT_FOR_COMPUTE))
 def test_arrays_are_the_commands_csv_for_each_example_deck(deck):
     assert deck in EXAMPLE_VALUES, f"give the values of examples/{deck} in EXAMPLE_VALUES"
     rows = csv_rows((EXAMPLES / deck).read_bytes())

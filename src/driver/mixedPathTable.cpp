@@ -1,0 +1,120 @@
+#include <memory>
+
+#include "common/areas.h"
+#include "driver/driver.h"
+#include "field/field.h"
+#include "listing/listing.h"
+#include "listing/results.h"
+#include "residue/residue.h"
+
+namespace terfld {
+
+struct MIXED_SAVE {
+  GroundPath PATH;   // the sections of the run; set with their ground terms
+  MixedPath fields;  // their homogeneous fields: modes on the first pair, the rest per pair
+};
+
+namespace {
+
+thread_local MIXED_SAVE mixed;  // per thread, like the shared areas
+
+// The ground constants of the listing, section by section, in place of the
+// homogeneous ground's; the last section has no end.
+const Layout pathHeading{
+    R"L((/, 21X, "GROUND CONSTANTS OF A MIXED PATH, FROM THE TRANSMITTER", /, 25X, "SECTION      FROM        TO      RELATIVE  CONDUCTIVITY", /, 40X, "KM        KM  PERMITTIVITY SIEMENS/METRE"))L"};
+const Layout pathSection{R"L((25X, I7, 2F10.3, F14.3, 1P, D14.4))L"};
+const Layout lastPathSection{R"L((25X, I7, F10.3, "    ONWARD", F14.3, 1P, D14.4))L"};
+// The table header of a height pair, "(M)" under the method column.
+const Layout mixedPairHeader{
+    R"L((/, /, 21X, "FREQUENCY =", F9.3, " MHZ", /, /, 21X, "TRANSMITTER HEIGHT =", F8.1, 2X, "METRES", /, 21X, "RECEIVER HEIGHT    =", F8.1, 2X, "METRES", /, /, 21X, "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS", /, 21X, "   KM            DB(UV/M)               DB", 11X, "(M) "))L"};
+// A distance whose sums need a field that no method asked for gives.
+const Layout noValueLine{
+    R"L((" ", 22X, "*** NO VALUE AT", F9.2, " KM: NO METHOD GIVES THE FIELD OVER SECTION", I2, " AT", F10.3, " KM"))L"};
+// The table holds as many distances as a homogeneous table's near zone.
+const Layout tableCutLine{
+    R"L((" ", 22X, "*** THE TABLE ENDS AFTER", I4, " DISTANCES, AT", F9.2, " KM"))L"};
+
+constexpr int4 maxRows = 100;
+
+
+// One row of the table at d km: the mean of the two sums, or the line that
+// says which field has no value. False when the table ends here, at a
+// field that is not a number.
+bool mixedRow(const double& d) {
+  const MillingtonSum sum = mixed.fields.at(d);
+  if (RUNCOM.IDEBUG != 0) return true;
+  if (!sum.holds) {
+    WRITE(noValueLine, d, sum.section, sum.x);
+    return true;
+  }
+  const PathSection& under = mixed.PATH.sections(mixed.fields.sectionAt(d));
+  setResultGround(under.EPSLON, under.SIGMA);
+  return printResultRow(ResultMethod::mixedPath, d, sum.E, TERMCOM.CLOSS - sum.E);
+}
+
+}  // namespace
+
+void printPathListing(const GroundPath& PATH) {
+  WRITE(pathHeading);
+  double from = 0.0;
+  for (int4 k = 1; k < PATH.count; ++k) {
+    const PathSection& s = PATH.sections(k);
+    const double to = from + s.length_km;
+    WRITE(pathSection, k, from, to, s.EPSLON, s.SIGMA);
+    from = to;
+  }
+  const PathSection& last = PATH.sections(PATH.count);
+  WRITE(lastPathSection, PATH.count, from, last.EPSLON, last.SIGMA);
+}
+
+// Each section's ground term with PROF's DEL and CURV; MODIFY corrects them
+// alike over every ground (its correction does not depend on the ground),
+// so the corrected values stay in ATMCOM for the run.
+void formPathGroundTerms(const int4& IPOLRN, const double& FREQ, const GroundPath& PATH) {
+  const double profDEL = ATMCOM.DEL;
+  const double profCURV = ATMCOM.CURV;
+  F1<cplx, 6> PSI0;
+  for (int4 k = 1; k <= PATH.count; ++k) {
+    double DEL = profDEL;
+    double CURV = profCURV;
+    PSI0(k) = groundTerm(IPOLRN, FREQ, PATH.sections(k).EPSLON, PATH.sections(k).SIGMA, DEL, CURV);
+    ATMCOM.DEL = DEL;
+    ATMCOM.CURV = CURV;
+  }
+  mixed.PATH = PATH;
+  mixed.fields.setGrounds(PATH, PSI0);
+}
+
+// The table of the height pair (LR, LT) over the mixed path: the modes of
+// every ground on the first pair of the run (ICALL 1), then for every
+// distance from DMIN in the run's steps up to DMAX, at most 100 of them,
+// the row of the Millington sums, or the line that says it has no value.
+// Print level 0 gives the table; other levels only the prints of the
+// routines that form the fields.
+void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const double& DMAX,
+                    const double& DSTEP, const int4& LOGLIN, const int4& JR, const int4& JT,
+                    const int4& LR, const int4& LT, const F1<double, 20>& HRM,
+                    const F1<double, 20>& HTM) {
+  const TableRange range{IG, DMIN, DMAX, DSTEP, LOGLIN};
+  if (ICALL == 1) mixed.fields.findModes(ICALL, JR, JT, HRM, HTM);
+  mixed.fields.beginPair(range, LR, LT, HRM, HTM);
+  TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1.0E6, TERMCOM.IPOLRN);
+  if (RUNCOM.IDEBUG == 0)
+    WRITE(mixedPairHeader, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR));
+  double d = range.DMIN;
+  for (int4 N = 1;; ++N) {
+    if (!mixedRow(d) || d >= range.DMAX) return;
+    if (N == maxRows) {
+      if (RUNCOM.IDEBUG == 0) WRITE(tableCutLine, maxRows, d);
+      return;
+    }
+    d = range.LOGLIN == 0 ? range.DSTEP + d : range.DSTEP * d;
+    if (d >= range.DMAX) d = range.DMAX;
+  }
+}
+
+std::shared_ptr<const MIXED_SAVE> mixedPathState() { return std::make_shared<const MIXED_SAVE>(mixed); }
+
+void useMixedPathState(const MIXED_SAVE& state) { mixed = state; }
+
+}  // namespace terfld

@@ -1,0 +1,113 @@
+// The homogeneous field of a ground at any distance, and the fields of a
+// mixed path of several grounds by Millington's method.
+#pragma once
+
+#include "common/types.h"
+#include "listing/results.h"
+#include "optics/optics.h"
+#include "residue/residue.h"
+
+namespace terfld {
+
+// What decides where each method of a homogeneous table holds: the methods
+// the run asks for (IG) and the distances of its tables (km; DSTEP added
+// when LOGLIN is 0, a factor when it is 1).
+struct TableRange {
+  int4 IG = 0;
+  double DMIN = 0, DMAX = 0, DSTEP = 0;
+  int4 LOGLIN = 0;
+};
+
+// The near zone of one height pair, the same over every ground: the lower
+// and the higher modified terminal height (m), whether the flat-earth
+// series takes it (both terminals low) or rays, the flat-earth series'
+// height coefficients, and the first distance of rays (km).
+struct PairNearZone {
+  cplx HLO, HHI;
+  bool flatEarth = true;
+  F1<cplx, 7> YD;
+  F2<cplx, 3, 7> YR;
+  double firstRay = 0;
+};
+
+// The near zone of the pair of modified heights HRM, HTM (m).
+PairNearZone pairNearZone(const double& HRM, const double& HTM);
+
+// The homogeneous field of one ground, for the height pairs of a run, at
+// any distance: the field its homogeneous table would give there.
+class GroundField {
+ public:
+  // Once per run: the nine modes of the ground of PSI0 and their height
+  // gains at every terminal height (m) of the run.
+  void findModes(const cplx& PSI0, const int4& ICALL, const int4& JR, const int4& JT,
+                 const F1<double, 20>& HRM, const F1<double, 20>& HTM);
+
+  // Per height pair (LR, LT): where the residue series takes over, in each
+  // direction, and the near zone over this ground.
+  void beginPair(const TableRange& range, const PairNearZone& nearZone, const int4& LR,
+                 const int4& LT, const F1<double, 20>& HRM, const F1<double, 20>& HTM);
+
+  // The field E (dB above 1 uV/m) at x km from the transmitter, which stands
+  // at the pair's transmitter height, or, exchanged, at its receiver height
+  // (the receiver then at the transmitter's). False where no method the run
+  // asks for holds at x.
+  bool field(const double& x, const bool& exchanged, double& E);
+
+ private:
+  // One direction of the pair: the terminal gains of the modes, the
+  // distance (km) from which the residue series holds (infinite: nowhere),
+  // and the one up to which the near zone does below it.
+  struct Direction {
+    TerminalGains gains;
+    double residueFrom = 0, nearZoneTo = 0;
+  };
+  Direction direction(const int4& LR, const int4& LT, const F1<double, 20>& HRM,
+                      const F1<double, 20>& HTM, const bool& exchanged) const;
+  bool nearZoneField(const double& x, double& E);
+
+  cplx PSI0_;
+  ResidueTables modes_;
+  TableRange range_;
+  PairNearZone nearZone_;
+  Direction fromTransmitter_, exchanged_;
+  RayPair rays_{};
+};
+
+// What Millington's method gives at one distance: the sums from the
+// transmitter (ET) and from the receiver (ER) and their mean E, dB above
+// 1 uV/m, when every field of the sums holds; otherwise the first field
+// that does not, by the section of its ground and its distance (km).
+struct MillingtonSum {
+  bool holds = true;
+  double ET = 0, ER = 0, E = 0;
+  int4 section = 0;
+  double x = 0;
+};
+
+// The grounds of a mixed path, from the transmitter outward, and the
+// Millington sums over them for the height pairs of a run.
+class MixedPath {
+ public:
+  // The sections of PATH (two or more) with the ground term of each.
+  void setGrounds(const GroundPath& PATH, const F1<cplx, 6>& PSI0);
+  // Once per run, on its first height pair: the modes of every ground.
+  void findModes(const int4& ICALL, const int4& JR, const int4& JT, const F1<double, 20>& HRM,
+                 const F1<double, 20>& HTM);
+  void beginPair(const TableRange& range, const int4& LR, const int4& LT,
+                 const F1<double, 20>& HRM, const F1<double, 20>& HTM);
+  // The sums with the receiver at d km from the transmitter.
+  MillingtonSum at(const double& d);
+  // The section under a receiver at d km: the last one that reaches it.
+  int4 sectionAt(const double& d) const;
+
+ private:
+  double fieldOf(const int4& k, const double& x, const bool& exchanged, MillingtonSum& sum);
+
+  int4 count_ = 0;
+  F1<double, 5> boundary_;  // km from the transmitter to the end of section k < count_
+  F1<cplx, 6> PSI0_;
+  F1<GroundField, 6> grounds_;
+  PairNearZone nearZone_;
+};
+
+}  // namespace terfld

@@ -1,0 +1,92 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/areas.h"
+#include "field/field.h"
+#include "nearzone/nearzone.h"
+
+namespace terfld {
+
+namespace {
+
+constexpr double nowhere = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+// The flat-earth series takes the near zone of two low terminals, with its
+// height coefficients formed once for the pair; rays take it otherwise,
+// from their first distance on.
+PairNearZone pairNearZone(const double& HRM, const double& HTM) {
+  PairNearZone z;
+  z.HLO = cplx(std::min(HTM, HRM), 0.0);
+  z.HHI = cplx(std::max(HTM, HRM), 0.0);
+  z.flatEarth = nearZoneByFlatEarth(HRM, HTM);
+  if (z.flatEarth) YCALC(z.HLO, z.HHI, z.YD, z.YR);
+  z.firstRay = firstRayDistance(z.HHI.real());
+  return z;
+}
+
+void GroundField::findModes(const cplx& PSI0, const int4& ICALL, const int4& JR, const int4& JT,
+                            const F1<double, 20>& HRM, const F1<double, 20>& HTM) {
+  PSI0_ = PSI0;
+  findResidueTables(modes_, ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, JR, JT, HRM, HTM);
+}
+
+// The residue series holds from the first row of the walk that the
+// homogeneous table of this ground makes for the pair, from DMAX down with
+// the run's steps, and the near zone below it. A walk without a row leaves
+// the near zone the distances up to where the walk ended, DM: DMAX, or DMIN
+// where the series' terms are negligible all the way down (the field is
+// then no field the near zone could give beyond DMIN). A run of the near
+// zone alone (IG positive) gives it the whole range.
+GroundField::Direction GroundField::direction(const int4& LR, const int4& LT,
+                                              const F1<double, 20>& HRM,
+                                              const F1<double, 20>& HTM,
+                                              const bool& exchanged) const {
+  Direction d{terminalGains(modes_, LR, LT, exchanged), nowhere, nowhere};
+  if (range_.IG > 0) return d;
+  double DM = range_.DMAX;
+  F1<double, 100> DA, EDB, BL;
+  int4 NA = 101;
+  walkResidueSeries(modes_, d.gains, range_.DMIN, range_.DMAX, range_.DSTEP, range_.LOGLIN, LR,
+                    LT, HRM, HTM, DM, DA, EDB, BL, NA);
+  if (NA <= 100) {
+    d.residueFrom = DA(NA);
+  } else {
+    d.nearZoneTo = DM;
+  }
+  return d;
+}
+
+void GroundField::beginPair(const TableRange& range, const PairNearZone& nearZone,
+                            const int4& LR, const int4& LT, const F1<double, 20>& HRM,
+                            const F1<double, 20>& HTM) {
+  range_ = range;
+  nearZone_ = nearZone;
+  fromTransmitter_ = direction(LR, LT, HRM, HTM, false);
+  exchanged_ = direction(LR, LT, HRM, HTM, true);
+  if (!nearZone.flatEarth)
+    rays_ = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0_, nearZone.HLO, nearZone.HHI);
+}
+
+// The residue series from where it takes over; below, the near zone, unless
+// the run asks for the residue series alone (IG negative).
+bool GroundField::field(const double& x, const bool& exchanged, double& E) {
+  const Direction& d = exchanged ? exchanged_ : fromTransmitter_;
+  if (x >= d.residueFrom) return residueField(modes_, d.gains, x, E);
+  return range_.IG >= 0 && x <= d.nearZoneTo && nearZoneField(x, E);
+}
+
+// The flat-earth series where its terms are below 5 % of its field; rays
+// from their first distance up to the line-of-sight end, where both rays
+// are found. The near zone is the same in either direction: it depends on
+// the lower and the higher terminal only.
+bool GroundField::nearZoneField(const double& x, double& E) {
+  const PairNearZone& z = nearZone_;
+  if (z.flatEarth) return flatEarthField(ATMCOM.DEL, PSI0_, z.HLO, z.HHI, z.YD, z.YR, x, E);
+  if (x < z.firstRay || x >= rays_.DZ) return false;
+  return rayField(rays_, x, E) && std::isfinite(E);
+}
+
+}  // namespace terfld
