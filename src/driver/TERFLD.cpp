@@ -208,16 +208,20 @@ void installRunState(const RunState& s) {
 // Which later pairs one thread computes in turn: each pair with the later
 // pair that has its two heights the other way round, if any, so that the
 // partner memory of the series serves.
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 std::vector<std::vector<std::size_t>> partnerGroups(const std::vector<Pair>& pairs) {
   std::vector<std::vector<std::size_t>> groups;
   std::vector<bool> grouped(pairs.size(), false);
-  const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (grouped[i]) continue;
     groups.push_back({i});
     const double hr = terfld.HRM(pairs[i].first), ht = terfld.HTM(pairs[i].second);
     for (std::size_t j = i + 1; j < pairs.size(); ++j) {
-      if (!grouped[j] && same(terfld.HRM(pairs[j].first), ht) && same(terfld.HTM(pairs[j].second), hr)) {
+      if (!grouped[j] && sameBits(terfld.HRM(pairs[j].first), ht) &&
+          sameBits(terfld.HTM(pairs[j].second), hr)) {
         groups.back().push_back(j);
         grouped[j] = true;
         break;

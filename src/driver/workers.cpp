@@ -127,21 +127,28 @@ void submitJob(std::function<void()> job) { pool().submit(std::move(job)); }
 
 bool runWaitingJob() { return pool().runOne(); }
 
-ListingTo::ListingTo(ListingPiece& piece, std::vector<ResultRow>* rows, const ResultRow& context,
-                     bool discarded)
-    : listingBefore_(collectListingInto(&piece)),
-      rowsBefore_(keepResultRowsIn(rows)),
-      contextBefore_(resultRowContext()),
-      discardedBefore_(listingDiscarded()) {
-  setResultRowContext(context);
-  setListingDiscarded(discarded);
+ListingKept::ListingKept()
+    : piece_(collectListingInto(nullptr)),
+      rows_(keepResultRowsIn(nullptr)),
+      context_(resultRowContext()),
+      discarded_(listingDiscarded()) {
+  collectListingInto(piece_);
+  keepResultRowsIn(rows_);
 }
 
-ListingTo::~ListingTo() {
-  collectListingInto(listingBefore_);
-  keepResultRowsIn(rowsBefore_);
-  setResultRowContext(contextBefore_);
-  setListingDiscarded(discardedBefore_);
+ListingKept::~ListingKept() {
+  collectListingInto(piece_);
+  keepResultRowsIn(rows_);
+  setResultRowContext(context_);
+  setListingDiscarded(discarded_);
+}
+
+ListingTo::ListingTo(ListingPiece& piece, std::vector<ResultRow>* rows, const ResultRow& context,
+                     bool discarded) {
+  collectListingInto(&piece);
+  keepResultRowsIn(rows);
+  setResultRowContext(context);
+  setListingDiscarded(discarded);
 }
 
 namespace {
@@ -172,8 +179,7 @@ class SharedWork {
       ++helping_;
     }
     {
-      ListingPiece unused;
-      const ListingTo ownTargets(unused, nullptr, resultRowContext(), listingDiscarded());
+      const ListingKept own;
       enter_();
       take();
     }

@@ -28,24 +28,30 @@ void submitJob(std::function<void()> job);
 // when there is none. A thread that waits for results may help this way.
 bool runWaitingJob();
 
-// While alive, this thread's records and rows go to piece (its rows only
-// when wanted), numbered from context, its records made or dropped as
-// discarded says; afterwards they go where they went before. A job on a
-// thread that has work of its own (one that waits and helps) leaves it as
-// it found it.
-class ListingTo {
+// This thread's listing and row targets, its row numbering and whether its
+// records are dropped, put back as they were when this goes: a job on a
+// thread that has work of its own (one that waits and helps meanwhile)
+// leaves that work as it found it.
+class ListingKept {
+ public:
+  ListingKept();
+  ~ListingKept();
+  ListingKept(const ListingKept&) = delete;
+  ListingKept& operator=(const ListingKept&) = delete;
+
+ private:
+  ListingPiece* const piece_;
+  std::vector<ResultRow>* const rows_;
+  const ResultRow context_;
+  const bool discarded_;
+};
+
+// While alive, this thread's records go to piece and its rows to rows (none:
+// nowhere), numbered from context, made or dropped as discarded says.
+class ListingTo : ListingKept {
  public:
   ListingTo(ListingPiece& piece, std::vector<ResultRow>* rows, const ResultRow& context,
             bool discarded);
-  ~ListingTo();
-  ListingTo(const ListingTo&) = delete;
-  ListingTo& operator=(const ListingTo&) = delete;
-
- private:
-  ListingPiece* const listingBefore_;
-  std::vector<ResultRow>* const rowsBefore_;
-  const ResultRow contextBefore_;
-  const bool discardedBefore_;
 };
 
 // Pieces of work 0..n-1 shared out among the threads of --jobs, the calling

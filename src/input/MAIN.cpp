@@ -105,14 +105,20 @@ void readHeights(F1<double, 20>& heights, int4& count) {
 // a fatal limit ends the program there, as it does in line: nothing after
 // its listing is emitted, and the program's end is made from the deck as it
 // stood at that run's GO.
+// What the end of the program makes of the deck read so far: its print
+// level, its input errors, its runs not made and its records cut.
+struct DeckSoFar {
+  int4 IDEBUG = 0, NERR = 0;
+  int runsNotMade = 0;
+  std::size_t recordsCut = 0;
+};
+
+DeckSoFar deckSoFar() {
+  return {store.IDEBUG, store.NERR, store.runsNotMade, recordsCutAtColumn80().size()};
+}
+
 class DeckRuns {
  public:
-  // What the end of the program needs of the deck at a run's GO.
-  struct AtGo {
-    int4 IDEBUG = 0, NERR = 0;
-    int runsNotMade = 0;
-    std::size_t recordsCut = 0;
-  };
 
   DeckRuns() : firstRun_(resultRowContext().run), rowsWanted_(resultRowsWanted()) {
     openReaderPart();
@@ -122,7 +128,7 @@ class DeckRuns {
   // on the next free thread.
   void run(const MAIN_SAVE& s, double EPSLON, double SIGMA) {
     auto part = std::make_shared<Part>();
-    part->atGo = {s.IDEBUG, s.NERR, s.runsNotMade, recordsCutAtColumn80().size()};
+    part->atGo = deckSoFar();
     ResultRow context = resultRowContext();
     context.run = firstRun_ + runsMade_++;
     parts_.push_back(part);
@@ -141,10 +147,10 @@ class DeckRuns {
 
   // Everything in order; the state at the GO of the run that failed, if one
   // did (the parts after it are given up).
-  std::optional<AtGo> finish() {
+  std::optional<DeckSoFar> finish() {
     collectListingInto(nullptr);
     while (!parts_.empty()) {
-      if (const std::optional<AtGo> failed = emitFirst()) {
+      if (const std::optional<DeckSoFar> failed = emitFirst()) {
         cancelTheRest();
         return failed;
       }
@@ -157,7 +163,7 @@ class DeckRuns {
     ListingPiece listing;
     std::vector<ResultRow> rows;
     std::exception_ptr failure;
-    AtGo atGo;
+    DeckSoFar atGo;
     bool done = false;
   };
   struct Shared {  // with the jobs, which may outlive the reader
@@ -188,7 +194,7 @@ class DeckRuns {
   // Emits the first part (never the reader's current one) to the listing
   // stream, once it is done; the state at its GO when it is a run that
   // failed.
-  std::optional<AtGo> emitFirst() {
+  std::optional<DeckSoFar> emitFirst() {
     const std::shared_ptr<Part> part = parts_.front();
     parts_.pop_front();
     waitFor(*part);
@@ -338,30 +344,26 @@ std::string counted(std::int64_t n, const std::string& noun) {
 // ends the listing the same way, with the error count when errors were found.
 DeckOutcome MAIN() {
   store = MAIN_SAVE{};
-  DeckOutcome outcome;
   std::optional<DeckRuns> runs;
   if (jobs() > 1) runs.emplace();
   deckRuns = runs ? &*runs : nullptr;
-  DeckRuns::AtGo end;
+  std::optional<DeckSoFar> stopped;  // the deck where a fatal limit ended a run
   try {
     while (obeyKey()) {
     }
-    end = {store.IDEBUG, store.NERR, store.runsNotMade, recordsCutAtColumn80().size()};
-    if (runs) {
-      deckRuns = nullptr;
-      if (const std::optional<DeckRuns::AtGo> failed = runs->finish()) {
-        end = *failed;
-        throw ProgramStop{"a run of the deck"};
-      }
-    }
   } catch (const ProgramStop&) {
-    if (!runs) end = {store.IDEBUG, store.NERR, store.runsNotMade, recordsCutAtColumn80().size()};
+    stopped = deckSoFar();
+  }
+  deckRuns = nullptr;
+  if (runs) stopped = runs->finish();
+  const DeckSoFar end = stopped ? *stopped : deckSoFar();
+  DeckOutcome outcome;
+  if (stopped) {
     // The routine that reached the limit printed its message only from print
     // level 1 up; a plain listing still says why its table is cut short.
     if (end.IDEBUG == 0) WRITE(RUN_ENDED_AT_LIMIT);
     outcome.endedAtIterationLimit = true;
   }
-  deckRuns = nullptr;
   if (end.NERR > 0) WRITE(ERROR_COUNT, end.NERR);
   endListing();
   outcome.inputErrors = end.NERR;
