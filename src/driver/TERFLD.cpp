@@ -170,17 +170,17 @@ struct RunState {
   HGCOM_AREA hgcom;
   TERFLD_SAVE driver;
   ResidueTables residue;
-  std::shared_ptr<const MIXED_SAVE> mixedPath;
+  std::shared_ptr<const MIXED_SAVE> mixedPath;  // none when the run has one ground
   ResultRow rowContext;
   bool rowsWanted = false;
   bool discarded = false;
 };
 
-RunState captureRunState() {
+RunState captureRunState(bool mixedPath) {
   return {RUNCOM, ATMCOM,  TERMCOM, MODES,  TURNPT,
           HCHAR,  QDERIV,  RKSTEP,  HGCOM,  terfld,
-          runResidueTables(), mixedPathState(), resultRowContext(), resultRowsWanted(),
-          listingDiscarded()};
+          runResidueTables(), mixedPath ? mixedPathState() : nullptr, resultRowContext(),
+          resultRowsWanted(), listingDiscarded()};
 }
 
 // The partner pairs kept by the memory of the residue series and the near
@@ -198,7 +198,7 @@ void installRunState(const RunState& s) {
   HGCOM = s.hgcom;
   terfld = s.driver;
   useRunResidueTables(s.residue);
-  useMixedPathState(*s.mixedPath);
+  if (s.mixedPath) useMixedPathState(*s.mixedPath);
   setResultRowContext(s.rowContext);
   setListingDiscarded(s.discarded);
   forgetKeptWalks();
@@ -235,7 +235,7 @@ std::vector<std::vector<std::size_t>> partnerGroups(const std::vector<Pair>& pai
 // to a thread at a time; a helper starts from the state the set-up has
 // reached.
 void shareModeTasks(std::size_t count, const std::function<void(std::size_t)>& task) {
-  const RunState state = captureRunState();
+  const RunState state = captureRunState(false);
   std::vector<std::vector<std::size_t>> oneEach(count);
   for (std::size_t i = 0; i < count; ++i) oneEach[i] = {i};
   shareOut(oneEach, count, [&state] { installRunState(state); }, task);
@@ -268,7 +268,7 @@ void computeOnePair(const Pair& pair, const PairArguments& a) {
 // run; the first pair, which finds the modes, is made before. A helper
 // starts from the run's state as the first pair left it.
 void computeLaterPairs(const std::vector<Pair>& pairs, const PairArguments& a) {
-  const RunState state = captureRunState();
+  const RunState state = captureRunState(a.mixedPath);
   const int pairsBefore = state.rowContext.pair;
   shareOut(partnerGroups(pairs), pairs.size(), [&state] { installRunState(state); },
            [&](std::size_t i) {

@@ -181,28 +181,33 @@ class SharedWork {
     {
       const ListingKept own;
       enter_();
-      take();
+      take(false);
     }
     const std::lock_guard<std::mutex> hold(mutex_);
     --helping_;
     changed_.notify_all();
   }
 
-  // Takes groups until none is left, or a piece has failed.
-  void take() {
+  // Takes groups until none is left, or a piece has failed; the calling
+  // thread emits the pieces done so far after each of its groups, so that
+  // their memory serves the pieces still to come.
+  void take(bool emitting) {
     for (;;) {
       const std::size_t g = nextGroup_++;
       if (g >= groups_.size() || stopped_) return;
       for (const std::size_t i : groups_[g]) compute(i);
+      if (emitting) emit(false);
     }
   }
 
-  // The pieces in order, each as soon as it is done; a failure is raised
-  // after its piece.
-  void emitInOrder() {
-    for (Piece& piece : pieces_) {
+  // The pieces in order, each as soon as it is done (with wait, else those
+  // done already); a failure is raised after its piece.
+  void emit(bool wait) {
+    for (; emitted_ < pieces_.size(); ++emitted_) {
+      Piece& piece = pieces_[emitted_];
       {
         std::unique_lock<std::mutex> hold(mutex_);
+        if (!wait && !piece.done) return;
         changed_.wait(hold, [&piece] { return piece.done; });
       }
       appendListingPiece(piece.listing);
@@ -214,7 +219,7 @@ class SharedWork {
       }
       piece = Piece{};
     }
-    finish();
+    if (wait) finish();
   }
 
  private:
@@ -226,6 +231,7 @@ class SharedWork {
 
   void compute(std::size_t i) {
     Piece& piece = pieces_[i];
+    piece.listing.bytes.reserve(8192);  // a table of 100 rows at once, not by doublings
     ListingPiece* const listingBefore = collectListingInto(&piece.listing);
     std::vector<ResultRow>* const rowsBefore = keepResultRowsIn(rowsWanted_ ? &piece.rows : nullptr);
     try {
@@ -248,6 +254,7 @@ class SharedWork {
   const std::function<void(std::size_t)>& compute_;
   const bool rowsWanted_;  // the caller's rows go somewhere: the pieces keep theirs
   std::atomic<std::size_t> nextGroup_{0};
+  std::size_t emitted_ = 0;  // pieces emitted; the calling thread's alone
   std::atomic<bool> stopped_{false};
   bool finished_ = false;  // the caller has emitted all it will; no helper may begin
   int helping_ = 0;        // helpers that began and have not left
@@ -263,8 +270,8 @@ void shareOut(const std::vector<std::vector<std::size_t>>& groups, std::size_t p
   const std::size_t helpers =
       std::min(static_cast<std::size_t>(std::max(jobs() - 1, 0)), groups.size() - 1);
   for (std::size_t h = 0; h < helpers; ++h) submitJob([work] { work->help(); });
-  work->take();
-  work->emitInOrder();
+  work->take(true);
+  work->emit(true);
 }
 
 }  // namespace terfld
