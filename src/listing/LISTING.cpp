@@ -177,18 +177,25 @@ class RecordBuilder {
 
 // A record of fixed columns (a table row) with one real value per field: the
 // blank record with the fields written in, as the walk below would make it.
-bool writeFixedColumns(const Layout& layout, const Values& values, std::string& record) {
+template <class Real>
+bool writeFixedColumns(const Layout& layout, std::span<const Real> values, std::string& record,
+                       double (*real)(const Real&)) {
   const std::vector<int>& fields = layout.fieldItems();
   if (fields.empty() || values.size() != fields.size()) return false;
-  for (const Value& v : values)
-    if (v.kind != Value::Kind::Real) return false;
   record = layout.blankRecord();
   for (std::size_t f = 0; f < fields.size(); ++f) {
     const Layout::Item& item = layout.items()[static_cast<std::size_t>(fields[f])];
-    listing_detail::fillF(record.data() + layout.fieldColumns()[f], values[f].x, item.w, item.d, 0);
+    listing_detail::fillF(record.data() + layout.fieldColumns()[f], real(values[f]), item.w,
+                          item.d, 0);
   }
   emitRecord(record);
   return true;
+}
+
+bool writeFixedColumns(const Layout& layout, const Values& values, std::string& record) {
+  for (const Value& v : values)
+    if (v.kind != Value::Kind::Real) return false;
+  return writeFixedColumns<Value>(layout, values, record, [](const Value& v) { return v.x; });
 }
 
 }  // namespace
@@ -252,6 +259,18 @@ void writeValues(const Layout& layout, const Values& values) {
     }
     ++i;
   }
+}
+
+// Reals alone, as a table row prints them: straight into the fixed columns
+// when the layout has them, else through the walk above.
+void writeReals(const Layout& layout, std::span<const double> reals) {
+  LISTING_SAVE& L = listing;
+  if (L.discarded) return;
+  if (writeFixedColumns<double>(layout, reals, L.record, [](const double& x) { return x; })) return;
+  Values& values = listing_detail::scratchValues();
+  values.clear();
+  for (const double x : reals) listing_detail::add(values, x);
+  writeValues(layout, values);
 }
 
 namespace {

@@ -4,10 +4,12 @@
 // carriage-control character; the listing ends with the closing line.
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/types.h"
@@ -110,9 +112,17 @@ void writeValues(const Layout& layout, const Values& values);
 // List-directed print of the items.
 void printValues(const Values& values);
 
+// Reals alone (a table row), without a list of values.
+void writeReals(const Layout& layout, std::span<const double> reals);
+
 template <class... A>
 void WRITE(const Layout& layout, const A&... a) {
-  writeValues(layout, listing_detail::collect(a...));
+  if constexpr (sizeof...(A) > 0 && (std::is_same_v<A, double> && ...)) {
+    const std::array<double, sizeof...(A)> reals{a...};
+    writeReals(layout, reals);
+  } else {
+    writeValues(layout, listing_detail::collect(a...));
+  }
 }
 
 template <class... A>
