@@ -16,7 +16,15 @@ struct MIXED_SAVE {
 
 namespace {
 
-thread_local MIXED_SAVE mixed;  // per thread, like the shared areas
+// Per thread, like the shared areas; made at a thread's first mixed path,
+// so that every other thread (and every new one at its start) has no
+// 50 KB of grounds to set up.
+thread_local std::unique_ptr<MIXED_SAVE> mixedSave;
+
+MIXED_SAVE& mixedState() {
+  if (!mixedSave) mixedSave = std::make_unique<MIXED_SAVE>();
+  return *mixedSave;
+}
 
 // The ground constants of the listing, section by section, in place of the
 // homogeneous ground's; the last section has no end.
@@ -41,6 +49,7 @@ constexpr int4 maxRows = 100;
 // says which field has no value. False when the table ends here, at a
 // field that is not a number.
 bool mixedRow(const double& d) {
+  MIXED_SAVE& mixed = mixedState();
   const MillingtonSum sum = mixed.fields.at(d);
   if (RUNCOM.IDEBUG != 0) return true;
   if (!sum.holds) {
@@ -81,6 +90,7 @@ void formPathGroundTerms(const int4& IPOLRN, const double& FREQ, const GroundPat
     ATMCOM.DEL = DEL;
     ATMCOM.CURV = CURV;
   }
+  MIXED_SAVE& mixed = mixedState();
   mixed.PATH = PATH;
   mixed.fields.setGrounds(PATH, PSI0);
 }
@@ -96,6 +106,7 @@ void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const
                     const int4& LR, const int4& LT, const F1<double, 20>& HRM,
                     const F1<double, 20>& HTM) {
   const TableRange range{IG, DMIN, DMAX, DSTEP, LOGLIN};
+  MIXED_SAVE& mixed = mixedState();
   if (ICALL == 1) mixed.fields.findModes(ICALL, JR, JT, HRM, HTM);
   mixed.fields.beginPair(range, LR, LT, HRM, HTM);
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1.0E6, TERMCOM.IPOLRN);
@@ -113,8 +124,10 @@ void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const
   }
 }
 
-std::shared_ptr<const MIXED_SAVE> mixedPathState() { return std::make_shared<const MIXED_SAVE>(mixed); }
+std::shared_ptr<const MIXED_SAVE> mixedPathState() {
+  return std::make_shared<const MIXED_SAVE>(mixedState());
+}
 
-void useMixedPathState(const MIXED_SAVE& state) { mixed = state; }
+void useMixedPathState(const MIXED_SAVE& state) { mixedState() = state; }
 
 }  // namespace terfld
