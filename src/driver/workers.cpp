@@ -1,8 +1,5 @@
 #include "driver/workers.h"
 
-#include "listing/listing.h"
-#include "listing/results.h"
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "listing/listing.h"
+#include "listing/results.h"
+
 namespace terfld {
 
 namespace {
@@ -21,30 +21,14 @@ namespace {
 std::atomic<int> jobsAllowed{1};
 
 // The helpers and the jobs that wait for them, made when --jobs asks for
-// helpers and closed at program end, after every job given has run (the
-// jobs use the program's layouts and tables, which outlive the pool). A new
-// thread costs about 0.1 ms here, so the calling thread starts one helper
-// and each helper starts the next before it serves.
+// helpers. The pool lives as long as the process: every piece of work given
+// out is waited for before the program ends (shareOut waits for its
+// helpers, MAIN for the deck's runs), so that at the end the helpers only
+// wait, and they end with the process. A new thread costs about 0.1 ms
+// here, so the calling thread starts one helper and each helper starts the
+// next before it serves.
 class Pool {
  public:
-  ~Pool() {
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      closing_ = true;
-    }
-    wake_.notify_all();
-    for (;;) {
-      std::thread helper;
-      {
-        const std::lock_guard<std::mutex> hold(mutex_);
-        if (helpers_.empty()) return;
-        helper = std::move(helpers_.back());
-        helpers_.pop_back();
-      }
-      helper.join();
-    }
-  }
-
   // Starts the helpers that --jobs asks for and are not there yet.
   void start() {
     const std::lock_guard<std::mutex> hold(mutex_);
@@ -76,7 +60,7 @@ class Pool {
   // With the lock held.
   void startNext() {
     const std::size_t wanted = static_cast<std::size_t>(std::max(jobs() - 1, 0));
-    if (closing_ || starting_ || helpers_.size() >= wanted) return;
+    if (starting_ || helpers_.size() >= wanted) return;
     starting_ = true;
     helpers_.emplace_back([this] { serve(); });
   }
@@ -91,8 +75,7 @@ class Pool {
       std::function<void()> job;
       {
         std::unique_lock<std::mutex> hold(mutex_);
-        wake_.wait(hold, [this] { return closing_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;
+        wake_.wait(hold, [this] { return !waiting_.empty(); });
         job = std::move(waiting_.front());
         waiting_.pop_front();
       }
@@ -105,11 +88,10 @@ class Pool {
   std::deque<std::function<void()>> waiting_;
   std::vector<std::thread> helpers_;
   bool starting_ = false;  // a helper has been made and has not yet started the next
-  bool closing_ = false;
 };
 
 Pool& pool() {
-  static Pool* const helpers = new Pool;
+  static Pool* const helpers = new Pool;  // never destroyed: see above
   return *helpers;
 }
 

@@ -81,7 +81,7 @@ Scaled scaleExactly(std::uint64_t m, int e, int k) {
   if ((whole >> 64) != 0) return {};
   const Wide fraction = N - (whole << shift);
   const Wide half = Wide{1} << (shift - 1);
-  // Without branches: which side of one half is the digits' own business.
+  // Without branches, which the random last digits would mispredict.
   return {true, static_cast<std::uint64_t>(whole), (fraction > half) - (fraction < half)};
 }
 
@@ -428,7 +428,8 @@ void appendI(std::string& out, int4 v, int w) {
 void appendF(std::string& out, double x, int w, int d, int k) {
   if (!std::isfinite(x)) return appendNonFinite(out, x, w);
   std::uint64_t V;
-  if (k == 0 && fixedByBinary(std::fabs(x), d, V)) return fillFixed(blankField(out, w), V, x < 0.0, w, d);
+  if (k == 0 && fixedByBinary(std::fabs(x), d, V))
+    return fillFixed(blankField(out, w), V, x < 0.0, w, d);
   fixedForm(out, decimalDigits(x), w, d, k);
 }
 
