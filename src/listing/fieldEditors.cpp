@@ -294,8 +294,10 @@ std::uint64_t keptInteger(const Decimal& dec, int n) {
 }
 
 // The last count digits of v written backward, ending just before end;
-// gives v without them.
-std::uint64_t writeBackward(char*& end, std::uint64_t v, int count) {
+// gives v without them. The fields of the tables fit 32 bits, whose
+// divisions by constants are the cheaper ones.
+template <class Unsigned>
+Unsigned writeBackwardIn(char*& end, Unsigned v, int count) {
   for (; count >= 2; count -= 2) {
     end -= 2;
     writeTwo(static_cast<std::uint32_t>(v % 100), end);
@@ -306,6 +308,12 @@ std::uint64_t writeBackward(char*& end, std::uint64_t v, int count) {
     v /= 10;
   }
   return v;
+}
+
+std::uint64_t writeBackward(char*& end, std::uint64_t v, int count) {
+  if (v <= UINT32_MAX)
+    return writeBackwardIn<std::uint32_t>(end, static_cast<std::uint32_t>(v), count);
+  return writeBackwardIn<std::uint64_t>(end, v, count);
 }
 
 // The F field of V, the value in units of 10^-d, with its sign, in the w
