@@ -35,12 +35,18 @@ struct QPROF_SAVE {
   // Written on every evaluation; made at a thread's first call, so that a
   // thread that never evaluates the profile (and every new thread at its
   // start) has no 100 KB to set up.
-  std::unique_ptr<RecentEvaluations> recent;
+  RecentEvaluations* recent = nullptr;
 };
 thread_local QPROF_SAVE qprof;  // per thread, like the shared areas
+// Frees the table at the thread's end. Apart, so that qprof needs no
+// destructor and every call reaches it directly.
+thread_local std::unique_ptr<RecentEvaluations> recentOwned;
 
 RecentEvaluations& recentEvaluations() {
-  if (!qprof.recent) qprof.recent = std::make_unique<RecentEvaluations>();
+  if (qprof.recent == nullptr) {
+    recentOwned = std::make_unique<RecentEvaluations>();
+    qprof.recent = recentOwned.get();
+  }
   return *qprof.recent;
 }
 
