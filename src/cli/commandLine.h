@@ -1,6 +1,6 @@
 // The options of the terfld command. The deck always comes on standard
-// input and the listing goes to standard output; the options only ask for
-// more outputs besides.
+// input and the listing goes to standard output; the options ask for more
+// outputs besides, or for more threads to compute on.
 #pragma once
 
 #include <span>
