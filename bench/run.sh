@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Times the five benchmark decks as whole processes (deck on standard input,
-# listing thrown away): the median, fastest and slowest of 5 runs after one
-# warm-up run, against the target of each case. Then the in-process
+# Times the benchmark decks as whole processes (deck on standard input,
+# listing thrown away), beside the same decks run by the program as it stood
+# at the base commit, built here from the repository's history: for each
+# case the median of the runs (after one warm-up run) of both programs,
+# timed in turns, the ratio of the medians, and the instructions of one run
+# of each (valgrind's callgrind, which does not depend on the load of the
+# machine). Then --jobs on the 20 x 20 linear grid against one thread, with
+# the machine's load at the time; the time of a process that does nothing
+# (the floor under every whole-process time here); and the in-process
 # benchmarks, with the profile-term counts of the mode set-up and of the
 # elevated terminals. Usage: bench/run.sh BUILD_DIR (holding terfld and
 # bench/terfld_bench, built Release).
@@ -9,64 +15,135 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 exe=$build/terfld
-runs=5
+runs=${BENCH_RUNS:-11}
+base_commit=840f7b9
 
-# hyperfine (Debian's package) when it can be had; otherwise a timing loop.
-if ! command -v hyperfine >/dev/null 2>&1; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends hyperfine \
-    >/dev/null 2>&1 || echo "hyperfine not available: timing with a shell loop" >&2
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+# hyperfine (Debian's package) when it can be had, otherwise a timing loop;
+# valgrind for the instruction counts, otherwise none.
+for tool in hyperfine valgrind; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $tool \
+      >/dev/null 2>&1 || echo "$tool not available" >&2
+  fi
+done
+
+# The base program, built once from the commit's own sources.
+base_exe=""
+if git rev-parse --verify -q "$base_commit^{commit}" >/dev/null; then
+  base_src=$build/base-src
+  if [ ! -x "$build/base/terfld" ]; then
+    rm -rf "$base_src" && mkdir -p "$base_src"
+    git archive "$base_commit" | tar -x -C "$base_src"
+    cmake -S "$base_src" -B "$build/base" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build/base" -j "$(nproc)" --target terfld >/dev/null
+  fi
+  base_exe=$build/base/terfld
+else
+  echo "commit $base_commit is not in this repository: no comparison with it" >&2
 fi
 
-# Median, minimum and maximum of the run times of a deck, in seconds.
+# Median, minimum and maximum of the run times of each shell command given,
+# in seconds, one line per command; with several, hyperfine times them in
+# turns, so that a change of the machine's load falls on all of them.
 # hyperfine subtracts the start-up time of its shell (below 5 ms it warns that
 # this nears the precision of the subtraction; the warning is not shown); the
 # loop includes it.
 times_of() {
-  local deck=$1
   if command -v hyperfine >/dev/null 2>&1; then
     local csv
     csv=$(mktemp)
-    hyperfine --style none --warmup 1 --runs $runs --export-csv "$csv" "$exe < $deck" \
-      >/dev/null 2>&1
+    hyperfine --style none --warmup 1 --runs $runs --export-csv "$csv" "$@" >/dev/null 2>&1
     # columns: command, mean, stddev, median, user, system, min, max
-    awk -F, 'NR == 2 {print $4, $7, $8}' "$csv"
+    awk -F, 'NR > 1 {print $4, $7, $8}' "$csv"
     rm -f "$csv"
-  else
-    "$exe" < "$deck" >/dev/null
+    return
+  fi
+  local command
+  for command in "$@"; do
+    sh -c "$command" >/dev/null
     local t=()
     for _ in $(seq $runs); do
       local start end
       start=$(date +%s%N)
-      "$exe" < "$deck" >/dev/null
+      sh -c "$command" >/dev/null
       end=$(date +%s%N)
       t+=("$(( (end - start) / 1000 ))")
     done
     printf '%s\n' "${t[@]}" | sort -n |
       awk '{v[NR]=$1/1e6} END {print v[int((NR+1)/2)], v[1], v[NR]}'
-  fi
+  done
 }
 
+# The instructions of one whole run of a deck.
+instructions_of() {
+  local program=$1 deck=$2
+  command -v valgrind >/dev/null 2>&1 || { echo -; return; }
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" < "$deck" 2>&1 >/dev/null |
+    awk '/Collected :/ {print $4}'
+}
+
+# case, deck, and what it must meet: a time (s), a ratio to the base (x), or nothing.
 cases=(
-  "1 default      0.010"
-  "2 mode_setup   -"
-  "3 curve_family 0.300"
-  "4 height_grid  0.300"
-  "5 elevated     3.000"
+  "1 default                0.010"
+  "2 mode_setup             -"
+  "3 curve_family           0.300"
+  "4 height_grid            0.300"
+  "5 elevated               3.000"
+  "6 grid_land_v_linear     3.5x"
+  "7 grid_land_v_geometric  3.5x"
+  "8 grid_sea_v_geometric   3.5x"
+  "9 grid_land_h_geometric  3.5x"
+  "10 stop                  0.001"
 )
-echo "terfld, whole process, median of $runs runs ($(nproc) cores, $(date +%Y-%m-%d))"
-printf '%-4s %-14s %10s %10s %10s %9s  %s\n' case deck median min max target ""
+echo "terfld, whole process, median of $runs runs ($(nproc) cores, $(date +%Y-%m-%d), load average"
+echo "$(cut -d' ' -f1-3 /proc/loadavg)); base: the program of commit $base_commit, timed in turns with it"
+printf '%-4s %-22s %10s %10s %10s %10s %7s %15s %15s  %s\n' case deck median min max \
+  "base" ratio instructions "base instr." target
 for c in "${cases[@]}"; do
   read -r n name target <<<"$c"
-  read -r median min max < <(times_of "bench/decks/$name.deck")
-  verdict=""
-  if [ "$target" != "-" ]; then
-    verdict=$(awk -v m="$median" -v t="$target" 'BEGIN {print (m < t ? "met" : "MISSED")}')
+  deck=bench/decks/$name.deck
+  instr=$(instructions_of "$exe" "$deck")
+  base_median=- ratio=- base_instr=-
+  if [ -n "$base_exe" ]; then
+    { read -r median min max; read -r base_time _ _; } < <(times_of "$exe < $deck" "$base_exe < $deck")
+    base_median=$(awk -v b="$base_time" 'BEGIN {printf "%.4fs", b}')
+    base_instr=$(instructions_of "$base_exe" "$deck")
+    ratio=$(awk -v b="$base_time" -v m="$median" 'BEGIN {printf "%.2f", b / m}')
+  else
+    read -r median min max < <(times_of "$exe < $deck")
   fi
-  printf '%-4s %-14s %9.4fs %9.4fs %9.4fs %9s  %s\n' "$n" "$name" "$median" "$min" "$max" \
-    "${target/#-/}" "$verdict"
+  verdict=""
+  case $target in
+    -) ;;
+    *x) [ "$ratio" != - ] && verdict=$(awk -v r="$ratio" -v t="${target%x}" \
+          'BEGIN {print (r >= t ? "met" : "MISSED")}') ;;
+    *) verdict=$(awk -v m="$median" -v t="$target" 'BEGIN {print (m < t ? "met" : "MISSED")}') ;;
+  esac
+  printf '%-4s %-22s %9.4fs %9.4fs %9.4fs %10s %7s %15s %15s  %s %s\n' "$n" "$name" "$median" \
+    "$min" "$max" "$base_median" "$ratio" "$instr" "$base_instr" "${target/#-/}" "$verdict"
 done
+
+echo
+# --jobs 8 on the linear grid, to be at least 4 times faster than one thread
+# on a machine of 8 cores or more; what else runs on the machine decides
+# what 8 threads get, hence the load beside it.
+deck=bench/decks/grid_land_v_linear.deck
+{ read -r one _ _; read -r eight _ _; } < <(times_of "$exe --jobs 1 < $deck" "$exe --jobs 8 < $deck")
+echo "--jobs on grid_land_v_linear ($(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+awk -v a="$one" -v b="$eight" 'BEGIN {
+  printf "  --jobs 1 %.4fs   --jobs 8 %.4fs   ratio %.2f  (target 4x, on 8 cores or more: %s)\n",
+         a, b, a / b, (a / b >= 4 ? "met" : "MISSED") }'
+
+# A process that does nothing, statically linked like terfld: what starting
+# and ending any process costs on this machine, under every time above.
+floor_src=$build/floor.c
+echo 'int main(void) { return 0; }' >"$floor_src"
+if cc -O2 -static "$floor_src" -o "$build/floor" 2>/dev/null; then
+  read -r floor _ _ < <(times_of "$build/floor < bench/decks/stop.deck")
+  awk -v f="$floor" 'BEGIN {printf "an empty process: %.4fs (median)\n", f}'
+fi
 
 echo
 echo "in-process (each run from an empty table of recent profile evaluations):"

@@ -9,7 +9,7 @@ namespace terfld {
 namespace {
 
 const char* const helpMessage =
-    R"(Usage: terfld [--csv FILE] [--plot FILE.svg|FILE.png] < DECK > LISTING
+    R"(Usage: terfld [--csv FILE] [--plot FILE.svg|FILE.png] [--jobs N] < DECK > LISTING
 Computes the ground-wave field strength against distance for every run of
 the keyword deck read on standard input, and writes the listing on standard
 output.
@@ -20,6 +20,9 @@ Options:
   --plot FILE.svg   also draw field strength against distance in FILE, as
   --plot FILE.png   SVG or PNG by the name (needs gnuplot: Debian package
                     gnuplot-nox; PNG when that gnuplot can write it)
+  --jobs N          compute on N threads at once (0: one per core; default
+                    1): the height pairs of a run and the runs of a deck;
+                    the listing, the CSV file and the chart stay the same
   -h, --help        print this help and exit
   --version         print the version and exit
 
@@ -87,6 +90,19 @@ CommandLine refusal(std::string message) {
   return refused;
 }
 
+// The count of --jobs: a whole number of at most four digits, 1024 at most.
+bool jobCount(std::string_view text, int& jobs) {
+  if (text.empty() || text.size() > 4) return false;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = 10 * n + (c - '0');
+  }
+  if (n > 1024) return false;
+  jobs = n;
+  return true;
+}
+
 }  // namespace
 
 std::string printable(std::string_view text) {
@@ -98,10 +114,26 @@ std::string printable(std::string_view text) {
 
 CommandLine parseCommandLine(std::span<const std::string_view> args) {
   CommandLine command;
+  bool jobsGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") return {CommandLine::Action::help, {}, {}, {}};
     if (arg == "--version") return {CommandLine::Action::version, {}, {}, {}};
+    if (arg == "--jobs" || arg.starts_with("--jobs=")) {
+      std::string_view count;
+      if (arg.size() > 6) {
+        count = arg.substr(7);
+      } else if (i + 1 < args.size()) {
+        count = args[++i];
+      }
+      if (jobsGiven) return refusal("option --jobs given twice");
+      if (count.empty()) return refusal("option --jobs needs a number of threads (0 to 1024)");
+      if (!jobCount(count, command.jobs))
+        return refusal("option --jobs takes a number of threads from 0 to 1024, not '" +
+                       printable(count) + "'");
+      jobsGiven = true;
+      continue;
+    }
     const FileOption* option = nullptr;
     std::string_view value;
     bool hasValue = false;

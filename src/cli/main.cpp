@@ -17,6 +17,7 @@
 #include "cli/chartOutput.h"
 #include "cli/commandLine.h"
 #include "cli/csvOutput.h"
+#include "driver/workers.h"
 #include "listing/results.h"
 #include "input/input.h"
 
@@ -164,6 +165,9 @@ void reportOutcome(const DeckOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Nothing here writes standard output through C stdio, so the streams keep
+  // buffers of their own instead of handing every record to the C library.
+  std::ios_base::sync_with_stdio(false);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine command = parseCommandLine(args);
   switch (command.action) {
@@ -179,6 +183,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
+  setJobs(command.jobs);
   ChartTerminal chartTerminal = ChartTerminal::svg;
   if (!command.plotPath.empty() && !chooseChartTerminal(command.plotPath, chartTerminal))
     return outputFault;

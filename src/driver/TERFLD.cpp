@@ -1,9 +1,16 @@
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/areas.h"
 #include "driver/driver.h"
+#include "driver/workers.h"
 #include "listing/listing.h"
 #include "listing/results.h"
+#include "nearzone/nearzone.h"
 #include "optics/optics.h"
 #include "residue/residue.h"
 
@@ -142,6 +149,136 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
   DMIN = savedDMIN;
 }
 
+using Pair = std::pair<int4, int4>;  // (LR, LT)
+
+// The state that a run's set-up and first pair leave and every later pair
+// reads: the run areas, the mode areas and tables of the residue series,
+// the driver's own arrays, and where the rows go. A later pair depends on
+// nothing that an earlier one leaves behind (each sets the shared values it
+// reads: M, P0 of the rays and of the near zone, CLOSS, its own DM(LR, LT)
+// and its rows), so every thread that computes later pairs starts from this
+// copy and gives the bytes and rows of the pairs as computed one by one.
+struct RunState {
+  RUNCOM_AREA runcom;
+  ATMCOM_AREA atmcom;
+  TERMCOM_AREA termcom;
+  MODES_AREA modes;
+  TURNPT_AREA turnpt;
+  HCHAR_AREA hchar;
+  QDERIV_AREA qderiv;
+  RKSTEP_AREA rkstep;
+  HGCOM_AREA hgcom;
+  TERFLD_SAVE driver;
+  ResidueTables residue;
+  std::shared_ptr<const MIXED_SAVE> mixedPath;  // none when the run has one ground
+  ResultRow rowContext;
+  bool rowsWanted = false;
+  bool discarded = false;
+};
+
+RunState captureRunState(bool mixedPath) {
+  return {RUNCOM, ATMCOM,  TERMCOM, MODES,  TURNPT,
+          HCHAR,  QDERIV,  RKSTEP,  HGCOM,  terfld,
+          runResidueTables(), mixedPath ? mixedPathState() : nullptr, resultRowContext(),
+          resultRowsWanted(), listingDiscarded()};
+}
+
+// The partner pairs kept by the memory of the residue series and the near
+// zone belong to the run a thread worked on last; another run's state
+// starts them afresh.
+void installRunState(const RunState& s) {
+  RUNCOM = s.runcom;
+  ATMCOM = s.atmcom;
+  TERMCOM = s.termcom;
+  MODES = s.modes;
+  TURNPT = s.turnpt;
+  HCHAR = s.hchar;
+  QDERIV = s.qderiv;
+  RKSTEP = s.rkstep;
+  HGCOM = s.hgcom;
+  terfld = s.driver;
+  useRunResidueTables(s.residue);
+  if (s.mixedPath) useMixedPathState(*s.mixedPath);
+  setResultRowContext(s.rowContext);
+  setListingDiscarded(s.discarded);
+  forgetKeptWalks();
+  forgetKeptFields();
+}
+
+// Which later pairs one thread computes in turn: each pair with the later
+// pair that has its two heights the other way round, if any, so that the
+// partner memory of the series serves.
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+std::vector<std::vector<std::size_t>> partnerGroups(const std::vector<Pair>& pairs) {
+  std::vector<std::vector<std::size_t>> groups;
+  std::vector<bool> grouped(pairs.size(), false);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (grouped[i]) continue;
+    groups.push_back({i});
+    const double hr = terfld.HRM(pairs[i].first), ht = terfld.HTM(pairs[i].second);
+    for (std::size_t j = i + 1; j < pairs.size(); ++j) {
+      if (!grouped[j] && sameBits(terfld.HRM(pairs[j].first), ht) &&
+          sameBits(terfld.HTM(pairs[j].second), hr)) {
+        groups.back().push_back(j);
+        grouped[j] = true;
+        break;
+      }
+    }
+  }
+  return groups;
+}
+
+// The set-up's tasks for the nine modes on the threads of --jobs, one task
+// to a thread at a time; a helper starts from the state the set-up has
+// reached.
+void shareModeTasks(std::size_t count, const std::function<void(std::size_t)>& task) {
+  const RunState state = captureRunState(false);
+  std::vector<std::vector<std::size_t>> oneEach(count);
+  for (std::size_t i = 0; i < count; ++i) oneEach[i] = {i};
+  shareOut(oneEach, count, [&state] { installRunState(state); }, task);
+}
+
+// What every pair of a run is computed with.
+struct PairArguments {
+  int4 IG, LOGLIN, JR, JT;
+  double DMIN, DMAX, DSTEP;
+  bool mixedPath;
+};
+
+// One height pair of the run, the table of a mixed path or the residue
+// series and the near zone of one ground, with a DMIN of its own.
+void computeOnePair(const Pair& pair, const PairArguments& a) {
+  terfld.LR = pair.first;
+  terfld.LT = pair.second;
+  double DMIN = a.DMIN;
+  if (a.mixedPath) {
+    beginResultPair(TERMCOM.HRR(pair.first), TERMCOM.HTT(pair.second));
+    mixedPathTable(terfld.ICALL, a.IG, DMIN, a.DMAX, a.DSTEP, a.LOGLIN, a.JR, a.JT, pair.first,
+                   pair.second, terfld.HRM, terfld.HTM);
+    terfld.ICALL = 2;
+  } else {
+    computePair(a.IG, DMIN, a.DMAX, a.DSTEP, a.LOGLIN, a.JR, a.JT);
+  }
+}
+
+// The pairs after the first on the threads of --jobs, in the order of the
+// run; the first pair, which finds the modes, is made before. A helper
+// starts from the run's state as the first pair left it.
+void computeLaterPairs(const std::vector<Pair>& pairs, const PairArguments& a) {
+  const RunState state = captureRunState(a.mixedPath);
+  const int pairsBefore = state.rowContext.pair;
+  shareOut(partnerGroups(pairs), pairs.size(), [&state] { installRunState(state); },
+           [&](std::size_t i) {
+             ResultRow context = resultRowContext();
+             context.pair = pairsBefore + static_cast<int>(i);
+             setResultRowContext(context);
+             computeOnePair(pairs[i], a);
+           });
+}
+
 }  // namespace
 
 // The complex permittivity NES = EPSLON - i 60 SIGMA lambda (lambda = 300/FREQ
@@ -247,19 +384,18 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
   }
   if (IDEBUG == 0) WRITE(distanceBlock, DMIN, DMAX, DSTEP);
 
+  // The first pair finds the modes of the run; with --jobs the later ones
+  // are shared out once it is made.
   terfld.ICALL = 1;
-  forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) {
-    terfld.LR = LR;
-    terfld.LT = LT;
-    if (mixedPath) {
-      beginResultPair(TERMCOM.HRR(LR), TERMCOM.HTT(LT));
-      mixedPathTable(terfld.ICALL, IG, DMIN, DMAX, DSTEP, LOGLIN, JR, JT, LR, LT, terfld.HRM,
-                     terfld.HTM);
-      terfld.ICALL = 2;
-    } else {
-      computePair(IG, DMIN, DMAX, DSTEP, LOGLIN, JR, JT);
-    }
-  });
+  shareModeTasksWith(jobs() > 1 ? SharedTasks(shareModeTasks) : SharedTasks());
+  std::vector<Pair> later;
+  forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) { later.push_back({LR, LT}); });
+  if (later.empty()) return;
+  const PairArguments arguments{IG, LOGLIN, JR, JT, DMIN, DMAX, DSTEP, mixedPath};
+  computeOnePair(later.front(), arguments);
+  later.erase(later.begin());
+  if (jobs() > 1 && later.size() > 1) return computeLaterPairs(later, arguments);
+  for (const Pair& pair : later) computeOnePair(pair, arguments);
 }
 
 }  // namespace terfld

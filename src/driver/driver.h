@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "common/types.h"
 #include "listing/results.h"
@@ -34,6 +35,13 @@ cplx groundTerm(const int4& IPOLRN, const double& FREQ, const double& EPSLON,
 // corrected as for one ground; the table of one height pair.
 void printPathListing(const GroundPath& PATH);
 void formPathGroundTerms(const int4& IPOLRN, const double& FREQ, const GroundPath& PATH);
+// The mixed path of a run and its grounds' fields as the first height pair
+// left them: taken from this thread, for the threads that compute the
+// later pairs.
+struct MIXED_SAVE;
+std::shared_ptr<const MIXED_SAVE> mixedPathState();
+void useMixedPathState(const MIXED_SAVE& state);
+
 void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const double& DMAX,
                     const double& DSTEP, const int4& LOGLIN, const int4& JR, const int4& JT,
                     const int4& LR, const int4& LT, const F1<double, 20>& HRM,

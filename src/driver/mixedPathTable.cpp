@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "common/areas.h"
 #include "driver/driver.h"
 #include "field/field.h"
@@ -7,7 +9,22 @@
 
 namespace terfld {
 
+struct MIXED_SAVE {
+  GroundPath PATH;   // the sections of the run; set with their ground terms
+  MixedPath fields;  // their homogeneous fields: modes on the first pair, the rest per pair
+};
+
 namespace {
+
+// Per thread, like the shared areas; made at a thread's first mixed path,
+// so that every other thread (and every new one at its start) has no
+// 50 KB of grounds to set up.
+thread_local std::unique_ptr<MIXED_SAVE> mixedSave;
+
+MIXED_SAVE& mixedState() {
+  if (!mixedSave) mixedSave = std::make_unique<MIXED_SAVE>();
+  return *mixedSave;
+}
 
 // The ground constants of the listing, section by section, in place of the
 // homogeneous ground's; the last section has no end.
@@ -27,16 +44,12 @@ const Layout tableCutLine{
 
 constexpr int4 maxRows = 100;
 
-struct MIXED_SAVE {
-  GroundPath PATH;   // the sections of the run; set with their ground terms
-  MixedPath fields;  // their homogeneous fields: modes on the first pair, the rest per pair
-};
-thread_local MIXED_SAVE mixed;  // per thread, like the shared areas
 
 // One row of the table at d km: the mean of the two sums, or the line that
 // says which field has no value. False when the table ends here, at a
 // field that is not a number.
 bool mixedRow(const double& d) {
+  MIXED_SAVE& mixed = mixedState();
   const MillingtonSum sum = mixed.fields.at(d);
   if (RUNCOM.IDEBUG != 0) return true;
   if (!sum.holds) {
@@ -77,6 +90,7 @@ void formPathGroundTerms(const int4& IPOLRN, const double& FREQ, const GroundPat
     ATMCOM.DEL = DEL;
     ATMCOM.CURV = CURV;
   }
+  MIXED_SAVE& mixed = mixedState();
   mixed.PATH = PATH;
   mixed.fields.setGrounds(PATH, PSI0);
 }
@@ -92,6 +106,7 @@ void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const
                     const int4& LR, const int4& LT, const F1<double, 20>& HRM,
                     const F1<double, 20>& HTM) {
   const TableRange range{IG, DMIN, DMAX, DSTEP, LOGLIN};
+  MIXED_SAVE& mixed = mixedState();
   if (ICALL == 1) mixed.fields.findModes(ICALL, JR, JT, HRM, HTM);
   mixed.fields.beginPair(range, LR, LT, HRM, HTM);
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1.0E6, TERMCOM.IPOLRN);
@@ -108,5 +123,11 @@ void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const
     if (d >= range.DMAX) d = range.DMAX;
   }
 }
+
+std::shared_ptr<const MIXED_SAVE> mixedPathState() {
+  return std::make_shared<const MIXED_SAVE>(mixedState());
+}
+
+void useMixedPathState(const MIXED_SAVE& state) { mixedState() = state; }
 
 }  // namespace terfld

@@ -1,11 +1,19 @@
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/workers.h"
 #include "listing/listing.h"
+#include "listing/results.h"
 #include "input/input.h"
 #include "input/reader.h"
 
@@ -91,6 +99,147 @@ void readHeights(F1<double, 20>& heights, int4& count) {
   if (IST != 0) reportNumberInError();
 }
 
+// The runs of a deck on the threads of --jobs. The reader goes on with the
+// deck while runs compute; what it prints between runs, and each run's
+// listing and rows, are emitted in the order of the deck. A run that ends at
+// a fatal limit ends the program there, as it does in line: nothing after
+// its listing is emitted, and the program's end is made from the deck as it
+// stood at that run's GO.
+// What the end of the program makes of the deck read so far: its print
+// level, its input errors, its runs not made and its records cut.
+struct DeckSoFar {
+  int4 IDEBUG = 0, NERR = 0;
+  int runsNotMade = 0;
+  std::size_t recordsCut = 0;
+};
+
+DeckSoFar deckSoFar() {
+  return {store.IDEBUG, store.NERR, store.runsNotMade, recordsCutAtColumn80().size()};
+}
+
+class DeckRuns {
+ public:
+
+  DeckRuns() : firstRun_(resultRowContext().run), rowsWanted_(resultRowsWanted()) {
+    openReaderPart();
+  }
+
+  // A run of the parameters in s, over the ground EPSLON, SIGMA or s.PATH,
+  // on the next free thread.
+  void run(const MAIN_SAVE& s, double EPSLON, double SIGMA) {
+    auto part = std::make_shared<Part>();
+    part->atGo = deckSoFar();
+    ResultRow context = resultRowContext();
+    context.run = firstRun_ + runsMade_++;
+    parts_.push_back(part);
+    submitJob([part, s, EPSLON, SIGMA, context, discarded = listingDiscarded(),
+               rows = rowsWanted_, shared = shared_] {
+      if (!shared->cancelled) compute(*part, s, EPSLON, SIGMA, context, discarded, rows);
+      const std::lock_guard<std::mutex> hold(shared->mutex);
+      part->done = true;
+      shared->changed.notify_all();
+    });
+    openReaderPart();
+    // A few runs at most wait to be emitted, so that the listing flows and
+    // a deck of many runs holds little.
+    while (parts_.size() > static_cast<std::size_t>(4 * jobs())) emitFirst();
+  }
+
+  // Everything in order; the state at the GO of the run that failed, if one
+  // did (the parts after it are given up).
+  std::optional<DeckSoFar> finish() {
+    collectListingInto(nullptr);
+    while (!parts_.empty()) {
+      if (const std::optional<DeckSoFar> failed = emitFirst()) {
+        cancelTheRest();
+        return failed;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Part {  // what the reader printed, or one run
+    ListingPiece listing;
+    std::vector<ResultRow> rows;
+    std::exception_ptr failure;
+    DeckSoFar atGo;
+    bool done = false;
+  };
+  struct Shared {  // with the jobs, which may outlive the reader
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool cancelled = false;
+  };
+
+  static void compute(Part& part, MAIN_SAVE s, double EPSLON, double SIGMA,
+                      const ResultRow& context, bool discarded, bool rows) {
+    const ListingTo target(part.listing, rows ? &part.rows : nullptr, context, discarded);
+    try {
+      TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP, s.DMAX,
+             s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE, s.PATH);
+    } catch (...) {
+      part.failure = std::current_exception();
+    }
+  }
+
+  // The reader prints into a part of its own until the next GO.
+  void openReaderPart() {
+    auto part = std::make_shared<Part>();
+    part->done = true;
+    collectListingInto(&part->listing);
+    parts_.push_back(std::move(part));
+  }
+
+  // Emits the first part (never the reader's current one) to the listing
+  // stream, once it is done; the state at its GO when it is a run that
+  // failed.
+  std::optional<DeckSoFar> emitFirst() {
+    const std::shared_ptr<Part> part = parts_.front();
+    parts_.pop_front();
+    waitFor(*part);
+    ListingPiece* const reading = collectListingInto(nullptr);
+    appendListingPiece(part->listing);
+    passResultRows(part->rows);
+    collectListingInto(reading);
+    if (part->failure) return part->atGo;
+    return std::nullopt;
+  }
+
+  // Helps with the jobs that wait while the part is not done.
+  void waitFor(const Part& part) {
+    for (;;) {
+      {
+        const std::lock_guard<std::mutex> hold(shared_->mutex);
+        if (part.done) return;
+      }
+      if (runWaitingJob()) continue;
+      std::unique_lock<std::mutex> hold(shared_->mutex);
+      shared_->changed.wait(hold, [&part] { return part.done; });
+      return;
+    }
+  }
+
+  // Runs not yet started do nothing; the program waits for those under way
+  // (they use its layouts and tables, which must outlive them).
+  void cancelTheRest() {
+    {
+      const std::lock_guard<std::mutex> hold(shared_->mutex);
+      shared_->cancelled = true;
+    }
+    for (const std::shared_ptr<Part>& part : parts_) waitFor(*part);
+    parts_.clear();
+  }
+
+  std::deque<std::shared_ptr<Part>> parts_;  // in deck order; the last is the reader's
+  const int firstRun_;
+  int runsMade_ = 0;
+  const bool rowsWanted_;
+  const std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+};
+
+thread_local DeckRuns* deckRuns = nullptr;  // set by MAIN under --jobs
+
 // PATH: sections of three numbers each, their length (km), relative
 // permittivity and conductivity (S/m), at most six. A count that is not a
 // multiple of three, a length not above 0 or a ground that the run check
@@ -135,6 +284,7 @@ void startRun() {
     return;
   }
   raiseDminToTwoWavelengths(s.FREQ, s.DMIN);
+  if (deckRuns != nullptr) return deckRuns->run(s, EPSLON, SIGMA);
   TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP, s.DMAX, s.JR,
          s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE, s.PATH);
 }
@@ -194,21 +344,32 @@ std::string counted(std::int64_t n, const std::string& noun) {
 // ends the listing the same way, with the error count when errors were found.
 DeckOutcome MAIN() {
   store = MAIN_SAVE{};
-  DeckOutcome outcome;
+  std::optional<DeckRuns> runs;
+  if (jobs() > 1) runs.emplace();
+  deckRuns = runs ? &*runs : nullptr;
+  std::optional<DeckSoFar> stopped;  // the deck where a fatal limit ended a run
   try {
     while (obeyKey()) {
     }
   } catch (const ProgramStop&) {
+    stopped = deckSoFar();
+  }
+  deckRuns = nullptr;
+  if (runs) stopped = runs->finish();
+  const DeckSoFar end = stopped ? *stopped : deckSoFar();
+  DeckOutcome outcome;
+  if (stopped) {
     // The routine that reached the limit printed its message only from print
     // level 1 up; a plain listing still says why its table is cut short.
-    if (store.IDEBUG == 0) WRITE(RUN_ENDED_AT_LIMIT);
+    if (end.IDEBUG == 0) WRITE(RUN_ENDED_AT_LIMIT);
     outcome.endedAtIterationLimit = true;
   }
-  if (store.NERR > 0) WRITE(ERROR_COUNT, store.NERR);
+  if (end.NERR > 0) WRITE(ERROR_COUNT, end.NERR);
   endListing();
-  outcome.inputErrors = store.NERR;
-  outcome.runsNotMade = store.runsNotMade;
-  outcome.recordsCut = recordsCutAtColumn80();
+  outcome.inputErrors = end.NERR;
+  outcome.runsNotMade = end.runsNotMade;
+  const std::vector<std::int64_t>& cut = recordsCutAtColumn80();
+  outcome.recordsCut.assign(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(end.recordsCut));
   return outcome;
 }
 

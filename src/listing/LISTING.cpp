@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "listing/fieldEditors.h"
 #include "listing/listing.h"
@@ -19,37 +20,61 @@ struct Frame {  // a group being repeated
 
 struct LISTING_SAVE {
   std::ostream* out = &std::cout;  // set by setListingStream
+  ListingPiece* piece = nullptr;   // set by collectListingInto: records go there instead
   bool discarded = false;          // set by setListingDiscarded: no record is made
-  bool lineOpen = false;           // a line has been written and not yet ended
+  bool lineOpen = false;           // a line has been written to the stream and not yet ended
   std::string record;              // the record being built; reused by every print
   std::string item;                // one list-directed item; reused likewise
   std::vector<Frame> groups;       // the open groups of the WRITE in progress
 };
 thread_local LISTING_SAVE listing;  // per thread, like the shared areas
 
-// Writes one record. Its first character is the carriage control: blank (and
-// any character without a meaning of its own) starts the next line, 0 leaves
-// one empty line first, 1 starts a new page, + returns over the current line.
-// A line is ended only when the next record comes, so the first record of
-// the program starts with nothing to end: "0" then gives a single empty line.
-void emitRecord(std::string_view record) {
-  if (record.empty()) record = " ";  // an empty record is an empty line
-  std::ostream& out = *listing.out;
-  switch (record[0]) {
-    case '0':
-      out << (listing.lineOpen ? "\n\n" : "\n");
-      break;
-    case '1':
-      out << "\n\f";
-      break;
-    case '+':
-      out << '\r';
-      break;
-    default:
-      if (listing.lineOpen) out << '\n';
+// The bytes written before a record's text. Its first character is the
+// carriage control: blank (and any character without a meaning of its own)
+// starts the next line, 0 leaves one empty line first, 1 starts a new page,
+// + returns over the current line. A line is ended only when the next record
+// comes, so the first record of the program starts with nothing to end: "0"
+// then gives a single empty line.
+std::string_view controlBytes(char control, bool lineOpen) {
+  switch (control) {
+    case '0': return lineOpen ? "\n\n" : "\n";
+    case '1': return "\n\f";
+    case '+': return "\r";
+    default: return lineOpen ? "\n" : "";
   }
-  out.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
-  listing.lineOpen = true;
+}
+
+// A record's text after the control character goes to the piece; the first
+// record's control is kept apart, as its bytes are known only where the piece
+// is emitted. Every later record follows an open line.
+void addToPiece(ListingPiece& piece, char control, std::string_view text) {
+  if (!piece.hasRecord) {
+    piece.hasRecord = true;
+    piece.firstControl = control;
+  } else {
+    piece.bytes += controlBytes(control, true);
+  }
+  piece.bytes += text;
+}
+
+// Writes one record (spent: its first character may be overwritten). The
+// bytes before the text take the place of the control character where they
+// are one byte or none, so that most records go out in one piece.
+void emitRecord(std::string& record) {
+  if (record.empty()) record = " ";  // an empty record is an empty line
+  LISTING_SAVE& L = listing;
+  if (L.piece != nullptr) return addToPiece(*L.piece, record[0], std::string_view(record).substr(1));
+  std::streambuf& out = *L.out->rdbuf();
+  const std::string_view before = controlBytes(record[0], L.lineOpen);
+  L.lineOpen = true;
+  std::size_t from = 1;
+  if (before.size() == 1) {
+    record[0] = before[0];
+    from = 0;
+  } else if (before.size() == 2) {
+    out.sputn(before.data(), 2);
+  }
+  out.sputn(record.data() + from, static_cast<std::streamsize>(record.size() - from));
 }
 
 std::string describe(const Value& v) {
@@ -95,8 +120,9 @@ class ValueCursor {
   bool imaginaryNext_ = false;
 };
 
-// Edits the next value in the field and appends it to the record.
-void editField(const Layout& layout, const Layout::Item& field, int k, ValueCursor& values) {
+// Edits the next value in the field and appends it to the record out.
+void editField(const Layout& layout, const Layout::Item& field, int k, ValueCursor& values,
+               std::string& out) {
   const Value& v = values.current();
   const bool numeric = v.kind == Value::Kind::Real || v.kind == Value::Kind::Complex;
   const bool fits = field.edit == 'I' ? v.kind == Value::Kind::Integer
@@ -107,7 +133,6 @@ void editField(const Layout& layout, const Layout::Item& field, int k, ValueCurs
     if (field.edit != 'I' && field.edit != 'A') name += "." + std::to_string(field.d);
     misuse(layout, describe(v) + " value for the field " + name);
   }
-  std::string& out = listing.record;
   switch (field.edit) {
     case 'I':
       listing_detail::appendI(out, v.i, field.w);
@@ -132,22 +157,46 @@ void editField(const Layout& layout, const Layout::Item& field, int k, ValueCurs
 // record, so blanks at its very end are never written.
 class RecordBuilder {
  public:
-  RecordBuilder() { listing.record.clear(); }
+  explicit RecordBuilder(std::string& record) : record_(record) { record_.clear(); }
   std::string& text() {
-    listing.record.append(static_cast<std::size_t>(pendingBlanks_), ' ');
+    if (pendingBlanks_ > 0) record_.append(static_cast<std::size_t>(pendingBlanks_), ' ');
     pendingBlanks_ = 0;
-    return listing.record;
+    return record_;
   }
   void blanks(int n) { pendingBlanks_ += n; }
   void end() {
-    emitRecord(listing.record);
-    listing.record.clear();
+    emitRecord(record_);
+    record_.clear();
     pendingBlanks_ = 0;
   }
 
  private:
+  std::string& record_;
   int pendingBlanks_ = 0;
 };
+
+// A record of fixed columns (a table row) with one real value per field: the
+// blank record with the fields written in, as the walk below would make it.
+template <class Real>
+bool writeFixedColumns(const Layout& layout, std::span<const Real> values, std::string& record,
+                       double (*real)(const Real&)) {
+  const std::vector<int>& fields = layout.fieldItems();
+  if (fields.empty() || values.size() != fields.size()) return false;
+  record = layout.blankRecord();
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const Layout::Item& item = layout.items()[static_cast<std::size_t>(fields[f])];
+    listing_detail::fillF(record.data() + layout.fieldColumns()[f], real(values[f]), item.w,
+                          item.d, 0);
+  }
+  emitRecord(record);
+  return true;
+}
+
+bool writeFixedColumns(const Layout& layout, const Values& values, std::string& record) {
+  for (const Value& v : values)
+    if (v.kind != Value::Kind::Real) return false;
+  return writeFixedColumns<Value>(layout, values, record, [](const Value& v) { return v.x; });
+}
 
 }  // namespace
 
@@ -158,12 +207,15 @@ class RecordBuilder {
 // slashes and blanks up to there are still written. The scale factor holds
 // from its kP to the end of the print, across records.
 void writeValues(const Layout& layout, const Values& values) {
-  if (listing.discarded) return;
+  LISTING_SAVE& L = listing;
+  if (L.discarded) return;
+  if (writeFixedColumns(layout, values, L.record)) return;
   const std::vector<Layout::Item>& items = layout.items();
   const int count = static_cast<int>(items.size());
   ValueCursor next(values);
-  RecordBuilder record;
-  listing.groups.clear();
+  RecordBuilder record(L.record);
+  std::vector<Frame>& groups = L.groups;
+  groups.clear();
   int k = 0;
   int i = 0;
   for (;;) {
@@ -191,23 +243,34 @@ void writeValues(const Layout& layout, const Values& values) {
       case Layout::Item::Kind::Field:
         for (int r = 0; r < item.n; ++r) {
           if (next.done()) return record.end();
-          record.text();
-          editField(layout, item, k, next);
+          editField(layout, item, k, next, record.text());
         }
         break;
       case Layout::Item::Kind::GroupOpen:
-        listing.groups.push_back({i, item.n});
+        groups.push_back({i, item.n});
         break;
       case Layout::Item::Kind::GroupClose:
-        if (--listing.groups.back().left > 0) {
-          i = listing.groups.back().open + 1;
+        if (--groups.back().left > 0) {
+          i = groups.back().open + 1;
           continue;
         }
-        listing.groups.pop_back();
+        groups.pop_back();
         break;
     }
     ++i;
   }
+}
+
+// Reals alone, as a table row prints them: straight into the fixed columns
+// when the layout has them, else through the walk above.
+void writeReals(const Layout& layout, std::span<const double> reals) {
+  LISTING_SAVE& L = listing;
+  if (L.discarded) return;
+  if (writeFixedColumns<double>(layout, reals, L.record, [](const double& x) { return x; })) return;
+  Values& values = listing_detail::scratchValues();
+  values.clear();
+  for (const double x : reals) listing_detail::add(values, x);
+  writeValues(layout, values);
 }
 
 namespace {
@@ -273,6 +336,21 @@ void printValues(const Values& values) {
 }
 
 void setListingStream(std::ostream& os) { listing.out = &os; }
+
+ListingPiece* collectListingInto(ListingPiece* piece) { return std::exchange(listing.piece, piece); }
+
+void appendListingPiece(const ListingPiece& piece) {
+  if (!piece.hasRecord) return;
+  LISTING_SAVE& L = listing;
+  if (L.piece != nullptr) return addToPiece(*L.piece, piece.firstControl, piece.bytes);
+  std::streambuf& out = *L.out->rdbuf();
+  const std::string_view before = controlBytes(piece.firstControl, L.lineOpen);
+  out.sputn(before.data(), static_cast<std::streamsize>(before.size()));
+  out.sputn(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
+  L.lineOpen = true;
+}
+
+bool listingDiscarded() { return listing.discarded; }
 
 std::ostream& listingStream() { return *listing.out; }
 

@@ -223,6 +223,37 @@ Layout::Layout(std::string_view text) : text_(text) {
   for (int i = reversion_; i < static_cast<int>(items_.size()); ++i) {
     if (items_[i].kind == Item::Kind::Field) reversionHasField_ = true;
   }
+  findFixedColumns();
+}
+
+void Layout::findFixedColumns() {
+  std::string record;
+  int pendingBlanks = 0;
+  std::vector<int> items, columns;
+  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+    const Item& item = items_[i];
+    if (item.kind == Item::Kind::Blanks) {
+      pendingBlanks += item.n;
+      continue;
+    }
+    const bool literal = item.kind == Item::Kind::Literal;
+    if (!literal && !(item.kind == Item::Kind::Field && item.edit == 'F')) return;
+    record.append(static_cast<std::size_t>(pendingBlanks), ' ');
+    pendingBlanks = 0;
+    if (literal) {
+      record += item.text;
+      continue;
+    }
+    for (int r = 0; r < item.n; ++r) {
+      items.push_back(i);
+      columns.push_back(static_cast<int>(record.size()));
+      record.append(static_cast<std::size_t>(item.w), ' ');
+    }
+  }
+  if (items.empty()) return;
+  blankRecord_ = std::move(record);
+  fieldItems_ = std::move(items);
+  fieldColumns_ = std::move(columns);
 }
 
 }  // namespace terfld

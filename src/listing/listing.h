@@ -4,10 +4,12 @@
 // carriage-control character; the listing ends with the closing line.
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/types.h"
@@ -51,11 +53,23 @@ class Layout {
   // left at the end of the layout can be taken at all.
   bool reversionHasField() const { return reversionHasField_; }
 
+  // A layout of literals, blanks and F fields alone, such as a table row,
+  // makes one record of fixed columns: blankRecord is that record with its
+  // fields blank (blanks at its very end left out), fieldItems the item of
+  // each field in order, fieldColumns where each begins. Empty otherwise.
+  const std::string& blankRecord() const { return blankRecord_; }
+  const std::vector<int>& fieldItems() const { return fieldItems_; }
+  const std::vector<int>& fieldColumns() const { return fieldColumns_; }
+
  private:
+  void findFixedColumns();
+
   std::string text_;
   std::vector<Item> items_;
   int reversion_ = 0;
   bool reversionHasField_ = false;
+  std::string blankRecord_;
+  std::vector<int> fieldItems_, fieldColumns_;
 };
 
 namespace listing_detail {
@@ -98,9 +112,17 @@ void writeValues(const Layout& layout, const Values& values);
 // List-directed print of the items.
 void printValues(const Values& values);
 
+// Reals alone (a table row), without a list of values.
+void writeReals(const Layout& layout, std::span<const double> reals);
+
 template <class... A>
 void WRITE(const Layout& layout, const A&... a) {
-  writeValues(layout, listing_detail::collect(a...));
+  if constexpr (sizeof...(A) > 0 && (std::is_same_v<A, double> && ...)) {
+    const std::array<double, sizeof...(A)> reals{a...};
+    writeReals(layout, reals);
+  } else {
+    writeValues(layout, listing_detail::collect(a...));
+  }
 }
 
 template <class... A>
@@ -111,6 +133,23 @@ void PRINT(const A&... a) {
 // The stream the listing goes to (standard output unless a test swaps it).
 void setListingStream(std::ostream& os);
 std::ostream& listingStream();
+
+// Records made on one thread to be emitted by another, in their place in the
+// listing: the text of the records and, apart, the carriage control of the
+// first one, whose bytes depend on whether a line is open where it lands.
+struct ListingPiece {
+  bool hasRecord = false;
+  char firstControl = ' ';
+  std::string bytes;  // all the records' bytes but the first one's control
+};
+// From now on this thread's records go into piece instead of the stream; a
+// null piece sends them to the stream again. Gives the piece they went to.
+ListingPiece* collectListingInto(ListingPiece* piece);
+// Writes the records of piece to this thread's listing (stream or piece) as
+// if they were made here and now.
+void appendListingPiece(const ListingPiece& piece);
+// Whether this thread's records are dropped unmade (setListingDiscarded).
+bool listingDiscarded();
 // While discarding, every record is dropped unmade: a run computed for its
 // result rows alone prints nothing and spends nothing on its prints.
 void setListingDiscarded(bool discarded);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "listing/listing.h"
 
@@ -27,10 +28,21 @@ const char* methodName(ResultMethod method) {
 
 struct ResultContext {
   ResultSink sink;  // set from the command line; empty: rows are only printed
+  std::vector<ResultRow>* kept = nullptr;  // set by keepResultRowsIn: rows go there instead
   ResultRow row;    // run and pair of the next row; updated by beginResult*
   int linesOfPair = 0;  // rows and failure lines of the current pair; 0 at beginResultPair
 };
+
 thread_local ResultContext resultContext;  // per thread, like the shared areas
+
+// A row to the rows kept on this thread, or else to the sink.
+void deliver(const ResultRow& row) {
+  if (resultContext.kept != nullptr) {
+    resultContext.kept->push_back(row);
+  } else if (resultContext.sink) {
+    resultContext.sink(row);
+  }
+}
 
 }  // namespace
 
@@ -75,15 +87,29 @@ bool printResultRow(ResultMethod method, const double& D, const double& E, const
     return false;
   }
   WRITE(resultRowLayout, D, E, loss);
-  if (!resultContext.sink) return true;
+  if (!resultRowsWanted()) return true;
   ResultRow& row = resultContext.row;
   row.method = method;
   row.D = D;
   row.E = E;
   row.loss = loss;
-  resultContext.sink(row);
+  deliver(row);
   return true;
 }
+
+bool resultRowsWanted() { return resultContext.kept != nullptr || bool(resultContext.sink); }
+
+std::vector<ResultRow>* keepResultRowsIn(std::vector<ResultRow>* rows) {
+  return std::exchange(resultContext.kept, rows);
+}
+
+void passResultRows(const std::vector<ResultRow>& rows) {
+  for (const ResultRow& row : rows) deliver(row);
+}
+
+const ResultRow& resultRowContext() { return resultContext.row; }
+
+void setResultRowContext(const ResultRow& row) { resultContext.row = row; }
 
 int tableLinesOfPair() { return resultContext.linesOfPair; }
 

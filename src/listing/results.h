@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "common/types.h"
 
@@ -73,6 +74,17 @@ void beginResultPair(const double& HRR, const double& HTT);
 // The lines printed since the last beginResultPair: rows, and lines that say
 // a method failed.
 int tableLinesOfPair();
+
+// For the rows made on one thread and handed on in listing order by another:
+// whether this thread's rows go anywhere (a sink, or rows kept); from now on
+// keeping them in rows instead (none: to the sink again; gives where they
+// went before); handing rows on as if they were made here; and the run and
+// pair numbering of the rows.
+bool resultRowsWanted();
+std::vector<ResultRow>* keepResultRowsIn(std::vector<ResultRow>* rows);
+void passResultRows(const std::vector<ResultRow>& rows);
+const ResultRow& resultRowContext();
+void setResultRowContext(const ResultRow& row);
 
 // "vertical" for IPOLRN 1, "horizontal" for any other value, as the ground
 // term of a run treats it.

@@ -1,6 +1,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 
 #include "common/areas.h"
 #include "modes/modes.h"
@@ -26,18 +27,34 @@ struct Evaluation {
 // 0, which no call has (P0(0) does not exist).
 constexpr int SLOT_BITS = 10;  // 1024 slots, about 100 KB: the rays' nodes fit
 
+using RecentEvaluations = std::array<Evaluation, 1 << SLOT_BITS>;
+
 struct QPROF_SAVE {
   std::uint64_t calls = 0;        // QPROF calls since program start
   std::uint64_t evaluations = 0;  // of those, the ones not found in the table
-  std::array<Evaluation, 1 << SLOT_BITS> recent{};  // written on every evaluation
+  // Written on every evaluation; made at a thread's first call, so that a
+  // thread that never evaluates the profile (and every new thread at its
+  // start) has no 100 KB to set up.
+  RecentEvaluations* recent = nullptr;
 };
 thread_local QPROF_SAVE qprof;  // per thread, like the shared areas
+// Frees the table at the thread's end. Apart, so that qprof needs no
+// destructor and every call reaches it directly.
+thread_local std::unique_ptr<RecentEvaluations> recentOwned;
+
+RecentEvaluations& recentEvaluations() {
+  if (qprof.recent == nullptr) {
+    recentOwned = std::make_unique<RecentEvaluations>();
+    qprof.recent = recentOwned.get();
+  }
+  return *qprof.recent;
+}
 
 std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 Evaluation& slotFor(const std::array<std::uint64_t, 7>& key) {
   const std::uint64_t mixed = (key[0] ^ std::rotl(key[1], 32)) * 0x9E3779B97F4A7C15ULL;
-  return qprof.recent[mixed >> (64 - SLOT_BITS)];
+  return recentEvaluations()[mixed >> (64 - SLOT_BITS)];
 }
 
 // exp(x) - 1 and exp(x) of a complex x. Near zero the difference is taken
@@ -112,10 +129,7 @@ std::uint64_t qprofCalls() { return qprof.calls; }
 
 std::uint64_t qprofEvaluations() { return qprof.evaluations; }
 
-void forgetRecentEvaluations() { qprof.recent.fill(Evaluation{}); }
+void forgetRecentEvaluations() { recentEvaluations().fill(Evaluation{}); }
 
-// CABSQ: squared modulus re(Z)^2 + im(Z)^2, the measure of every convergence
-// test of the program (all tolerances bound squared moduli).
-double CABSQ(const cplx& Z) { return Z.real() * Z.real() + Z.imag() * Z.imag(); }
 
 }  // namespace terfld

@@ -19,8 +19,50 @@ std::uint64_t qprofEvaluations();
 // measurement repeated within one process costs what a fresh program pays.
 void forgetRecentEvaluations();
 
-// CABSQ: squared modulus, re*re + im*im.
-double CABSQ(const cplx& Z);
+// CABSQ: squared modulus re(Z)^2 + im(Z)^2, the measure of every convergence
+// test of the program (all tolerances bound squared moduli). Inline: the
+// tests of the series call it for every term.
+inline double CABSQ(const cplx& Z) { return Z.real() * Z.real() + Z.imag() * Z.imag(); }
+
+// The convergence tests compare the squared modulus of a quotient with a
+// limit and use it for nothing else. The quotient's squared modulus is also
+// CABSQ(num) / CABSQ(den) of the two complex values below; g++'s complex
+// division is good to a few units of the last place in modulus, so the two
+// values part by a relative 1e-15 or so, and for 1 - A/B or 1 + A/B near a
+// limit L by about 1e-15 / sqrt(L) more (the quotient's error on a
+// difference of size sqrt(L)): below 1e-9 for every limit of the program
+// (1.0E-11 and up). Outside a band of 1e-6 about the limit both give the same
+// answer, -1 (below) or +1 (above); inside it, and where a square could leave
+// the range of doubles or is not a number, 0: the quotient is formed and
+// decides, as it always did (a quotient that is not a number is neither
+// below nor at or above the limit).
+inline int squaredQuotientSide(const cplx& num, const cplx& den, const double& limit) {
+  const double n = CABSQ(num);
+  const double d = CABSQ(den);
+  if (!(n > 1.0E-280 && n < 1.0E280 && d > 1.0E-280 && d < 1.0E280)) return 0;
+  const double scaled = limit * d;  // n / d against limit, as n against limit d
+  if (n < scaled * (1.0 - 1.0E-6)) return -1;
+  if (n > scaled * (1.0 + 1.0E-6)) return 1;
+  return 0;
+}
+
+// CABSQ(A / B) < limit.
+inline bool quotientBelow(const cplx& A, const cplx& B, const double& limit) {
+  const int side = squaredQuotientSide(A, B, limit);
+  return side != 0 ? side < 0 : CABSQ(A / B) < limit;
+}
+
+// CABSQ(A / B) >= limit.
+inline bool quotientAtLeast(const cplx& A, const cplx& B, const double& limit) {
+  const int side = squaredQuotientSide(A, B, limit);
+  return side != 0 ? side > 0 : CABSQ(A / B) >= limit;
+}
+
+// CABSQ(1 - A / B) < limit: the relative change from B to A.
+inline bool changeBelow(const cplx& A, const cplx& B, const double& limit) {
+  const int side = squaredQuotientSide(B - A, B, limit);
+  return side != 0 ? side < 0 : CABSQ(1.0 - A / B) < limit;
+}
 
 // An equation routine of the integrator: derivative of component I at X.
 using DerivFn = cplx (*)(const int4& I, const cplx& X, const F1<cplx, 4>& Y);

@@ -1,5 +1,10 @@
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "common/areas.h"
 #include "listing/listing.h"
@@ -140,22 +145,93 @@ Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx
 }
 
 // The field of one distance in dB above 1 uV/m, with what decides whether
-// a row keeps it: whether it is rounding noise, and R = |TERM/F|^2, the
-// squared size of the last terms against the field (0 for noise).
+// a row keeps it: whether it is rounding noise, and how R = |TERM/F|^2, the
+// squared size of the last terms against the field (0 for noise), stands
+// against a limit. R itself is formed only where a row moves back by it.
 struct NearPoint {
   double EDB;
   bool noise;
-  double R;
+  cplx F, TERM;
+  bool atLeast(const double& limit) const { return !noise && quotientAtLeast(TERM, F, limit); }
+  bool below(const double& limit) const { return noise || quotientBelow(TERM, F, limit); }
+  double R() const { return noise ? 0.0 : CABSQ(TERM / F); }
 };
 
-NearPoint nearPoint(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
-                    const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR, const double& D) {
-  const Field f = nearField(DEL, PSI0, HLO, HHI, YD, YR, D);
+NearPoint pointOf(const Field& f, const double& D) {
   // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
   const double EDB = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (D * D));
   if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
-  const bool noise = CABSQ(f.F) < roundingFloor * f.largest;
-  return {EDB, noise, noise ? 0.0 : CABSQ(f.TERM / f.F)};
+  return {EDB, CABSQ(f.F) < roundingFloor * f.largest, f.F, f.TERM};
+}
+
+NearPoint nearPoint(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
+                    const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR, const double& D) {
+  return pointOf(nearField(DEL, PSI0, HLO, HHI, YD, YR, D), D);
+}
+
+// The fields of one pair of terminal heights, kept for a later pair of the
+// same two heights (a grid of one list of heights has its pairs twice, the
+// terminals the other way round). YD, YR and every field are functions of
+// the heights, the distance and the run's constants DEL, SC, AK and PSI0
+// alone, so a field is taken over bit for bit wherever the distance at the
+// same place of the walk has the same bits, and formed afresh elsewhere.
+// Print level 2 prints inside the series, so nothing is kept there.
+struct PairFields {
+  using Key = std::array<std::uint64_t, 9>;  // bits of HLO, HHI, DEL, SC, AK, PSI0
+  Key key{};
+  F1<cplx, 7> YD;
+  F2<cplx, 3, 7> YR;
+  std::vector<double> D;     // the distances of the walk, in order
+  std::vector<Field> field;  // their fields
+};
+
+// At most this many pairs are kept; beyond, nothing more is kept until one
+// is taken. A 20 x 20 grid has 190 pairs whose partner is still to come,
+// about 1.2 MB.
+constexpr std::size_t keptPairs = 256;
+
+struct FLATX3_SAVE {
+  std::vector<PairFields> kept;  // recorded by the first of two pairs, taken by the second
+};
+thread_local FLATX3_SAVE flatx3;  // per thread, like the shared areas
+
+std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+PairFields::Key keyOf(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI) {
+  return {bitsOf(HLO.real()), bitsOf(HLO.imag()), bitsOf(HHI.real()), bitsOf(HHI.imag()),
+          bitsOf(DEL),        bitsOf(ATMCOM.SC),  bitsOf(RUNCOM.AK),  bitsOf(PSI0.real()),
+          bitsOf(PSI0.imag())};
+}
+
+// The kept fields of the same heights and run constants, taken out of the
+// store; none when no earlier pair left them.
+std::optional<PairFields> takeKept(const PairFields::Key& key) {
+  std::vector<PairFields>& kept = flatx3.kept;
+  for (PairFields& candidate : kept) {
+    if (candidate.key != key) continue;
+    PairFields found = std::move(candidate);
+    if (&candidate != &kept.back()) candidate = std::move(kept.back());
+    kept.pop_back();
+    return found;
+  }
+  return std::nullopt;
+}
+
+void keep(PairFields&& fields) {
+  if (flatx3.kept.size() < keptPairs) flatx3.kept.push_back(std::move(fields));
+}
+
+// YD and YR of the heights, from the kept pair or by YCALC. A kept pair
+// leaves the shared state as YCALC leaves it: mode 1 with P0(1) = 0, and
+// QDERIV from q and its derivatives at the ground.
+void heightCoefficients(const std::optional<PairFields>& partner, const cplx& HLO, const cplx& HHI,
+                        F1<cplx, 7>& YD, F2<cplx, 3, 7>& YR) {
+  if (!partner) return YCALC(HLO, HHI, YD, YR);
+  YD = partner->YD;
+  YR = partner->YR;
+  RUNCOM.M = 1;
+  MODES.P0(1) = cplx(0.0, 0.0);
+  QPROF(4, cplx(0.0, 0.0));
 }
 
 // The table: at print level 1 and above the near-zone table with both
@@ -198,18 +274,33 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
   Table t;
   bool LASTPT = DLIM <= DMIN;  // a table of one distance
   double D = DMIN;
-  F1<cplx, 7> YD;
-  F2<cplx, 3, 7> YR;
-  YCALC(HLO, HHI, YD, YR);
+  const bool keeping = RUNCOM.IDEBUG < 2;
+  PairFields mine;
+  mine.key = keyOf(DEL, PSI0, HLO, HHI);
+  const std::optional<PairFields> partner = keeping ? takeKept(mine.key) : std::nullopt;
+  if (keeping && !partner) {
+    mine.D.reserve(maxRows + 1);
+    mine.field.reserve(maxRows + 1);
+  }
+  heightCoefficients(partner, HLO, HHI, mine.YD, mine.YR);
+  std::size_t step = 0;  // place in the walk, the row computed again included
   for (int4 distances = 1;; ++distances) {
-    const NearPoint p = nearPoint(DEL, PSI0, HLO, HHI, YD, YR, D);
-    if (!LASTPT && p.R >= truncationLimit) {
-      D = std::pow(truncationLimit / p.R, 0.16666666666666666) * D;
+    const std::size_t at = step++;
+    const Field f = partner && at < partner->D.size() && bitsOf(partner->D[at]) == bitsOf(D)
+                        ? partner->field[at]
+                        : nearField(DEL, PSI0, HLO, HHI, mine.YD, mine.YR, D);
+    if (keeping && !partner) {
+      mine.D.push_back(D);
+      mine.field.push_back(f);
+    }
+    const NearPoint p = pointOf(f, D);
+    if (!LASTPT && p.atLeast(truncationLimit)) {
+      D = std::pow(truncationLimit / p.R(), 0.16666666666666666) * D;
       LASTPT = true;
       --distances;  // the same row, computed again
       continue;
     }
-    if (!p.noise && !(LASTPT && p.R >= divergenceLimit)) {
+    if (!p.noise && !(LASTPT && p.atLeast(divergenceLimit))) {
       t.rows = t.rows + 1;
       t.D(t.rows) = D;
       t.EDB(t.rows) = p.EDB;
@@ -222,6 +313,7 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
       LASTPT = true;
     }
   }
+  if (keeping && !partner) keep(std::move(mine));
   printTable(t, HLO, HHI);
 }
 
@@ -234,7 +326,9 @@ bool flatEarthField(const double& DEL, const cplx& PSI0, const cplx& HLO, const 
                     double& EDB) {
   const NearPoint p = nearPoint(DEL, PSI0, HLO, HHI, YD, YR, D);
   EDB = p.EDB;
-  return !p.noise && p.R < truncationLimit && std::isfinite(p.EDB);
+  return !p.noise && p.below(truncationLimit) && std::isfinite(p.EDB);
 }
+
+void forgetKeptFields() { flatx3.kept.clear(); }
 
 }  // namespace terfld

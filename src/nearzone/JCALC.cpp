@@ -48,6 +48,38 @@ void backwardRecurrence(const int4& N, const cplx& TAU, F1<cplx, 17>& J) {
   for (int4 K = 3; K <= N; ++K) J(K) = V(K);
 }
 
+// The recurrence (1 - K/2) J(K) = TAU J(K-1) + J(K-2) run upward as the sum
+// of two solutions, A from (1, 0) and B from (0, J(2)): J(3..N) become
+// A(K) + B(K), AN and BN are A(N) and B(N), and the whole rows go to A and
+// B when the print asks for them.
+void upwardRecurrence(const int4& N, const cplx& TAU, F1<cplx, 17>& J, cplx& AN, cplx& BN,
+                      F1<cplx, 17>* A, F1<cplx, 17>* B) {
+  cplx a2(1.0, 0.0), a1(0.0, 0.0);  // A(K-2), A(K-1)
+  cplx b2(0.0, 0.0), b1 = J(2);     // B(K-2), B(K-1)
+  if (A != nullptr) {
+    (*A)(1) = a2;
+    (*A)(2) = a1;
+    (*B)(1) = b2;
+    (*B)(2) = b1;
+  }
+  for (int4 K = 3; K <= N; ++K) {
+    const double g = 1.0 / (1.0 - 0.5 * K);
+    const cplx a = (TAU * a1 + a2) * g;
+    const cplx b = (TAU * b1 + b2) * g;
+    if (A != nullptr) {
+      (*A)(K) = a;
+      (*B)(K) = b;
+    }
+    J(K) = a + b;
+    a2 = a1;
+    a1 = a;
+    b2 = b1;
+    b1 = b;
+  }
+  AN = a1;
+  BN = b1;
+}
+
 }  // namespace
 
 // JCALC: J(1..N), 2 <= N <= 17, at the complex argument TAU: the Taylor
@@ -66,25 +98,18 @@ void JCALC(const int4& N, const cplx& TAU, F1<cplx, 17>& J) {
   J(1) = cplx(1.0, 0.0);
   J(2) = W(TAU) * cplx(0.0, sqrtPi);
   if (N != 2) {
-    F1<cplx, 17> A, B;
-    A(1) = cplx(1.0, 0.0);
-    A(2) = cplx(0.0, 0.0);
-    B(1) = cplx(0.0, 0.0);
-    B(2) = J(2);
-    for (int4 K = 3; K <= N; ++K) {
-      const double g = 1.0 / (1.0 - 0.5 * K);
-      A(K) = (TAU * A(K - 1) + A(K - 2)) * g;
-      B(K) = (TAU * B(K - 1) + B(K - 2)) * g;
-    }
+    cplx AN, BN;
     if (RUNCOM.IDEBUG == 2) {
+      F1<cplx, 17> A, B;
+      upwardRecurrence(N, TAU, J, AN, BN, &A, &B);
       WRITE(JCALC_1669_1692, A.span(1, N));
       WRITE(JCALC_1671, B.span(1, N));
-    }
-    if (CABSQ(B(N) / A(N) + 1.0) >= cancellation) {
-      for (int4 K = 3; K <= N; ++K) J(K) = A(K) + B(K);
     } else {
-      backwardRecurrence(N, TAU, J);
+      upwardRecurrence(N, TAU, J, AN, BN, nullptr, nullptr);
     }
+    // CABSQ(B(N) / A(N) + 1) >= cancellation: the sum keeps its digits.
+    const int side = squaredQuotientSide(AN + BN, AN, cancellation);
+    if (!(side != 0 ? side > 0 : CABSQ(BN / AN + 1.0) >= cancellation)) backwardRecurrence(N, TAU, J);
   }
   if (RUNCOM.IDEBUG == 2) WRITE(JCALC_1696, TAU, J.span(1, N));
 }

@@ -44,7 +44,7 @@ void tailsBySeries(const cplx& Y, const cplx& h, F2<cplx, 4, 7>& JRP) {
     HP = HP * h;
     const cplx T = JY(K) * HP;
     JRP(2, 6) = JRP(2, 6) + T;
-    if (CABSQ(T / JRP(2, 6)) < 1.0E-10) break;
+    if (quotientBelow(T, JRP(2, 6), 1.0E-10)) break;
   }
   for (int4 i = 5; i >= 1; --i) JRP(2, i) = JY(i + 1) + h * JRP(2, i + 1);
 }

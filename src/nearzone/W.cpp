@@ -23,10 +23,10 @@ constexpr int4 maxTerms = 40;
 constexpr double kInvSqrtPi = std::numbers::inv_sqrtpi;
 constexpr double kTwoOverSqrtPi = 2.0 * std::numbers::inv_sqrtpi;
 
-// Two successive estimates of w agree: their relative squared difference is
-// below the tolerance of the branch.
+// Two successive estimates of w agree: their relative squared difference
+// CABSQ(1 - PREV/w) is below the tolerance of the branch.
 bool settled(const cplx& PREV, const cplx& w, const double& tolerance) {
-  return CABSQ(1.0 - PREV / w) < tolerance;
+  return changeBelow(PREV, w, tolerance);
 }
 
 // Forty terms without agreement: the message goes out at every print level,

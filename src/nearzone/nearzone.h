@@ -28,6 +28,10 @@ bool flatEarthField(const double& DEL, const cplx& PSI0, const cplx& HLO, const 
                     const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR, const double& D,
                     double& EDB);
 
+// Forgets the near-zone fields kept for partner pairs (a thread that takes
+// up another run's pairs).
+void forgetKeptFields();
+
 void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
             const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI);
 

@@ -1,5 +1,12 @@
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "common/areas.h"
 #include "listing/listing.h"
@@ -48,17 +55,53 @@ struct RESIDH_SAVE {
 };
 thread_local RESIDH_SAVE residh;  // per thread, like the shared areas
 
+// How the set-up's nine tasks of one kind are run: in line, or shared out
+// by the driver (--jobs); set per thread.
+thread_local SharedTasks shareModes;
+
+// task(M) for M = 1..9, RUNCOM.M being M, as if one after the other. Shared
+// out, each task runs on a thread of its own and writes only its mode's
+// entries of the tables.
+void forEachMode(const std::function<void(int4)>& task) {
+  if (!shareModes) {
+    for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) task(RUNCOM.M);
+    return;
+  }
+  shareModes(9, [&task](std::size_t k) {
+    RUNCOM.M = static_cast<int4>(k) + 1;
+    task(RUNCOM.M);
+  });
+  RUNCOM.M = 10;
+}
+
+// What the rest of the run reads in the shared areas of one mode's
+// eigenvalue search.
+struct FoundMode {
+  cplx P0, FID, H1;
+  double HCH = 0;
+};
+
 // The nine modes of the ground (HR, with RUNCOM.M as the mode number) and
 // the constants of each: SM1 without the cancellation of S - 1, and DENLG.
+// Each mode's search depends on the run's constants and its number alone;
+// shared out, the calling thread takes over what each left in the areas.
 void findModes(ResidueTables& T, const cplx& PSI0, const double& DEL, const double& SC,
                const double& CURV) {
-  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
-    const int4 M = RUNCOM.M;
-    HR(RUNCOM.M, PSI0, DEL, SC, CURV);
+  std::array<FoundMode, 9> found;
+  forEachMode([&](int4 M) {
+    HR(M, PSI0, DEL, SC, CURV);
     T.P0SAV(M) = MODES.P0(M);
     const cplx delMinusP0(DEL - MODES.P0(M).real(), -MODES.P0(M).imag());
     T.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
     T.DENLG(M) = principalLog(-((T.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
+    found[static_cast<std::size_t>(M - 1)] = {MODES.P0(M), MODES.FID(M), TURNPT.H1(M), HCHAR.HCH(M)};
+  });
+  for (int4 M = 1; M <= 9; ++M) {
+    const FoundMode& m = found[static_cast<std::size_t>(M - 1)];
+    MODES.P0(M) = m.P0;
+    MODES.FID(M) = m.FID;
+    TURNPT.H1(M) = m.H1;
+    HCHAR.HCH(M) = m.HCH;
   }
 }
 
@@ -85,8 +128,7 @@ void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const 
   F1<int4, 20> IXR, IXT;    // where each sorted height stands in its list
   HSORT(HRM, HRS, IXR, JR);
   HSORT(HTM, HTS, IXT, JT);
-  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
-    const int4 M = RUNCOM.M;
+  forEachMode([&](int4 M) {
     HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
     HGCOM.HGY(2) = cplx(0.0, 0.0);
     double HCUR = 0.0;
@@ -96,7 +138,7 @@ void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const 
       const bool receiver = jt > JT || (jr <= JR && HTS(jt) >= HRS(jr));
       const double z = receiver ? HRS(jr) : HTS(jt);
       if (z != HCUR) {
-        HGSTEP(RUNCOM.M, HCUR, z);
+        HGSTEP(M, HCUR, z);
         HCUR = z;
       }
       if (receiver) {
@@ -107,7 +149,7 @@ void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const 
         ++jt;
       }
     }
-  }
+  });
 }
 
 // Height-gain table of modes first..first+2 at the heights of one list.
@@ -125,6 +167,35 @@ void printHeightGains(const Layout& header, const int4 first, const int4 count,
 
 enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
 
+// The exponent of mode M's term at the distance D (km).
+cplx exponentOf(const ResidueTables& T, const TerminalGains& gains, const double& D,
+                const int4& M) {
+  cplx TERMLG = -1000.0 * (D * T.SM1(M)) + gains.rx(M) + gains.tx(M) - T.DENLG(M);
+  TERMLG.real(TERMLG.real() + T.CNORM);
+  return TERMLG;
+}
+
+// The sum has settled when the last term is below 1.0E-5 of it (squared
+// moduli: EPS6). Only the print of level 2 needs EPS6 itself.
+bool termSettles(const int4& M, const int4& IDEBUG, const F1<cplx, 9>& TERM,
+                 const F1<cplx, 9>& SERIES) {
+  if (IDEBUG != 2) return quotientBelow(TERM(M), SERIES(M), 1.0E-5);
+  const double EPS6 = CABSQ(TERM(M) / SERIES(M));
+  WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
+  return EPS6 < 1.0E-5;
+}
+
+// The Aitken value has settled when it changed by less than 1.0E-5 of
+// itself (squared: EPS). After the ninth mode, where the sum cannot go on,
+// the walk moves back by EPS, so EPS is formed there; before, only its
+// print at level 2 needs it.
+bool aitkenSettles(const int4& M, const int4& IDEBUG, const F1<cplx, 9>& AITKEN, double& EPS) {
+  if (M < 9 && IDEBUG != 2) return changeBelow(AITKEN(M - 1), AITKEN(M), 1.0E-5);
+  EPS = CABSQ(1.0 - AITKEN(M - 1) / AITKEN(M));
+  if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, AITKEN(M));
+  return EPS < 1.0E-5;
+}
+
 // The mode sum at the distance D (km), mode by mode (RUNCOM.M), until the
 // partial sum or its Aitken value settles. At least two modes are always
 // taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken test
@@ -137,8 +208,7 @@ SumEnd sumModes(const ResidueTables& T, const TerminalGains& gains, const double
   AITKEN(1) = cplx(0.0, 0.0);
   for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
     const int4 M = RUNCOM.M;
-    cplx TERMLG = -1000.0 * (D * T.SM1(M)) + gains.rx(M) + gains.tx(M) - T.DENLG(M);
-    TERMLG.real(TERMLG.real() + T.CNORM);
+    const cplx TERMLG = exponentOf(T, gains, D, M);
     if (IDEBUG == 2) WRITE(RESIDH_1446, M, NAF, NA, D, TERMLG);
     if (TERMLG.real() >= 500.0) {
       if (IDEBUG >= 1) WRITE(RESIDH_1451);
@@ -150,17 +220,13 @@ SumEnd sumModes(const ResidueTables& T, const TerminalGains& gains, const double
     }
     TERM(M) = std::exp(TERMLG);
     SERIES(M) = M == 1 ? TERM(1) : SERIES(M - 1) + TERM(M);
-    const double EPS6 = CABSQ(TERM(M) / SERIES(M));
-    if (IDEBUG == 2) WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
-    if (EPS6 < 1.0E-5) {
+    if (termSettles(M, IDEBUG, TERM, SERIES)) {
       BC = SERIES(M);
       return SumEnd::Converged;
     }
     if (M >= 2) {
       AITKEN(M) = SERIES(M) - TERM(M) * TERM(M) / (TERM(M) - TERM(M - 1));
-      EPS = CABSQ(1.0 - AITKEN(M - 1) / AITKEN(M));
-      if (IDEBUG == 2) WRITE(RESIDH_1481, M, EPS, AITKEN(M));
-      if (EPS < 1.0E-5) {
+      if (aitkenSettles(M, IDEBUG, AITKEN, EPS)) {
         BC = AITKEN(M);
         return SumEnd::Converged;
       }
@@ -170,10 +236,83 @@ SumEnd sumModes(const ResidueTables& T, const TerminalGains& gains, const double
   return SumEnd::NoConvergence;
 }
 
+std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// sin(D 0.000157) of a distance D (km). Every pair of a run walks the same
+// distances, so the sines are kept in a small table keyed by every bit of D
+// and each is taken once.
+double distanceSine(const double& D) {
+  struct Slot {
+    bool used = false;
+    std::uint64_t bits = 0;
+    double sine = 0;
+  };
+  thread_local std::array<Slot, 256> recent;
+  const std::uint64_t bits = bitsOf(D);
+  Slot& slot = recent[(bits * 0x9E3779B97F4A7C15ULL) >> 56];
+  if (!slot.used || slot.bits != bits) slot = {true, bits, std::sin(D * 0.000157)};
+  return slot.sine;
+}
+
 // E = 10 log10(|BC|^2 / sin(D 0.000157)), the sine of the distance angle
 // (0.000157 per km is the reciprocal earth radius).
 double residueFieldDb(const cplx& BC, const double& D) {
-  return 10.0 * std::log10(CABSQ(BC) / std::sin(D * 0.000157));
+  return 10.0 * std::log10(CABSQ(BC) / distanceSine(D));
+}
+
+// How one mode sum of a walk ended, with what the walk reads of it
+// afterwards: EPS and AITKEN(9) only after nine modes did not settle.
+struct SumOutcome {
+  double D = 0;  // the distance of the sum, km
+  SumEnd end = SumEnd::NoConvergence;
+  int4 modes = 0;  // the exponents it formed; RUNCOM.M when it ended
+  cplx BC;         // its value, when it converged
+  double EPS = 0;
+  cplx AITKEN9;
+};
+
+// The mode sums of one walk of RESIDH, kept for the pair of the run whose
+// terminals are the same two heights the other way round (a grid of one
+// list of heights has its pairs twice). A sum's outcome depends on the
+// exponents TERMLG of the modes it took and on nothing else; the partner's
+// are the same sums of the same numbers in another order, (a + gR) + gT
+// against (a + gT) + gR, and have the same bits for most modes. A sum at the
+// same distance whose every exponent has the bits of the partner's (formed
+// again from the partner's gains: the same operations on the same numbers)
+// takes the kept outcome; any other is formed.
+struct KeptWalk {
+  std::uint64_t receiver = 0, transmitter = 0;  // bits of the pair's HRM(LR), HTM(LT)
+  TerminalGains gains;
+  std::vector<SumOutcome> sums;  // in the order of the walk
+};
+
+// Sums kept of one walk: 100 rows take a few hundred; only a walk lowered
+// by a step far below its range takes more, and keeps the first ones.
+constexpr std::size_t keptSums = 1000;
+
+struct RESIDH_KEPT {
+  std::vector<KeptWalk> walks;  // made by the first pair of two, taken by the second
+};
+thread_local RESIDH_KEPT residhKept;  // per thread, like the shared areas
+
+bool holdsHeight(const F1<double, 20>& heights, const int4& count, double h) {
+  for (int4 j = 1; j <= count; ++j)
+    if (bitsOf(heights(j)) == bitsOf(h)) return true;
+  return false;
+}
+
+// The kept walk of the partner of the pair of heights (hr, ht), taken out of
+// the store; none when no earlier pair left one.
+std::optional<KeptWalk> takeKeptWalk(double hr, double ht) {
+  std::vector<KeptWalk>& walks = residhKept.walks;
+  for (KeptWalk& candidate : walks) {
+    if (candidate.receiver != bitsOf(ht) || candidate.transmitter != bitsOf(hr)) continue;
+    KeptWalk found = std::move(candidate);
+    if (&candidate != &walks.back()) candidate = std::move(walks.back());
+    walks.pop_back();
+    return found;
+  }
+  return std::nullopt;
 }
 
 // The distance walk of one height pair: from DMAX down toward DMIN, one row
@@ -188,12 +327,18 @@ class DistanceWalk {
       : T(T), gains(gains), DMIN(DMIN), DMAX(DMAX), DSTEP(DSTEP), LOGLIN(LOGLIN), LR(LR),
         LT(LT), HRM(HRM), HTM(HTM), DM(DM), DA(DA), EDB(EDB), BL(BL), NA(NA) {}
 
+  // Takes the partner's kept sums, or keeps this walk's for a partner to
+  // come (JR receiver and JT transmitter heights in the run).
+  void pairWithPartner(const int4& JR, const int4& JT);
   void run();
+  void keepForPartner();
 
  private:
   enum class Next { SumAgain, ZoneTable, ReturnNow };
 
   double modeSeparationDistance() const;
+  SumEnd sum(cplx& BC);
+  const SumOutcome* keptSum(std::size_t s) const;
   Next tooBig();
   Next tooSmall();
   Next noConvergence();
@@ -224,7 +369,62 @@ class DistanceWalk {
   double DH = 0;        // km beyond which mode 9 is 50 dB below mode 1
   double EPS = 0;       // last Aitken test value of the current sum
   F1<cplx, 9> AITKEN;   // Aitken values of the current sum's partial sums
+  std::optional<KeptWalk> partner;  // the partner's sums, when it came first
+  KeptWalk mine;                    // this walk's sums, when a partner is to come
+  bool keeping = false;
+  std::size_t sumsMade = 0;
 };
+
+// Print levels from 1 on print inside the sums: nothing is kept there.
+void DistanceWalk::pairWithPartner(const int4& JR, const int4& JT) {
+  if (RUNCOM.IDEBUG > 0) return;
+  const double hr = HRM(LR), ht = HTM(LT);
+  partner = takeKeptWalk(hr, ht);
+  keeping = !partner && bitsOf(hr) != bitsOf(ht) && holdsHeight(HRM, JR, ht) &&
+            holdsHeight(HTM, JT, hr);
+  if (!keeping) return;
+  mine.receiver = bitsOf(hr);
+  mine.transmitter = bitsOf(ht);
+  mine.gains = gains;
+  mine.sums.reserve(128);  // a walk of 100 rows
+}
+
+void DistanceWalk::keepForPartner() {
+  if (keeping) residhKept.walks.push_back(std::move(mine));
+}
+
+// The sum at the current distance: the partner's when it serves, else
+// formed (and kept when a partner is to come).
+SumEnd DistanceWalk::sum(cplx& BC) {
+  const std::size_t s = sumsMade++;
+  if (const SumOutcome* kept = keptSum(s)) {
+    RUNCOM.M = kept->modes;
+    BC = kept->BC;
+    if (kept->end == SumEnd::NoConvergence) {
+      EPS = kept->EPS;
+      AITKEN(9) = kept->AITKEN9;
+    }
+    return kept->end;
+  }
+  const SumEnd end = sumModes(T, gains, DA(NA), NAF, NA, AITKEN, EPS, BC);
+  if (keeping && mine.sums.size() < keptSums)
+    mine.sums.push_back({DA(NA), end, RUNCOM.M, BC, EPS, AITKEN(9)});
+  return end;
+}
+
+// The partner's sum s, when this walk's distance and exponents have its bits.
+const SumOutcome* DistanceWalk::keptSum(std::size_t s) const {
+  if (!partner || s >= partner->sums.size()) return nullptr;
+  const SumOutcome& kept = partner->sums[s];
+  if (bitsOf(kept.D) != bitsOf(DA(NA))) return nullptr;
+  for (int4 M = 1; M <= kept.modes; ++M) {
+    const cplx mineM = exponentOf(T, gains, DA(NA), M);
+    const cplx theirs = exponentOf(T, partner->gains, DA(NA), M);
+    if (bitsOf(mineM.real()) != bitsOf(theirs.real()) || bitsOf(mineM.imag()) != bitsOf(theirs.imag()))
+      return nullptr;
+  }
+  return &kept;
+}
 
 // The distance at which the ninth mode's term has fallen 5.7565 nepers
 // (50 dB) below the first mode's at this height pair, km.
@@ -251,7 +451,7 @@ void DistanceWalk::run() {
     }
     cplx BC;
     Next next = Next::SumAgain;
-    switch (sumModes(T, gains, DA(NA), NAF, NA, AITKEN, EPS, BC)) {
+    switch (sum(BC)) {
       case SumEnd::TooBig: next = tooBig(); break;
       case SumEnd::TooSmall: next = tooSmall(); break;
       case SumEnd::NoConvergence: next = noConvergence(); break;
@@ -491,9 +691,24 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
             const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
             F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA) {
-  if (ICALL < 2) findResidueTables(residh.tables, ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
-  walkResidueSeries(residh.tables, terminalGains(residh.tables, LR, LT, false), DMIN, DMAX, DSTEP,
-                    LOGLIN, LR, LT, HRM, HTM, DM(LR, LT), DA, EDB, BL, NA);
+  if (ICALL < 2) {
+    forgetKeptWalks();
+    findResidueTables(residh.tables, ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
+  }
+  const TerminalGains gains = terminalGains(residh.tables, LR, LT, false);
+  DistanceWalk walk(residh.tables, gains, DMIN, DMAX, DSTEP, LOGLIN, LR, LT, HRM, HTM,
+                    DM(LR, LT), DA, EDB, BL, NA);
+  walk.pairWithPartner(JR, JT);
+  walk.run();
+  walk.keepForPartner();
 }
+
+const ResidueTables& runResidueTables() { return residh.tables; }
+
+void useRunResidueTables(const ResidueTables& tables) { residh.tables = tables; }
+
+void shareModeTasksWith(SharedTasks share) { shareModes = std::move(share); }
+
+void forgetKeptWalks() { residhKept.walks.clear(); }
 
 }  // namespace terfld

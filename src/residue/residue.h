@@ -1,6 +1,9 @@
 // Residue series, height order, height-gain step and loss constant.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 #include "common/types.h"
 
 namespace terfld {
@@ -51,6 +54,25 @@ void walkResidueSeries(const ResidueTables& T, const TerminalGains& gains, const
 // false where the series gives no value there.
 bool residueField(const ResidueTables& T, const TerminalGains& gains, const double& D,
                   double& EDB);
+
+// The mode tables RESIDH builds on the first height pair of a run and every
+// later pair reads: taken from this thread, for the threads that compute
+// the later pairs.
+const ResidueTables& runResidueTables();
+void useRunResidueTables(const ResidueTables& tables);
+
+// How the set-up on the first pair runs its tasks for the nine modes (the
+// eigenvalue searches, then the height-gain sweeps), one kind at a time:
+// share(count, task) runs task(0..count-1), each from a copy of the calling
+// thread's state, emitting their prints in order as if made one after the
+// other. None (the default) runs them in line; set per thread.
+using SharedTasks =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+void shareModeTasksWith(SharedTasks share);
+
+// Forgets the mode sums kept for partner pairs (a thread that takes up
+// another run's pairs).
+void forgetKeptWalks();
 
 void HSORT(const F1<double, 20>& H, F1<double, 20>& HS, F1<int4, 20>& IX, const int4& N);
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/workers.h"
 #include "terfld/terfld.h"
 
 namespace terfld {
@@ -119,6 +120,32 @@ TEST(Threads, DecksOnSeveralThreadsGiveTheSerialListings) {
         << "thread " << t;
     EXPECT_EQ(results[static_cast<std::size_t>(t)].exitStatus, serial[t % decks.size()].exitStatus);
   }
+}
+
+// --jobs 4 in process: the pairs of a run, the nine modes of its set-up and
+// the runs of a deck shared out among four threads give the listing of one
+// thread, also when a later pair ends the program at an iteration limit.
+// Under ThreadSanitizer this checks the copies of the run's state and the
+// hand-over of every listing piece.
+TEST(Threads, JobsGiveTheListingOfOneThread) {
+  const std::vector<std::string> decks = {
+      "FREQ 1 EPSLON 15 SIGMA 0.01 HRR FROM 5 TO 30 BY 5 HTT FROM 5 TO 30 BY 5 JHT 0\n"
+      "DMIN 10 DSTEP 20 DMAX 400\nGO\n",
+      "HRR 10 100 HTT 10 50 JHT 0 DMAX 100\nGO\nFREQ 3 IPOLRN 2\nGO\nBOGUS\nFREQ 10\nGO\n",
+      "IG 0 ANS 100 HSCALE 1 FREQ 10\nHRR 0 5000 20 30 HTT 10 JHT 0 DMIN 1 DSTEP 20 DMAX 500\n"
+      "GO\nFREQ 1\nGO\n",
+  };
+  std::vector<DeckResult> serial;
+  for (const std::string& deck : decks) serial.push_back(runDeck(deck));
+  setJobs(4);
+  std::vector<DeckResult> shared;
+  for (const std::string& deck : decks) shared.push_back(runDeck(deck));
+  setJobs(1);
+  for (std::size_t d = 0; d < decks.size(); ++d) {
+    EXPECT_TRUE(shared[d].listing == serial[d].listing) << "deck " << d;
+    EXPECT_EQ(shared[d].exitStatus, serial[d].exitStatus) << "deck " << d;
+  }
+  EXPECT_NE(serial[2].listing.find("RUN ENDED AT AN ITERATION LIMIT"), std::string::npos);
 }
 
 }  // namespace

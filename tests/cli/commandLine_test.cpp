@@ -22,6 +22,7 @@ struct AcceptedCase {
   const char* csvPath;
   const char* plotPath;
   const char* source;
+  int jobs = 1;
 };
 const AcceptedCase kAccepted[] = {
     {{}, Action::run, "", "", "no option: the listing alone"},
@@ -30,6 +31,9 @@ const AcceptedCase kAccepted[] = {
     {{"--plot", "chart.svg"}, Action::run, "", "chart.svg", "the chart alone"},
     {{"--plot=chart.svg", "--csv", "a.csv"}, Action::run, "a.csv", "chart.svg", "both, any order"},
     {{"--csv=-x"}, Action::run, "-x", "", "after '=' a name may begin with '-'"},
+    {{"--jobs", "8"}, Action::run, "", "", "the count as the next argument", 8},
+    {{"--jobs=0", "--csv", "a.csv"}, Action::run, "a.csv", "", "0: one thread per core", 0},
+    {{"--jobs", "1024"}, Action::run, "", "", "the largest count", 1024},
     {{"--help"}, Action::help, "", "", "help"},
     {{"-h"}, Action::help, "", "", "short help"},
     {{"--version"}, Action::version, "", "", "version"},
@@ -47,6 +51,7 @@ TEST(CommandLine, Accepted) {
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.csvPath, c.csvPath);
     EXPECT_EQ(command.plotPath, c.plotPath);
+    EXPECT_EQ(command.jobs, c.jobs);
     EXPECT_EQ(command.error, "");
   }
 }
@@ -77,6 +82,17 @@ const RefusedCase kRefused[] = {
     {{"--plot=a.svg", "--plot=a.svg"},
      "terfld: option --plot given twice" + hint,
      "the same chart twice"},
+    {{"--jobs"}, "terfld: option --jobs needs a number of threads (0 to 1024)" + hint, "no count"},
+    {{"--jobs="}, "terfld: option --jobs needs a number of threads (0 to 1024)" + hint, "empty count"},
+    {{"--jobs", "-2"},
+     "terfld: option --jobs takes a number of threads from 0 to 1024, not '-2'" + hint,
+     "no negative count"},
+    {{"--jobs", "1025"},
+     "terfld: option --jobs takes a number of threads from 0 to 1024, not '1025'" + hint,
+     "too many threads"},
+    {{"--jobs=4x"}, "terfld: option --jobs takes a number of threads from 0 to 1024, not '4x'" + hint,
+     "not a whole number"},
+    {{"--jobs", "2", "--jobs", "2"}, "terfld: option --jobs given twice" + hint, "given twice"},
     {{"--bad\nline"},
      "terfld: unknown option '--bad?line'" + hint,
      "a control character cannot break the message into two lines"},
@@ -101,7 +117,7 @@ TEST(HelpText, NamesEveryOption) {
   const std::string_view help = helpText();
   EXPECT_TRUE(help.starts_with("Usage: terfld"));
   EXPECT_TRUE(help.ends_with("\n"));
-  for (const char* option : {"--csv FILE", "--plot FILE.svg", "-h, --help", "--version"})
+  for (const char* option : {"--csv FILE", "--plot FILE.svg", "--jobs N", "-h, --help", "--version"})
     EXPECT_NE(help.find(option), std::string_view::npos) << option;
 }
 

@@ -429,7 +429,7 @@ TEST(Options, HelpAndVersionReadNoDeck) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(
-      help.out.starts_with("Usage: terfld [--csv FILE] [--plot FILE.svg|FILE.png] < DECK > LISTING\n"));
+      help.out.starts_with("Usage: terfld [--csv FILE] [--plot FILE.svg|FILE.png] [--jobs N] < DECK > LISTING\n"));
   EXPECT_EQ(help.out.find("Stop - Program terminated."), std::string::npos);
 
   // The version is the one the build file gives the project.

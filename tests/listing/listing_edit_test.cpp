@@ -7,10 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "listing/listing.h"
 
@@ -115,6 +122,148 @@ TEST(EditE, ScaleFactorThatLeavesNoDigitIsALayoutFault) {
   EXPECT_THROW(editE(1.0, 12, 2, 4, 'E'), std::logic_error);   // k > d + 1
   EXPECT_THROW(editE(1.0, 12, 2, -2, 'E'), std::logic_error);  // d + k digits = 0
   EXPECT_THROW(editE(1.0, 8, 0, 0, 'E'), std::logic_error);    // E8.0 has no digit
+}
+
+// Fw.d of x by the field rules on the decimal string of its 16 digits (from
+// the standard library's correctly rounded conversion): the digit after the
+// d-th decimal rounds the magnitude up from 5, no zero before the point
+// unless there is no digit at all, a minus sign while the leading digit
+// reaches the rounding place (10^-(d+1)), asterisks when it does not fit.
+std::string fixedByRules(double x, int w, int d) {
+  char text[40];
+  const char* end = std::to_chars(text, text + sizeof text, std::fabs(x),
+                                  std::chars_format::scientific, 15).ptr;
+  const std::string s(static_cast<const char*>(text), end);
+  const std::string digits = s.substr(0, 1) + s.substr(2, 15);
+  const int lead = std::stoi(s.substr(s.find('e') + 1));  // place of the first digit: 10^lead
+  // The digits from 10^max(lead, 0) down to 10^-(d+1), zeros where the value has none.
+  std::string number;
+  for (int place = std::max(lead, 0); place >= -(d + 1); --place) {
+    const int i = lead - place;
+    number += i >= 0 && i < 16 ? digits[static_cast<std::size_t>(i)] : '0';
+  }
+  const bool up = number.back() >= '5';
+  number.pop_back();
+  for (std::size_t i = number.size(); up && i-- > 0;) {
+    if (number[i] == '9') {
+      number[i] = '0';
+      if (i == 0) number.insert(0, "1");
+    } else {
+      ++number[i];
+      break;
+    }
+  }
+  std::string whole = number.substr(0, number.size() - static_cast<std::size_t>(d));
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.empty() && d == 0) whole = "0";
+  const bool minus = x < 0 && lead >= -(d + 1);
+  const std::string field = (minus ? "-" : "") + whole + "." + number.substr(number.size() - d);
+  return field.size() > static_cast<std::size_t>(w) ? std::string(w, '*')
+                                                    : std::string(w - field.size(), ' ') + field;
+}
+
+TEST(EditF, AgreesWithTheDigitRulesOverTheTablesRange) {
+  // The fields of the tables are written from the kept digits as one
+  // integer; here against the rules applied to the digit string, for values
+  // from 1e-9 to 1e9 of both signs, halves and near-halves of the last
+  // decimal (2.675, x.xx5, ...), carries through nines and overflowing widths.
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> decades(-9.0, 9.0);
+  std::uniform_int_distribution<int> cents(0, 2000000);
+  std::vector<double> values;
+  for (int i = 0; i < 100000; ++i) {
+    values.push_back(std::pow(10.0, decades(random)));
+    values.push_back(cents(random) / 200.0);  // ends in 5 at the third decimal half the time
+    values.push_back(cents(random) / 2000.0);
+    values.push_back(999.995 + cents(random) * 1e-9);
+  }
+  int wrong = 0;
+  for (const double v : values) {
+    for (const double x : {v, -v}) {
+      for (const int d : {0, 1, 2, 3, 5, 7}) {
+        const std::string want = fixedByRules(x, 12, d);
+        if (editF(x, 12, d, 0) != want && ++wrong <= 5)
+          ADD_FAILURE() << "x = " << x << " F12." << d << ": " << editF(x, 12, d, 0) << " against " << want;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// The 16 digits of x as 1PE23.15 shows them, from the standard library's
+// correctly rounded conversion (%.15e; an exact tie goes to the even digit),
+// laid out by the field rules: d.ddddddddddddddd, E and a sign with two
+// exponent digits, or a sign and three digits without the letter.
+std::string standardSixteenDigits(double x) {
+  char text[40];
+  const char* end =
+      std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 15).ptr;
+  const std::string s(static_cast<const char*>(text), end);
+  const std::size_t e = s.find('e');
+  const int power = std::stoi(s.substr(e + 1));
+  const int magnitude = std::abs(power);
+  std::string exponent = std::to_string(magnitude);
+  if (exponent.size() < 2) exponent.insert(0, "0");
+  std::string field = s.substr(0, e) + (magnitude <= 99 ? "E" : "") + (power < 0 ? "-" : "+") + exponent;
+  return std::string(23 - field.size(), ' ') + field;
+}
+
+// Doubles whose decimal value ends exactly in a 5 at the 17th significant
+// digit, so that the 16 digits are an exact tie: q / 2^t with q odd and
+// q 5^t of 17 digits.
+std::vector<double> exactTies(std::mt19937_64& random) {
+  std::vector<double> ties;
+  std::uint64_t five = 1;
+  for (int t = 1; t <= 18; ++t) {
+    five *= 5;
+    const std::uint64_t lo = 10000000000000000ULL / five + 1, hi = 99999999999999999ULL / five;
+    if (lo > hi || hi >= (std::uint64_t{1} << 53)) continue;
+    std::uniform_int_distribution<std::uint64_t> pick(lo, hi);
+    for (int i = 0; i < 200; ++i) {
+      const std::uint64_t q = pick(random) | 1;
+      if (q > hi) continue;
+      ties.push_back(std::ldexp(static_cast<double>(q), -t));
+    }
+  }
+  return ties;
+}
+
+TEST(EditE, SixteenDigitsAreTheCorrectlyRoundedOnes) {
+  // Every digit a field prints comes from one conversion to 16 significant
+  // digits; its integer form must give what the standard library's correctly
+  // rounded conversion gives, on every path: the exact ties (even digit), the
+  // carries to a new power of ten, the edges of its exact range (about 1e-7
+  // and 1e16) and the values beyond them, subnormals, and a million values
+  // spread over all exponents and over the range the tables print.
+  std::mt19937_64 random(18);
+  std::vector<double> values = exactTies(random);
+  EXPECT_GT(values.size(), 2000u);
+  for (int p = -12; p <= 20; ++p) {
+    const double ten = std::pow(10.0, p);
+    for (double v : {ten, std::nextafter(ten, 0.0), std::nextafter(ten, 1e300), 9.9999999999999995 * ten,
+                     0.99999999999999995 * ten, 1.0000000000000005 * ten})
+      values.push_back(v);
+  }
+  for (double v : {0.1, 1.0 / 3.0, 2.675, 4503599627370495.5, 9007199254740991.0, 9007199254740992.0,
+                   9999999999999998.0, 1.7976931348623157e308, 2.2250738585072014e-308, 4.9e-324,
+                   1.5e-310, 123456789.123456789})
+    values.push_back(v);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  std::uniform_real_distribution<double> decades(-9.0, 18.0);
+  for (int i = 0; i < 500000; ++i) {
+    const double any = std::bit_cast<double>(bits(random));
+    if (std::isfinite(any)) values.push_back(any);
+    values.push_back(std::pow(10.0, decades(random)));
+  }
+  int wrong = 0;
+  for (const double v : values) {
+    for (const double x : {v, -v}) {
+      if (editE(x, 23, 15, 1, 'E') != standardSixteenDigits(x) && ++wrong <= 5)
+        ADD_FAILURE() << "x = " << x << ": " << editE(x, 23, 15, 1, 'E') << " against "
+                      << standardSixteenDigits(x);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 struct GeneralCase {

@@ -1,6 +1,11 @@
 // Regression guard of the benchmark decks and of two decks at print level 2:
 // each listing was recorded before the speed work on the numerical routines,
-// and every later build must print the same bytes. A faster evaluation that
+// and every later build must print the same bytes; so must the CSV files of
+// the benchmark decks, which hold every double of every row. The four grid
+// decks (about 2.8 MB of listing each) are held as SHA-256 digests of their
+// listing and CSV, recorded from commit 0c6ce0d, before their speed work
+// (with the deck comments that print first as they stand now).
+// tests/optics/expected/grid_listings.sh prints the full files of any commit. A faster evaluation that
 // changed the order of a single floating-point operation would show here as
 // a changed digit; one that left the shared areas otherwise than before would
 // show in the diagnostic prints that read them.
@@ -9,8 +14,11 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "support/command_run.h"
 #include "support/program_run.h"
+#include "support/sha256.h"
 
 namespace terfld {
 namespace {
@@ -72,6 +80,76 @@ TEST_P(RecordedListing, IsPrintedByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Decks, RecordedListing, testing::ValuesIn(kDecks),
                          [](const testing::TestParamInfo<RecordedDeck>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Sha256, StandardTestVectors) {
+  // The examples of the Secure Hash Standard (FIPS 180-2): one block, the
+  // 56-byte message whose padding takes a second block, and a million bytes.
+  EXPECT_EQ(test::sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(test::sha256Hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(test::sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(test::sha256Hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+struct RecordedDigests {
+  const char* name;     // the deck is bench/decks/NAME.deck
+  const char* listing;  // SHA-256 of the listing; nullptr where kDecks holds it in full
+  const char* csv;      // SHA-256 of the file --csv writes
+};
+
+const RecordedDigests kDigests[] = {
+    {"default", nullptr, "06895d5a56018cfb75d77d4b5df2c59a1192eb7b72162d8545faa43518d9e5ee"},
+    {"mode_setup", nullptr, "fa0bedd9ebba3dca54c190181b9f9797771d8c6d5dc3999ce58e58568b98ccc4"},
+    {"curve_family", nullptr, "28ad0e8adb7e90054ed6fa7d6afb77bb65e86d381f06b635683427b1d27cfd35"},
+    {"height_grid", nullptr, "2a3fbf16ec7600d0ac7b1009e7620d0a934c100c26f57b8070cb808997f167ef"},
+    {"elevated", nullptr, "a34f498f21b80d4ff134b17b39c769d3631b9b44180080eb5e22032965aa3028"},
+    {"grid_land_v_linear", "1dedea4bf014b9b358cedd28ed0fdd5fc45b2016e267a1a38e8c01d00627c705",
+     "73e2e386ffe913da64936ef6de474d43beb22421e35a3bf4637e5490596a62a4"},
+    {"grid_land_v_geometric", "079f824526b04574868572e1b3713ce6a466b3530f1d7dcdabec99912f916dda",
+     "2082ff5479424cdd9e50b45e3968861da0107c4174a0722751b493a58213b95d"},
+    {"grid_sea_v_geometric", "29092b06c7211aae558a168639f36b8b4d0012fce277afc5fb2b083b95d6f900",
+     "4f52d6417a399850b11b3e4ab5956db3c9a92e0e643dc4ed160ba1dc76f9db64"},
+    {"grid_land_h_geometric", "724413e10f69fa9794e99fc487cd6e3c2e099f906669ac7d01ba184b2d7be594",
+     "76863e9ac5459809be59c0182112c0ef145baa57558aa96210f2a93ab2144d02"},
+};
+
+void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }
+
+class RecordedDigest : public testing::TestWithParam<RecordedDigests> {};
+
+// A listing that differs is left in the test's working folder, to be
+// compared with the recorded one that grid_listings.sh prints. The same
+// bytes must come on one thread and with --jobs 3.
+TEST_P(RecordedDigest, ListingAndCsvAreTheRecordedBytes) {
+  const RecordedDigests& deck = GetParam();
+  const std::string text =
+      readFile(std::string(TERFLD_SOURCE_DIR) + "/bench/decks/" + deck.name + ".deck");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--jobs", "3"}}) {
+    SCOPED_TRACE(options.empty() ? "one thread" : "--jobs 3");
+    const test::ScratchDir dir;
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"--csv", dir.file("rows.csv")});
+    const test::CommandRun run = test::runTerfldWith(args, text);
+    EXPECT_EQ(run.status, 0);
+    const std::string csv = readFile(dir.file("rows.csv"));
+    if (deck.listing != nullptr && test::sha256Hex(run.out) != deck.listing) {
+      test::writeFile(std::string(deck.name) + ".got.lst", run.out);
+      ADD_FAILURE() << "the listing differs: " << deck.name << ".got.lst";
+    }
+    if (test::sha256Hex(csv) != deck.csv) {
+      test::writeFile(std::string(deck.name) + ".got.csv", csv);
+      ADD_FAILURE() << "the CSV differs: " << deck.name << ".got.csv";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, RecordedDigest, testing::ValuesIn(kDigests),
+                         [](const testing::TestParamInfo<RecordedDigests>& info) {
                            return std::string(info.param.name);
                          });
 
