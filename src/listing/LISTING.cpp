@@ -180,14 +180,12 @@ class RecordBuilder {
 template <class Real>
 bool writeFixedColumns(const Layout& layout, std::span<const Real> values, std::string& record,
                        double (*real)(const Real&)) {
-  const std::vector<int>& fields = layout.fieldItems();
+  const std::vector<Layout::FixedField>& fields = layout.fixedFields();
   if (fields.empty() || values.size() != fields.size()) return false;
   record = layout.blankRecord();
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    const Layout::Item& item = layout.items()[static_cast<std::size_t>(fields[f])];
-    listing_detail::fillF(record.data() + layout.fieldColumns()[f], real(values[f]), item.w,
-                          item.d, 0);
-  }
+  for (std::size_t f = 0; f < fields.size(); ++f)
+    listing_detail::fillF(record.data() + fields[f].column, real(values[f]), fields[f].w,
+                          fields[f].d, 0);
   emitRecord(record);
   return true;
 }

@@ -55,11 +55,13 @@ class Layout {
 
   // A layout of literals, blanks and F fields alone, such as a table row,
   // makes one record of fixed columns: blankRecord is that record with its
-  // fields blank (blanks at its very end left out), fieldItems the item of
-  // each field in order, fieldColumns where each begins. Empty otherwise.
+  // fields blank (blanks at its very end left out), fixedFields each field
+  // in order, where it begins and its Fw.d. Empty otherwise.
+  struct FixedField {
+    int column, w, d;
+  };
   const std::string& blankRecord() const { return blankRecord_; }
-  const std::vector<int>& fieldItems() const { return fieldItems_; }
-  const std::vector<int>& fieldColumns() const { return fieldColumns_; }
+  const std::vector<FixedField>& fixedFields() const { return fixedFields_; }
 
  private:
   void findFixedColumns();
@@ -69,7 +71,7 @@ class Layout {
   int reversion_ = 0;
   bool reversionHasField_ = false;
   std::string blankRecord_;
-  std::vector<int> fieldItems_, fieldColumns_;
+  std::vector<FixedField> fixedFields_;
 };
 
 namespace listing_detail {
