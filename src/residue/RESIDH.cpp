@@ -177,11 +177,10 @@ cplx exponentOf(const ResidueTables& T, const TerminalGains& gains, const double
 
 // The sum has settled when the last term is below 1.0E-5 of it (squared
 // moduli: EPS6). Only the print of level 2 needs EPS6 itself.
-bool termSettles(const int4& M, const int4& IDEBUG, const F1<cplx, 9>& TERM,
-                 const F1<cplx, 9>& SERIES) {
-  if (IDEBUG != 2) return quotientBelow(TERM(M), SERIES(M), 1.0E-5);
-  const double EPS6 = CABSQ(TERM(M) / SERIES(M));
-  WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
+bool termSettles(const int4& M, const int4& IDEBUG, const cplx& TERM, const cplx& SERIES) {
+  if (IDEBUG != 2) return quotientBelow(TERM, SERIES, 1.0E-5);
+  const double EPS6 = CABSQ(TERM / SERIES);
+  WRITE(RESIDH_1472, M, EPS6, TERM, SERIES);
   return EPS6 < 1.0E-5;
 }
 
@@ -200,10 +199,11 @@ bool aitkenSettles(const int4& M, const int4& IDEBUG, const F1<cplx, 9>& AITKEN,
 // partial sum or its Aitken value settles. At least two modes are always
 // taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken test
 // compares with AITKEN(1) = 0. NAF and NA only label the level-2 prints.
+// Of the terms and partial sums only the last ones are read: TERM and
+// SERIES are those of mode M, previousTerm is TERM(M - 1).
 SumEnd sumModes(const ResidueTables& T, const TerminalGains& gains, const double& D,
                 const int4& NAF, const int4& NA, F1<cplx, 9>& AITKEN, double& EPS, cplx& BC) {
-  F1<cplx, 9> TERM;
-  F1<cplx, 9> SERIES;
+  cplx TERM, previousTerm, SERIES;
   const int4 IDEBUG = RUNCOM.IDEBUG;
   AITKEN(1) = cplx(0.0, 0.0);
   for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
@@ -218,14 +218,15 @@ SumEnd sumModes(const ResidueTables& T, const TerminalGains& gains, const double
       if (IDEBUG >= 1) PRINT("TERMS OF THE RESIDUE SERIES IS TOO SMALL   DECREASE DA", "RESIDH-1459");
       return SumEnd::TooSmall;
     }
-    TERM(M) = std::exp(TERMLG);
-    SERIES(M) = M == 1 ? TERM(1) : SERIES(M - 1) + TERM(M);
+    previousTerm = TERM;
+    TERM = complexExp(TERMLG);
+    SERIES = M == 1 ? TERM : SERIES + TERM;
     if (termSettles(M, IDEBUG, TERM, SERIES)) {
-      BC = SERIES(M);
+      BC = SERIES;
       return SumEnd::Converged;
     }
     if (M >= 2) {
-      AITKEN(M) = SERIES(M) - TERM(M) * TERM(M) / (TERM(M) - TERM(M - 1));
+      AITKEN(M) = SERIES - TERM * TERM / (TERM - previousTerm);
       if (aitkenSettles(M, IDEBUG, AITKEN, EPS)) {
         BC = AITKEN(M);
         return SumEnd::Converged;
