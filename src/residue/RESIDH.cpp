@@ -262,14 +262,14 @@ double residueFieldDb(const cplx& BC, const double& D) {
 }
 
 // How one mode sum of a walk ended, with what the walk reads of it
-// afterwards: EPS and AITKEN(9) only after nine modes did not settle.
+// afterwards: its value when it converged, EPS and AITKEN(9) when nine
+// modes did not settle, nothing else.
 struct SumOutcome {
   double D = 0;  // the distance of the sum, km
-  SumEnd end = SumEnd::NoConvergence;
-  int4 modes = 0;  // the exponents it formed; RUNCOM.M when it ended
-  cplx BC;         // its value, when it converged
+  cplx value;    // BC when it converged, AITKEN(9) when nine modes did not settle
   double EPS = 0;
-  cplx AITKEN9;
+  int4 modes = 0;  // the exponents it formed; RUNCOM.M when it ended
+  SumEnd end = SumEnd::NoConvergence;
 };
 
 // The mode sums of one walk of RESIDH, kept for the pair of the run whose
@@ -390,8 +390,12 @@ void DistanceWalk::pairWithPartner(const int4& JR, const int4& JT) {
   mine.sums.reserve(128);  // a walk of 100 rows
 }
 
+// The kept sums at their own size: a grid keeps about a hundred walks at a
+// time, and each page they touch costs a page fault.
 void DistanceWalk::keepForPartner() {
-  if (keeping) residhKept.walks.push_back(std::move(mine));
+  if (!keeping) return;
+  mine.sums.shrink_to_fit();
+  residhKept.walks.push_back(std::move(mine));
 }
 
 // The sum at the current distance: the partner's when it serves, else
@@ -400,16 +404,19 @@ SumEnd DistanceWalk::sum(cplx& BC) {
   const std::size_t s = sumsMade++;
   if (const SumOutcome* kept = keptSum(s)) {
     RUNCOM.M = kept->modes;
-    BC = kept->BC;
     if (kept->end == SumEnd::NoConvergence) {
       EPS = kept->EPS;
-      AITKEN(9) = kept->AITKEN9;
+      AITKEN(9) = kept->value;
+    } else {
+      BC = kept->value;
     }
     return kept->end;
   }
   const SumEnd end = sumModes(T, gains, DA(NA), NAF, NA, AITKEN, EPS, BC);
-  if (keeping && mine.sums.size() < keptSums)
-    mine.sums.push_back({DA(NA), end, RUNCOM.M, BC, EPS, AITKEN(9)});
+  if (keeping && mine.sums.size() < keptSums) {
+    const bool nine = end == SumEnd::NoConvergence;
+    mine.sums.push_back({DA(NA), nine ? AITKEN(9) : BC, nine ? EPS : 0.0, RUNCOM.M, end});
+  }
   return end;
 }
 
