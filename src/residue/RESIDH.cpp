@@ -167,10 +167,15 @@ void printHeightGains(const Layout& header, const int4 first, const int4 count,
 
 enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
 
+// The part of mode M's exponent that the distance D (km) gives.
+inline cplx distanceExponent(const ResidueTables& T, const double& D, const int4& M) {
+  return -1000.0 * (D * T.SM1(M));
+}
+
 // The exponent of mode M's term at the distance D (km).
 cplx exponentOf(const ResidueTables& T, const TerminalGains& gains, const double& D,
                 const int4& M) {
-  cplx TERMLG = -1000.0 * (D * T.SM1(M)) + gains.rx(M) + gains.tx(M) - T.DENLG(M);
+  cplx TERMLG = distanceExponent(T, D, M) + gains.rx(M) + gains.tx(M) - T.DENLG(M);
   TERMLG.real(TERMLG.real() + T.CNORM);
   return TERMLG;
 }
@@ -278,9 +283,10 @@ struct SumOutcome {
 // exponents TERMLG of the modes it took and on nothing else; the partner's
 // are the same sums of the same numbers in another order, (a + gR) + gT
 // against (a + gT) + gR, and have the same bits for most modes. A sum at the
-// same distance whose every exponent has the bits of the partner's (formed
-// again from the partner's gains: the same operations on the same numbers)
-// takes the kept outcome; any other is formed.
+// same distance where (a + gR) + gT has the bits of the partner's for every
+// mode (formed again from the partner's gains: the same operations on the
+// same numbers) has the partner's exponents, which the same operations
+// finish, and takes the kept outcome; any other is formed.
 struct KeptWalk {
   std::uint64_t receiver = 0, transmitter = 0;  // bits of the pair's HRM(LR), HTM(LT)
   TerminalGains gains;
@@ -426,8 +432,9 @@ const SumOutcome* DistanceWalk::keptSum(std::size_t s) const {
   const SumOutcome& kept = partner->sums[s];
   if (bitsOf(kept.D) != bitsOf(DA(NA))) return nullptr;
   for (int4 M = 1; M <= kept.modes; ++M) {
-    const cplx mineM = exponentOf(T, gains, DA(NA), M);
-    const cplx theirs = exponentOf(T, partner->gains, DA(NA), M);
+    const cplx a = distanceExponent(T, DA(NA), M);
+    const cplx mineM = a + gains.rx(M) + gains.tx(M);
+    const cplx theirs = a + partner->gains.rx(M) + partner->gains.tx(M);
     if (bitsOf(mineM.real()) != bitsOf(theirs.real()) || bitsOf(mineM.imag()) != bitsOf(theirs.imag()))
       return nullptr;
   }
