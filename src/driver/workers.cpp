@@ -25,22 +25,20 @@ std::atomic<int> jobsAllowed{1};
 // helpers. The pool lives as long as the process: every piece of work given
 // out is waited for before the program ends (shareOut waits for its
 // helpers, MAIN for the deck's runs), so that at the end the helpers only
-// wait, and they end with the process. A new thread costs about 0.1 ms
-// here, so the calling thread starts one helper and each helper starts the
-// next before it serves.
+// wait, and they end with the process. A new thread costs its maker about
+// 0.1 ms here, and one made after another the last of seven was up after
+// 2 ms, while the run's set-up already waited for them; so the calling
+// thread makes one helper and each helper makes two more before it serves,
+// and seven are up after three generations.
 class Pool {
  public:
   // Starts the helpers that --jobs asks for and are not there yet.
-  void start() {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    startNext();
-  }
+  void start() { startOne(); }
 
   void submit(std::function<void()> job) {
     {
       const std::lock_guard<std::mutex> hold(mutex_);
       waiting_.push_back(std::move(job));
-      startNext();
     }
     wake_.notify_one();
   }
@@ -58,20 +56,20 @@ class Pool {
   }
 
  private:
-  // With the lock held.
-  void startNext() {
-    const std::size_t wanted = static_cast<std::size_t>(std::max(jobs() - 1, 0));
-    if (starting_ || helpers_.size() >= wanted) return;
-    starting_ = true;
-    helpers_.emplace_back([this] { serve(); });
+  // One more helper, if --jobs wants more; the thread is made without the
+  // lock, which the others need meanwhile.
+  void startOne() {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      if (made_ >= static_cast<std::size_t>(std::max(jobs() - 1, 0))) return;
+      ++made_;
+    }
+    std::thread([this] { serve(); }).detach();
   }
 
   void serve() {
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      starting_ = false;
-      startNext();
-    }
+    startOne();
+    startOne();
     for (;;) {
       std::function<void()> job;
       {
@@ -87,8 +85,7 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> waiting_;
-  std::vector<std::thread> helpers_;
-  bool starting_ = false;  // a helper has been made and has not yet started the next
+  std::size_t made_ = 0;  // helpers made so far
 };
 
 Pool& pool() {
