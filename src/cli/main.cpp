@@ -17,6 +17,7 @@
 #include "cli/chartOutput.h"
 #include "cli/commandLine.h"
 #include "cli/csvOutput.h"
+#include "cli/descriptorBuffer.h"
 #include "driver/workers.h"
 #include "listing/results.h"
 #include "input/input.h"
@@ -162,6 +163,16 @@ void reportOutcome(const DeckOutcome& outcome) {
   if (!summary.empty()) complain(summary);
 }
 
+// MAIN with standard output through a buffer of its own, which is put back
+// and emptied before the messages of the run and the files are written.
+DeckOutcome runDeck() {
+  DescriptorBuffer standardOutput(STDOUT_FILENO);
+  std::streambuf* const coutBuffer = std::cout.rdbuf(&standardOutput);
+  const DeckOutcome outcome = MAIN();
+  std::cout.rdbuf(coutBuffer);
+  return outcome;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,7 +216,7 @@ int main(int argc, char** argv) {
     });
   }
 
-  const DeckOutcome outcome = MAIN();
+  const DeckOutcome outcome = runDeck();
 
   bool complete = true;
   if (csv != nullptr) complete = finishCsv(csv, csvFile) && complete;

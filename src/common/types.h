@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +74,19 @@ inline cplx principalSqrt(const cplx& z) {
 // axis whatever the sign of a zero imaginary part.
 inline cplx principalLog(const cplx& z) {
   return std::log(cplx(z.real(), z.imag() == 0.0 ? 0.0 : z.imag()));
+}
+
+// exp(z) with the bits of std::exp(z), without the cases of its complex
+// routine: the C library forms a finite z with real part below 709 as
+// exp(re) cos(im) + i exp(re) sin(im) (its sine and cosine of im from one
+// sincos, which g++ makes of the two calls below; for |im| at most the
+// smallest normal double it takes sin im = im and cos im = 1, as sin and
+// cos give them there), and the mode sums take one for every term. Any
+// other z goes to std::exp.
+inline cplx complexExp(const cplx& z) {
+  if (!(std::fabs(z.real()) < 709.0) || !std::isfinite(z.imag())) return std::exp(z);
+  const double scale = std::exp(z.real());
+  return {scale * std::cos(z.imag()), scale * std::sin(z.imag())};
 }
 
 }  // namespace terfld

@@ -236,8 +236,11 @@ std::vector<std::vector<std::size_t>> partnerGroups(const std::vector<Pair>& pai
 // reached.
 void shareModeTasks(std::size_t count, const std::function<void(std::size_t)>& task) {
   const RunState state = captureRunState(false);
+  // The last modes first: a higher mode's integrations are the longer ones
+  // (the ninth takes about five times the steps of the first), so that the
+  // thread that is free first takes up the shortest ones.
   std::vector<std::vector<std::size_t>> oneEach(count);
-  for (std::size_t i = 0; i < count; ++i) oneEach[i] = {i};
+  for (std::size_t i = 0; i < count; ++i) oneEach[i] = {count - 1 - i};
   shareOut(oneEach, count, [&state] { installRunState(state); }, task);
 }
 

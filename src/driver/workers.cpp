@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,22 +25,20 @@ std::atomic<int> jobsAllowed{1};
 // helpers. The pool lives as long as the process: every piece of work given
 // out is waited for before the program ends (shareOut waits for its
 // helpers, MAIN for the deck's runs), so that at the end the helpers only
-// wait, and they end with the process. A new thread costs about 0.1 ms
-// here, so the calling thread starts one helper and each helper starts the
-// next before it serves.
+// wait, and they end with the process. A new thread costs its maker about
+// 0.1 ms here, and one made after another the last of seven was up after
+// 2 ms, while the run's set-up already waited for them; so the calling
+// thread makes one helper and each helper makes two more before it serves,
+// and seven are up after three generations.
 class Pool {
  public:
   // Starts the helpers that --jobs asks for and are not there yet.
-  void start() {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    startNext();
-  }
+  void start() { startOne(); }
 
   void submit(std::function<void()> job) {
     {
       const std::lock_guard<std::mutex> hold(mutex_);
       waiting_.push_back(std::move(job));
-      startNext();
     }
     wake_.notify_one();
   }
@@ -57,20 +56,20 @@ class Pool {
   }
 
  private:
-  // With the lock held.
-  void startNext() {
-    const std::size_t wanted = static_cast<std::size_t>(std::max(jobs() - 1, 0));
-    if (starting_ || helpers_.size() >= wanted) return;
-    starting_ = true;
-    helpers_.emplace_back([this] { serve(); });
+  // One more helper, if --jobs wants more; the thread is made without the
+  // lock, which the others need meanwhile.
+  void startOne() {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      if (made_ >= static_cast<std::size_t>(std::max(jobs() - 1, 0))) return;
+      ++made_;
+    }
+    std::thread([this] { serve(); }).detach();
   }
 
   void serve() {
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      starting_ = false;
-      startNext();
-    }
+    startOne();
+    startOne();
     for (;;) {
       std::function<void()> job;
       {
@@ -86,8 +85,7 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> waiting_;
-  std::vector<std::thread> helpers_;
-  bool starting_ = false;  // a helper has been made and has not yet started the next
+  std::size_t made_ = 0;  // helpers made so far
 };
 
 Pool& pool() {
@@ -134,6 +132,43 @@ ListingTo::ListingTo(ListingPiece& piece, std::vector<ResultRow>* rows, const Re
 }
 
 namespace {
+
+// The byte buffers of listing pieces, kept for the pieces to come: an
+// emitted piece gives its buffer back (emptied, its capacity kept) and a
+// piece begun takes one, so that the pieces of a run write into the memory
+// of those that wait to be emitted, not into fresh pages each (a page
+// touched for the first time costs a page fault, a few microseconds here).
+class PieceBuffers {
+ public:
+  std::string take() {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      if (!spare_.empty()) {
+        std::string buffer = std::move(spare_.back());
+        spare_.pop_back();
+        return buffer;
+      }
+    }
+    std::string buffer;
+    buffer.reserve(8192);  // a table of 100 rows at once, not by doublings
+    return buffer;
+  }
+
+  void give(std::string&& buffer) {
+    buffer.clear();
+    const std::lock_guard<std::mutex> hold(mutex_);
+    spare_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> spare_;
+};
+
+PieceBuffers& pieceBuffers() {
+  static PieceBuffers* const buffers = new PieceBuffers;  // never destroyed, like the pool
+  return *buffers;
+}
 
 // The listing bytes and rows of one piece, or how it failed.
 struct Piece {
@@ -199,6 +234,7 @@ class SharedWork {
         finish();
         std::rethrow_exception(piece.failure);
       }
+      pieceBuffers().give(std::move(piece.listing.bytes));
       piece = Piece{};
     }
     if (wait) finish();
@@ -213,7 +249,7 @@ class SharedWork {
 
   void compute(std::size_t i) {
     Piece& piece = pieces_[i];
-    piece.listing.bytes.reserve(8192);  // a table of 100 rows at once, not by doublings
+    piece.listing.bytes = pieceBuffers().take();
     ListingPiece* const listingBefore = collectListingInto(&piece.listing);
     std::vector<ResultRow>* const rowsBefore = keepResultRowsIn(rowsWanted_ ? &piece.rows : nullptr);
     try {

@@ -61,8 +61,9 @@ class ListingTo : ListingKept {
 // first piece that fails (an exception: a fatal iteration limit) is emitted
 // up to where it failed and its exception is raised there; nothing after it
 // is emitted. groups says which pieces one thread computes in turn (every
-// piece in one group, groups in order of their first piece); enter gives a
-// helper the state it starts from, before its first piece.
+// piece in one group); the groups are taken up in the order given, so that
+// the longest may go first. enter gives a helper the state it starts from,
+// before its first piece.
 void shareOut(const std::vector<std::vector<std::size_t>>& groups, std::size_t pieces,
               const std::function<void()>& enter, const std::function<void(std::size_t)>& compute);
 

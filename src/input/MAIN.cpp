@@ -128,6 +128,7 @@ class DeckRuns {
   // on the next free thread.
   void run(const MAIN_SAVE& s, double EPSLON, double SIGMA) {
     auto part = std::make_shared<Part>();
+    part->listing.handover = &part->handover;
     part->atGo = deckSoFar();
     ResultRow context = resultRowContext();
     context.run = firstRun_ + runsMade_++;
@@ -161,6 +162,7 @@ class DeckRuns {
  private:
   struct Part {  // what the reader printed, or one run
     ListingPiece listing;
+    ListingHandover handover;  // a run's: it writes to the stream once its place has come
     std::vector<ResultRow> rows;
     std::exception_ptr failure;
     DeckSoFar atGo;
@@ -192,12 +194,16 @@ class DeckRuns {
   }
 
   // Emits the first part (never the reader's current one) to the listing
-  // stream, once it is done; the state at its GO when it is a run that
-  // failed.
+  // stream: a run writes the rest of its listing there itself while the
+  // reader waits for it, so that a run's listing is never held whole. The
+  // state at its GO when it is a run that failed.
   std::optional<DeckSoFar> emitFirst() {
     const std::shared_ptr<Part> part = parts_.front();
     parts_.pop_front();
+    const bool run = part->listing.handover != nullptr;
+    if (run) handListingStream(part->listing);
     waitFor(*part);
+    if (run) takeListingStreamBack(part->listing);
     ListingPiece* const reading = collectListingInto(nullptr);
     appendListingPiece(part->listing);
     passResultRows(part->rows);

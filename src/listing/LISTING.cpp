@@ -44,10 +44,18 @@ std::string_view controlBytes(char control, bool lineOpen) {
   }
 }
 
+// A record to a stream: the bytes its control asks for, then its text.
+void writeRecord(std::streambuf& out, bool& lineOpen, char control, std::string_view text) {
+  const std::string_view before = controlBytes(control, lineOpen);
+  out.sputn(before.data(), static_cast<std::streamsize>(before.size()));
+  out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+  lineOpen = true;
+}
+
 // A record's text after the control character goes to the piece; the first
 // record's control is kept apart, as its bytes are known only where the piece
 // is emitted. Every later record follows an open line.
-void addToPiece(ListingPiece& piece, char control, std::string_view text) {
+void addToOwnPiece(ListingPiece& piece, char control, std::string_view text) {
   if (!piece.hasRecord) {
     piece.hasRecord = true;
     piece.firstControl = control;
@@ -55,6 +63,15 @@ void addToPiece(ListingPiece& piece, char control, std::string_view text) {
     piece.bytes += controlBytes(control, true);
   }
   piece.bytes += text;
+}
+
+// A piece that has been handed the stream takes its records there.
+void addToPiece(ListingPiece& piece, char control, std::string_view text) {
+  if (piece.handover == nullptr) return addToOwnPiece(piece, control, text);
+  ListingHandover& handover = *piece.handover;
+  const std::lock_guard<std::mutex> hold(handover.mutex);
+  if (handover.stream == nullptr) return addToOwnPiece(piece, control, text);
+  writeRecord(*handover.stream->rdbuf(), handover.lineOpen, control, text);
 }
 
 // Writes one record (spent: its first character may be overwritten). The
@@ -180,14 +197,12 @@ class RecordBuilder {
 template <class Real>
 bool writeFixedColumns(const Layout& layout, std::span<const Real> values, std::string& record,
                        double (*real)(const Real&)) {
-  const std::vector<int>& fields = layout.fieldItems();
+  const std::vector<Layout::FixedField>& fields = layout.fixedFields();
   if (fields.empty() || values.size() != fields.size()) return false;
   record = layout.blankRecord();
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    const Layout::Item& item = layout.items()[static_cast<std::size_t>(fields[f])];
-    listing_detail::fillF(record.data() + layout.fieldColumns()[f], real(values[f]), item.w,
-                          item.d, 0);
-  }
+  for (std::size_t f = 0; f < fields.size(); ++f)
+    listing_detail::fillF(record.data() + fields[f].column, real(values[f]), fields[f].w,
+                          fields[f].d, 0);
   emitRecord(record);
   return true;
 }
@@ -343,11 +358,25 @@ void appendListingPiece(const ListingPiece& piece) {
   if (!piece.hasRecord) return;
   LISTING_SAVE& L = listing;
   if (L.piece != nullptr) return addToPiece(*L.piece, piece.firstControl, piece.bytes);
-  std::streambuf& out = *L.out->rdbuf();
-  const std::string_view before = controlBytes(piece.firstControl, L.lineOpen);
-  out.sputn(before.data(), static_cast<std::streamsize>(before.size()));
-  out.sputn(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
-  L.lineOpen = true;
+  writeRecord(*L.out->rdbuf(), L.lineOpen, piece.firstControl, piece.bytes);
+}
+
+void handListingStream(ListingPiece& piece) {
+  LISTING_SAVE& L = listing;
+  ListingHandover& handover = *piece.handover;
+  const std::lock_guard<std::mutex> hold(handover.mutex);
+  if (piece.hasRecord) writeRecord(*L.out->rdbuf(), L.lineOpen, piece.firstControl, piece.bytes);
+  piece.hasRecord = false;
+  std::string().swap(piece.bytes);
+  handover.stream = L.out;
+  handover.lineOpen = L.lineOpen;
+}
+
+void takeListingStreamBack(ListingPiece& piece) {
+  ListingHandover& handover = *piece.handover;
+  const std::lock_guard<std::mutex> hold(handover.mutex);
+  listing.lineOpen = handover.lineOpen;
+  handover.stream = nullptr;
 }
 
 bool listingDiscarded() { return listing.discarded; }

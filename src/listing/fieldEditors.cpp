@@ -349,6 +349,40 @@ void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
   fillFixed(blankField(out, w), keptInteger(dec, reach), dec.negative, w, d);
 }
 
+// fillFixed over a blank field for d <= 3 and 1 <= V < 2^32, the fields of
+// the tables (F7.2): the same text, with divisions by constants of 32 bits.
+// V >= 1 leaves a digit before the point when d = 0.
+template <int d>
+void fillShortFixed(char* field, std::uint32_t V, bool minus, int w) {
+  constexpr std::uint32_t unit = d == 0 ? 1 : d == 1 ? 10 : d == 2 ? 100 : 1000;
+  std::uint32_t whole = V / unit;
+  const int intDigits = whole == 0 ? 0 : digitCount(whole);
+  if (minus + intDigits + 1 + d > w) {
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  char* p = field + w;
+  std::uint32_t decimals = V % unit;
+  if constexpr (d >= 2) {
+    p -= 2;
+    writeTwo(decimals % 100, p);
+    decimals /= 100;
+  }
+  if constexpr (d == 1 || d == 3) *--p = static_cast<char>('0' + decimals);
+  *--p = '.';
+  for (; whole >= 100; whole /= 100) {
+    p -= 2;
+    writeTwo(whole % 100, p);
+  }
+  if (whole >= 10) {
+    p -= 2;
+    writeTwo(whole, p);
+  } else if (whole > 0) {
+    *--p = static_cast<char>('0' + whole);
+  }
+  if (minus) *--p = '-';
+}
+
 // The value in units of 10^-d, V = floor(r 10^d + 1/2) with r the 16-digit
 // form of x (|x| = ax), straight from the binary value where that is sure:
 // for 1 <= ax 10^d (so that V >= 1 and the sign shows) and ax < 2^52, with
@@ -356,7 +390,7 @@ void fixedForm(std::string& out, const Decimal& dec, int w, int d, int k) {
 // 0.5e-15 ax of ax, so floor(ax 10^d + 1/2) is V unless ax 10^d is that
 // close to a half-integer; the window below is wider (N / 2^50 > 0.89e-15
 // N), and inside it the 16 digits decide. False where this does not serve.
-bool fixedByBinary(double ax, int d, std::uint64_t& V) {
+inline bool fixedByBinary(double ax, int d, std::uint64_t& V) {
   std::uint64_t m;
   int e;
   if (d > 3 || !binaryParts(ax, m, e) || e >= 0 || e < -63) return false;
@@ -441,14 +475,30 @@ void appendF(std::string& out, double x, int w, int d, int k) {
   fixedForm(out, decimalDigits(x), w, d, k);
 }
 
-void fillF(char* field, double x, int w, int d, int k) {
-  std::uint64_t V;
-  if (std::isfinite(x) && k == 0 && fixedByBinary(std::fabs(x), d, V))
-    return fillFixed(field, V, x < 0.0, w, d);
+namespace {
+// fillF through appendF: the fields that the binary value does not settle.
+// Out of line, so that fillF's own path needs no stack frame.
+[[gnu::noinline]] void fillFByText(char* field, double x, int w, int d, int k) {
   thread_local std::string text;
   text.clear();
   appendF(text, x, w, d, k);
   std::memcpy(field, text.data(), static_cast<std::size_t>(w));
+}
+}  // namespace
+
+// fixedByBinary refuses what is not finite, its exponent being the largest.
+void fillF(char* field, double x, int w, int d, int k) {
+  std::uint64_t V;
+  if (k != 0 || !fixedByBinary(std::fabs(x), d, V) || V > UINT32_MAX)
+    return fillFByText(field, x, w, d, k);
+  const auto shortV = static_cast<std::uint32_t>(V);
+  const bool minus = x < 0.0;
+  switch (d) {  // fixedByBinary serves d <= 3 alone
+    case 0: return fillShortFixed<0>(field, shortV, minus, w);
+    case 1: return fillShortFixed<1>(field, shortV, minus, w);
+    case 2: return fillShortFixed<2>(field, shortV, minus, w);
+    default: return fillShortFixed<3>(field, shortV, minus, w);
+  }
 }
 
 void appendE(std::string& out, double x, int w, int d, int k, char letter, int expDigits) {

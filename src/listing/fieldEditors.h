@@ -13,7 +13,7 @@ namespace terfld::listing_detail {
 
 void appendI(std::string& out, int4 v, int w);
 void appendF(std::string& out, double x, int w, int d, int k);
-// The same field written over the w characters from field on.
+// The same field written over the w blank characters from field on.
 void fillF(char* field, double x, int w, int d, int k);
 // expDigits 0: the letter, a sign and two digits, or a sign and three digits
 // without the letter from magnitude 100 on. expDigits 3: the letter, a sign

@@ -229,7 +229,7 @@ Layout::Layout(std::string_view text) : text_(text) {
 void Layout::findFixedColumns() {
   std::string record;
   int pendingBlanks = 0;
-  std::vector<int> items, columns;
+  std::vector<FixedField> fields;
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
     const Item& item = items_[i];
     if (item.kind == Item::Kind::Blanks) {
@@ -245,15 +245,13 @@ void Layout::findFixedColumns() {
       continue;
     }
     for (int r = 0; r < item.n; ++r) {
-      items.push_back(i);
-      columns.push_back(static_cast<int>(record.size()));
+      fields.push_back({static_cast<int>(record.size()), item.w, item.d});
       record.append(static_cast<std::size_t>(item.w), ' ');
     }
   }
-  if (items.empty()) return;
+  if (fields.empty()) return;
   blankRecord_ = std::move(record);
-  fieldItems_ = std::move(items);
-  fieldColumns_ = std::move(columns);
+  fixedFields_ = std::move(fields);
 }
 
 }  // namespace terfld

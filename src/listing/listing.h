@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <mutex>
 #include <ostream>
 #include <span>
 #include <string>
@@ -55,11 +56,13 @@ class Layout {
 
   // A layout of literals, blanks and F fields alone, such as a table row,
   // makes one record of fixed columns: blankRecord is that record with its
-  // fields blank (blanks at its very end left out), fieldItems the item of
-  // each field in order, fieldColumns where each begins. Empty otherwise.
+  // fields blank (blanks at its very end left out), fixedFields each field
+  // in order, where it begins and its Fw.d. Empty otherwise.
+  struct FixedField {
+    int column, w, d;
+  };
   const std::string& blankRecord() const { return blankRecord_; }
-  const std::vector<int>& fieldItems() const { return fieldItems_; }
-  const std::vector<int>& fieldColumns() const { return fieldColumns_; }
+  const std::vector<FixedField>& fixedFields() const { return fixedFields_; }
 
  private:
   void findFixedColumns();
@@ -69,7 +72,7 @@ class Layout {
   int reversion_ = 0;
   bool reversionHasField_ = false;
   std::string blankRecord_;
-  std::vector<int> fieldItems_, fieldColumns_;
+  std::vector<FixedField> fixedFields_;
 };
 
 namespace listing_detail {
@@ -134,6 +137,16 @@ void PRINT(const A&... a) {
 void setListingStream(std::ostream& os);
 std::ostream& listingStream();
 
+// A piece of listing whose maker may be handed the listing stream: from then
+// on it writes the piece's records to the stream itself, as they come, while
+// the thread whose listing it is waits to go on after the piece. The lock is
+// held by each record added to the piece and by the hand-over.
+struct ListingHandover {
+  std::mutex mutex;
+  std::ostream* stream = nullptr;  // while handed over: the listing stream
+  bool lineOpen = false;           // while handed over: a line is open on it
+};
+
 // Records made on one thread to be emitted by another, in their place in the
 // listing: the text of the records and, apart, the carriage control of the
 // first one, whose bytes depend on whether a line is open where it lands.
@@ -141,6 +154,7 @@ struct ListingPiece {
   bool hasRecord = false;
   char firstControl = ' ';
   std::string bytes;  // all the records' bytes but the first one's control
+  ListingHandover* handover = nullptr;  // none: the piece is only ever emitted whole
 };
 // From now on this thread's records go into piece instead of the stream; a
 // null piece sends them to the stream again. Gives the piece they went to.
@@ -148,6 +162,14 @@ ListingPiece* collectListingInto(ListingPiece* piece);
 // Writes the records of piece to this thread's listing (stream or piece) as
 // if they were made here and now.
 void appendListingPiece(const ListingPiece& piece);
+// For a piece with a hand-over whose place in this thread's listing stream
+// has come (all before it written there): writes what the piece holds so
+// far to the stream and hands the stream to the piece's maker, whose later
+// records go straight to it; until takeListingStreamBack, once the piece is
+// finished, this thread writes nothing to the stream. The piece itself then
+// holds nothing.
+void handListingStream(ListingPiece& piece);
+void takeListingStreamBack(ListingPiece& piece);
 // Whether this thread's records are dropped unmade (setListingDiscarded).
 bool listingDiscarded();
 // While discarding, every record is dropped unmade: a run computed for its

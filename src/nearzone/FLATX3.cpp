@@ -187,7 +187,7 @@ struct PairFields {
 
 // At most this many pairs are kept; beyond, nothing more is kept until one
 // is taken. A 20 x 20 grid has 190 pairs whose partner is still to come,
-// about 1.2 MB.
+// about a hundred of them at a time, 64 bytes for each of their rows.
 constexpr std::size_t keptPairs = 256;
 
 struct FLATX3_SAVE {
@@ -217,8 +217,13 @@ std::optional<PairFields> takeKept(const PairFields::Key& key) {
   return std::nullopt;
 }
 
+// At their own size: a grid keeps about a hundred pairs at a time, and each
+// page they touch costs a page fault.
 void keep(PairFields&& fields) {
-  if (flatx3.kept.size() < keptPairs) flatx3.kept.push_back(std::move(fields));
+  if (flatx3.kept.size() >= keptPairs) return;
+  fields.D.shrink_to_fit();
+  fields.field.shrink_to_fit();
+  flatx3.kept.push_back(std::move(fields));
 }
 
 // YD and YR of the heights, from the kept pair or by YCALC. A kept pair
@@ -278,10 +283,6 @@ void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const doubl
   PairFields mine;
   mine.key = keyOf(DEL, PSI0, HLO, HHI);
   const std::optional<PairFields> partner = keeping ? takeKept(mine.key) : std::nullopt;
-  if (keeping && !partner) {
-    mine.D.reserve(maxRows + 1);
-    mine.field.reserve(maxRows + 1);
-  }
   heightCoefficients(partner, HLO, HHI, mine.YD, mine.YR);
   std::size_t step = 0;  // place in the walk, the row computed again included
   for (int4 distances = 1;; ++distances) {

@@ -167,21 +167,25 @@ void printHeightGains(const Layout& header, const int4 first, const int4 count,
 
 enum class SumEnd { Converged, TooBig, TooSmall, NoConvergence };
 
+// The part of mode M's exponent that the distance D (km) gives.
+inline cplx distanceExponent(const ResidueTables& T, const double& D, const int4& M) {
+  return -1000.0 * (D * T.SM1(M));
+}
+
 // The exponent of mode M's term at the distance D (km).
 cplx exponentOf(const ResidueTables& T, const TerminalGains& gains, const double& D,
                 const int4& M) {
-  cplx TERMLG = -1000.0 * (D * T.SM1(M)) + gains.rx(M) + gains.tx(M) - T.DENLG(M);
+  cplx TERMLG = distanceExponent(T, D, M) + gains.rx(M) + gains.tx(M) - T.DENLG(M);
   TERMLG.real(TERMLG.real() + T.CNORM);
   return TERMLG;
 }
 
 // The sum has settled when the last term is below 1.0E-5 of it (squared
 // moduli: EPS6). Only the print of level 2 needs EPS6 itself.
-bool termSettles(const int4& M, const int4& IDEBUG, const F1<cplx, 9>& TERM,
-                 const F1<cplx, 9>& SERIES) {
-  if (IDEBUG != 2) return quotientBelow(TERM(M), SERIES(M), 1.0E-5);
-  const double EPS6 = CABSQ(TERM(M) / SERIES(M));
-  WRITE(RESIDH_1472, M, EPS6, TERM(M), SERIES(M));
+bool termSettles(const int4& M, const int4& IDEBUG, const cplx& TERM, const cplx& SERIES) {
+  if (IDEBUG != 2) return quotientBelow(TERM, SERIES, 1.0E-5);
+  const double EPS6 = CABSQ(TERM / SERIES);
+  WRITE(RESIDH_1472, M, EPS6, TERM, SERIES);
   return EPS6 < 1.0E-5;
 }
 
@@ -200,10 +204,11 @@ bool aitkenSettles(const int4& M, const int4& IDEBUG, const F1<cplx, 9>& AITKEN,
 // partial sum or its Aitken value settles. At least two modes are always
 // taken: at M = 1 the term is the whole sum, and at M = 2 the Aitken test
 // compares with AITKEN(1) = 0. NAF and NA only label the level-2 prints.
+// Of the terms and partial sums only the last ones are read: TERM and
+// SERIES are those of mode M, previousTerm is TERM(M - 1).
 SumEnd sumModes(const ResidueTables& T, const TerminalGains& gains, const double& D,
                 const int4& NAF, const int4& NA, F1<cplx, 9>& AITKEN, double& EPS, cplx& BC) {
-  F1<cplx, 9> TERM;
-  F1<cplx, 9> SERIES;
+  cplx TERM, previousTerm, SERIES;
   const int4 IDEBUG = RUNCOM.IDEBUG;
   AITKEN(1) = cplx(0.0, 0.0);
   for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
@@ -218,14 +223,15 @@ SumEnd sumModes(const ResidueTables& T, const TerminalGains& gains, const double
       if (IDEBUG >= 1) PRINT("TERMS OF THE RESIDUE SERIES IS TOO SMALL   DECREASE DA", "RESIDH-1459");
       return SumEnd::TooSmall;
     }
-    TERM(M) = std::exp(TERMLG);
-    SERIES(M) = M == 1 ? TERM(1) : SERIES(M - 1) + TERM(M);
+    previousTerm = TERM;
+    TERM = complexExp(TERMLG);
+    SERIES = M == 1 ? TERM : SERIES + TERM;
     if (termSettles(M, IDEBUG, TERM, SERIES)) {
-      BC = SERIES(M);
+      BC = SERIES;
       return SumEnd::Converged;
     }
     if (M >= 2) {
-      AITKEN(M) = SERIES(M) - TERM(M) * TERM(M) / (TERM(M) - TERM(M - 1));
+      AITKEN(M) = SERIES - TERM * TERM / (TERM - previousTerm);
       if (aitkenSettles(M, IDEBUG, AITKEN, EPS)) {
         BC = AITKEN(M);
         return SumEnd::Converged;
@@ -261,14 +267,14 @@ double residueFieldDb(const cplx& BC, const double& D) {
 }
 
 // How one mode sum of a walk ended, with what the walk reads of it
-// afterwards: EPS and AITKEN(9) only after nine modes did not settle.
+// afterwards: its value when it converged, EPS and AITKEN(9) when nine
+// modes did not settle, nothing else.
 struct SumOutcome {
   double D = 0;  // the distance of the sum, km
-  SumEnd end = SumEnd::NoConvergence;
-  int4 modes = 0;  // the exponents it formed; RUNCOM.M when it ended
-  cplx BC;         // its value, when it converged
+  cplx value;    // BC when it converged, AITKEN(9) when nine modes did not settle
   double EPS = 0;
-  cplx AITKEN9;
+  int4 modes = 0;  // the exponents it formed; RUNCOM.M when it ended
+  SumEnd end = SumEnd::NoConvergence;
 };
 
 // The mode sums of one walk of RESIDH, kept for the pair of the run whose
@@ -277,9 +283,10 @@ struct SumOutcome {
 // exponents TERMLG of the modes it took and on nothing else; the partner's
 // are the same sums of the same numbers in another order, (a + gR) + gT
 // against (a + gT) + gR, and have the same bits for most modes. A sum at the
-// same distance whose every exponent has the bits of the partner's (formed
-// again from the partner's gains: the same operations on the same numbers)
-// takes the kept outcome; any other is formed.
+// same distance where (a + gR) + gT has the bits of the partner's for every
+// mode (formed again from the partner's gains: the same operations on the
+// same numbers) has the partner's exponents, which the same operations
+// finish, and takes the kept outcome; any other is formed.
 struct KeptWalk {
   std::uint64_t receiver = 0, transmitter = 0;  // bits of the pair's HRM(LR), HTM(LT)
   TerminalGains gains;
@@ -389,8 +396,12 @@ void DistanceWalk::pairWithPartner(const int4& JR, const int4& JT) {
   mine.sums.reserve(128);  // a walk of 100 rows
 }
 
+// The kept sums at their own size: a grid keeps about a hundred walks at a
+// time, and each page they touch costs a page fault.
 void DistanceWalk::keepForPartner() {
-  if (keeping) residhKept.walks.push_back(std::move(mine));
+  if (!keeping) return;
+  mine.sums.shrink_to_fit();
+  residhKept.walks.push_back(std::move(mine));
 }
 
 // The sum at the current distance: the partner's when it serves, else
@@ -399,16 +410,19 @@ SumEnd DistanceWalk::sum(cplx& BC) {
   const std::size_t s = sumsMade++;
   if (const SumOutcome* kept = keptSum(s)) {
     RUNCOM.M = kept->modes;
-    BC = kept->BC;
     if (kept->end == SumEnd::NoConvergence) {
       EPS = kept->EPS;
-      AITKEN(9) = kept->AITKEN9;
+      AITKEN(9) = kept->value;
+    } else {
+      BC = kept->value;
     }
     return kept->end;
   }
   const SumEnd end = sumModes(T, gains, DA(NA), NAF, NA, AITKEN, EPS, BC);
-  if (keeping && mine.sums.size() < keptSums)
-    mine.sums.push_back({DA(NA), end, RUNCOM.M, BC, EPS, AITKEN(9)});
+  if (keeping && mine.sums.size() < keptSums) {
+    const bool nine = end == SumEnd::NoConvergence;
+    mine.sums.push_back({DA(NA), nine ? AITKEN(9) : BC, nine ? EPS : 0.0, RUNCOM.M, end});
+  }
   return end;
 }
 
@@ -418,8 +432,9 @@ const SumOutcome* DistanceWalk::keptSum(std::size_t s) const {
   const SumOutcome& kept = partner->sums[s];
   if (bitsOf(kept.D) != bitsOf(DA(NA))) return nullptr;
   for (int4 M = 1; M <= kept.modes; ++M) {
-    const cplx mineM = exponentOf(T, gains, DA(NA), M);
-    const cplx theirs = exponentOf(T, partner->gains, DA(NA), M);
+    const cplx a = distanceExponent(T, DA(NA), M);
+    const cplx mineM = a + gains.rx(M) + gains.tx(M);
+    const cplx theirs = a + partner->gains.rx(M) + partner->gains.tx(M);
     if (bitsOf(mineM.real()) != bitsOf(theirs.real()) || bitsOf(mineM.imag()) != bitsOf(theirs.imag()))
       return nullptr;
   }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "listing/fieldEditors.h"
 #include "listing/listing.h"
 
 namespace terfld {
@@ -184,6 +185,60 @@ TEST(EditF, AgreesWithTheDigitRulesOverTheTablesRange) {
         const std::string want = fixedByRules(x, 12, d);
         if (editF(x, 12, d, 0) != want && ++wrong <= 5)
           ADD_FAILURE() << "x = " << x << " F12." << d << ": " << editF(x, 12, d, 0) << " against " << want;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// fillF over a blank field, with a guard character on either side that it
+// must leave alone.
+std::string filledField(double x, int w, int d) {
+  std::string text = "|" + std::string(static_cast<std::size_t>(w), ' ') + "|";
+  listing_detail::fillF(text.data() + 1, x, w, d, 0);
+  EXPECT_TRUE(text.front() == '|' && text.back() == '|') << "x = " << x << " F" << w << "." << d;
+  return text.substr(1, static_cast<std::size_t>(w));
+}
+
+TEST(FillF, AgreesWithTheDigitRulesOnEveryPathOfTheTableFields) {
+  // A table row's fields are written straight from the binary value in
+  // 32-bit integers where that decides the rounding (F7.2 and the like,
+  // d <= 3), and from the 16 digits where it does not: the binary half
+  // cases, the 16-digit ties within 1e-15 of a half (0.125, 2.675), carries
+  // through nines at every width, values below one unit of the last decimal,
+  // the edge of 32 bits (4294967.295 in F.3), large and non-finite values.
+  std::mt19937_64 random(20);
+  std::uniform_real_distribution<double> decades(-4.0, 7.0);
+  std::uniform_int_distribution<int> cents(0, 2000000);
+  std::vector<double> values = {0.0, 0.005, 0.0049999, 0.125, 2.675, 9.995, 99.995, 999.995,
+                                9999.995, 99999.5, 0.95, 9.5, 99.95, 4294967.295, 4294967.2955,
+                                4294967295.0, 4294967296.0, 1e12, 1e300, kNaN, kInf};
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(std::pow(10.0, decades(random)));
+    const double half = cents(random) / 200.0;  // ends in 5 at the third decimal half the time
+    values.push_back(half);
+    values.push_back(std::nextafter(half, 0.0));
+    values.push_back(std::nextafter(half, 1e300));
+    values.push_back(cents(random) / 20.0);
+    values.push_back(cents(random) / 2000.0);
+  }
+  int wrong = 0;
+  for (const double v : values) {
+    for (const double x : {v, -v}) {
+      for (int d = 0; d <= 3; ++d) {
+        // The text of F12.d without its blanks; a narrower field shows it
+        // right-justified, or asterisks where it does not fit.
+        const std::string wide = std::isfinite(x) ? fixedByRules(x, 12, d) : editF(x, 12, d, 0);
+        const std::string text = wide.substr(std::min(wide.find_first_not_of(' '), wide.size()));
+        for (int w = 1; w <= 12; ++w) {
+          const auto width = static_cast<std::size_t>(w);
+          const std::string want = text.size() > width || text.front() == '*'
+                                       ? std::string(width, '*')
+                                       : std::string(width - text.size(), ' ') + text;
+          const std::string got = filledField(x, w, d);
+          if (got != want && ++wrong <= 5)
+            ADD_FAILURE() << "x = " << x << " F" << w << "." << d << ": " << got << " against " << want;
+        }
       }
     }
   }

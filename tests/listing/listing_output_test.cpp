@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "listing/listing.h"
@@ -83,6 +84,65 @@ TEST_F(ListingBytes, CarriageControl) {
     restart();
     for (const Layout* record : c.records) WRITE(*record);
     EXPECT_EQ(bytes(), c.want);
+  }
+}
+
+// A run on another thread makes its listing into a piece; once its place
+// in the listing has come it is handed the stream and writes the rest in
+// place, a piece of its own among them. The bytes must be those of the same
+// records made in line, whatever the carriage controls at the hand-over.
+struct HandoverCase {
+  std::vector<const Layout*> before, madeBeforeHandover, madeAfter, appendedAfter, after;
+  const char* source;
+};
+
+const HandoverCase kHandover[] = {
+    {{&kBlankA}, {&kBlankB, &kZeroA}, {&kPlusB}, {&kOneA, &kBlankB}, {&kBlankA},
+     "hand: records both before and after the hand-over"},
+    {{&kBlankA}, {}, {&kZeroB, &kBlankA}, {}, {&kOneB}, "hand: nothing made before it"},
+    {{}, {&kZeroA}, {}, {}, {&kBlankB}, "hand: no line open at the hand-over, nothing after it"},
+    {{}, {}, {}, {&kZeroA, &kBlankB}, {&kPlusA}, "hand: only an appended piece"},
+    {{}, {}, {&kBlankA}, {}, {&kBlankB}, "hand: the line the piece left open is open after it"},
+};
+
+void writeAll(const std::vector<const Layout*>& records) {
+  for (const Layout* record : records) WRITE(*record);
+}
+
+TEST_F(ListingBytes, APieceHandedTheStreamWritesItsRecordsInPlace) {
+  for (const auto& c : kHandover) {
+    SCOPED_TRACE(c.source);
+    restart();
+    writeAll(c.before);
+    writeAll(c.madeBeforeHandover);
+    writeAll(c.madeAfter);
+    writeAll(c.appendedAfter);
+    writeAll(c.after);
+    const std::string inLine = bytes();
+
+    restart();
+    writeAll(c.before);
+    ListingHandover handover;
+    ListingPiece piece;
+    piece.handover = &handover;
+    std::thread([&] {
+      collectListingInto(&piece);
+      writeAll(c.madeBeforeHandover);
+    }).join();
+    handListingStream(piece);
+    std::thread([&] {
+      collectListingInto(&piece);
+      writeAll(c.madeAfter);
+      ListingPiece own;
+      collectListingInto(&own);
+      writeAll(c.appendedAfter);
+      collectListingInto(&piece);
+      appendListingPiece(own);
+    }).join();
+    takeListingStreamBack(piece);
+    appendListingPiece(piece);
+    writeAll(c.after);
+    EXPECT_EQ(bytes(), inLine);
   }
 }
 
