@@ -6,8 +6,9 @@
 # timed in turns, the ratio of the medians, and the instructions of one run
 # of each (valgrind's callgrind, which does not depend on the load of the
 # machine). Then --jobs on the 20 x 20 linear grid against one thread, with
-# the machine's load at the time; the time of a process that does nothing
-# (the floor under every whole-process time here); and the in-process
+# the machine's load at the time; a deck of STOP started without a shell,
+# beside processes that do nothing (the floor under every whole-process time
+# here); and the in-process
 # benchmarks, with the profile-term counts of the mode set-up and of the
 # elevated terminals. Usage: bench/run.sh BUILD_DIR (holding terfld and
 # bench/terfld_bench, built Release).
@@ -95,7 +96,7 @@ cases=(
   "7 grid_land_v_geometric  3.5x"
   "8 grid_sea_v_geometric   3.5x"
   "9 grid_land_h_geometric  3.5x"
-  "10 stop                  0.001"
+  "10 stop                  -"
 )
 echo "terfld, whole process, median of $runs runs ($(nproc) cores, $(date +%Y-%m-%d), load average"
 echo "$(cut -d' ' -f1-3 /proc/loadavg)); base: the program of commit $base_commit, timed in turns with it"
@@ -136,14 +137,24 @@ awk -v a="$one" -v b="$eight" 'BEGIN {
   printf "  --jobs 1 %.4fs   --jobs 8 %.4fs   ratio %.2f  (target 4x, on 8 cores or more: %s)\n",
          a, b, a / b, (a / b >= 4 ? "met" : "MISSED") }'
 
-# A process that does nothing, statically linked like terfld: what starting
-# and ending any process costs on this machine, under every time above.
-floor_src=$build/floor.c
-echo 'int main(void) { return 0; }' >"$floor_src"
-if cc -O2 -static "$floor_src" -o "$build/floor" 2>/dev/null; then
-  read -r floor _ _ < <(times_of "$build/floor < bench/decks/stop.deck")
-  awk -v f="$floor" 'BEGIN {printf "an empty process: %.4fs (median)\n", f}'
-fi
+# A deck of STOP alone, to end in under 1 ms, beside what starting and
+# ending any process costs here: a C program and a C++ program with the C++
+# streams that do nothing, both statically linked like terfld. At a
+# millisecond the start of a shell and its subtraction (hyperfine, above)
+# are as large as what is measured, so these are started directly, in turns.
+cc -O2 -Wall -Wextra -Werror bench/process_time.c -o "$build/process_time"
+echo 'int main(void) { return 0; }' >"$build/floor.c"
+printf '#include <iostream>\nint main() { return 0; }\n' >"$build/floor.cpp"
+floors=()
+cc -O2 -static "$build/floor.c" -o "$build/floor" 2>/dev/null && floors+=("$build/floor")
+c++ -O2 -static "$build/floor.cpp" -o "$build/floor_cxx" 2>/dev/null && floors+=("$build/floor_cxx")
+programs=("$exe" ${base_exe:+"$base_exe"} "${floors[@]}")
+echo "stop, started without a shell, median of 500 runs in turns (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+"$build/process_time" 500 bench/decks/stop.deck "${programs[@]}" |
+  paste -d' ' <(printf '%s\n' "${programs[@]}") - |
+  awk 'NR == 1 {verdict = ($2 < 0.001 ? "met" : "MISSED")}
+       {printf "  %-28s median %.4fs  min %.4fs\n", $1, $2, $3}
+       END {printf "  terfld: target under 0.001s: %s\n", verdict}'
 
 echo
 echo "in-process (each run from an empty table of recent profile evaluations):"

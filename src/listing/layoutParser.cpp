@@ -8,10 +8,11 @@
 // Gw.d, Aw and A, each with an optional repeat count (7E15.7). A slash needs
 // no comma on either side, and kP none after it (1PE24.15). Blanks between
 // items are ignored. Anything else is a fault of the program's text: the
-// constructor throws std::logic_error showing the layout with a caret under
-// the fault, and as layouts are built at start-up every run finds it.
+// first print with the layout throws std::logic_error showing the layout with
+// a caret under the fault (and a test parses every layout of the sources).
 
 #include <cctype>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -207,31 +208,14 @@ class LayoutParser {
   }
 };
 
-}  // namespace
-
-Layout::Layout(std::string_view text) : text_(text) {
-  LayoutParser(text_, items_).parse();
-  // Reversion goes to the open of the last group at the outer level, or to
-  // the start; the part from there on must hold a field, or values left over
-  // at the end of the layout could never be taken.
-  int depth = 0;
-  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-    const Item& item = items_[i];
-    if (item.kind == Item::Kind::GroupOpen && depth++ == 0) reversion_ = i;
-    if (item.kind == Item::Kind::GroupClose) --depth;
-  }
-  for (int i = reversion_; i < static_cast<int>(items_.size()); ++i) {
-    if (items_[i].kind == Item::Kind::Field) reversionHasField_ = true;
-  }
-  findFixedColumns();
-}
-
-void Layout::findFixedColumns() {
+// A layout of literals, blanks and F fields alone: its record with the
+// fields blank, and the fields' columns; both left empty for any other layout.
+void findFixedColumns(const std::vector<Item>& items, std::string& blankRecord,
+                      std::vector<Layout::FixedField>& fixedFields) {
   std::string record;
   int pendingBlanks = 0;
-  std::vector<FixedField> fields;
-  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-    const Item& item = items_[i];
+  std::vector<Layout::FixedField> fields;
+  for (const Item& item : items) {
     if (item.kind == Item::Kind::Blanks) {
       pendingBlanks += item.n;
       continue;
@@ -250,8 +234,33 @@ void Layout::findFixedColumns() {
     }
   }
   if (fields.empty()) return;
-  blankRecord_ = std::move(record);
-  fixedFields_ = std::move(fields);
+  blankRecord = std::move(record);
+  fixedFields = std::move(fields);
+}
+
+}  // namespace
+
+void Layout::parseOnce() const {
+  static std::mutex parsing;
+  const std::lock_guard<std::mutex> hold(parsing);
+  if (ready_.load(std::memory_order_relaxed)) return;
+  Parsed p;
+  LayoutParser(text_, p.items).parse();
+  // Reversion goes to the open of the last group at the outer level, or to
+  // the start; the part from there on must hold a field, or values left over
+  // at the end of the layout could never be taken.
+  int depth = 0;
+  for (int i = 0; i < static_cast<int>(p.items.size()); ++i) {
+    const Item& item = p.items[i];
+    if (item.kind == Item::Kind::GroupOpen && depth++ == 0) p.reversion = i;
+    if (item.kind == Item::Kind::GroupClose) --depth;
+  }
+  for (int i = p.reversion; i < static_cast<int>(p.items.size()); ++i) {
+    if (p.items[i].kind == Item::Kind::Field) p.reversionHasField = true;
+  }
+  findFixedColumns(p.items, p.blankRecord, p.fixedFields);
+  parsed_ = std::move(p);
+  ready_.store(true, std::memory_order_release);
 }
 
 }  // namespace terfld

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <ostream>
 #include <span>
@@ -29,11 +30,15 @@ struct Value {
 };
 using Values = std::vector<Value>;
 
-// A print layout such as (" FREQUENCY=", E15.7, "  MHZ"), parsed once.
-// A malformed text throws std::logic_error showing the text with a caret.
+// A print layout such as (" FREQUENCY=", E15.7, "  MHZ"), parsed once, when
+// it is first printed with: a run prints with a few of the program's many
+// layouts, and parsing them all at the start was most of the cost of a deck
+// that only stops. A malformed text throws std::logic_error showing the text
+// with a caret, at that first use and at every use after it. The text is
+// not copied: it is a literal of the program, or outlives the layout.
 class Layout {
  public:
-  explicit Layout(std::string_view text);
+  constexpr explicit Layout(std::string_view text) : text_(text) {}
   std::string_view text() const { return text_; }
 
   // One parsed item of the layout.
@@ -46,13 +51,13 @@ class Layout {
     int n = 0;         // Blanks: count; Scale: factor; Field and GroupOpen: repeat count
     int match = 0;     // GroupOpen: index of its close; GroupClose: index of its open
   };
-  const std::vector<Item>& items() const { return items_; }
+  const std::vector<Item>& items() const { return parsed().items; }
   // Item index where the layout restarts when values remain at its end: the
   // open of its last outermost group, or 0.
-  int reversion() const { return reversion_; }
+  int reversion() const { return parsed().reversion; }
   // Whether a field lies at or after the reversion point, so that values
   // left at the end of the layout can be taken at all.
-  bool reversionHasField() const { return reversionHasField_; }
+  bool reversionHasField() const { return parsed().reversionHasField; }
 
   // A layout of literals, blanks and F fields alone, such as a table row,
   // makes one record of fixed columns: blankRecord is that record with its
@@ -61,18 +66,28 @@ class Layout {
   struct FixedField {
     int column, w, d;
   };
-  const std::string& blankRecord() const { return blankRecord_; }
-  const std::vector<FixedField>& fixedFields() const { return fixedFields_; }
+  const std::string& blankRecord() const { return parsed().blankRecord; }
+  const std::vector<FixedField>& fixedFields() const { return parsed().fixedFields; }
 
  private:
-  void findFixedColumns();
+  struct Parsed {
+    std::vector<Item> items;
+    int reversion = 0;
+    bool reversionHasField = false;
+    std::string blankRecord;
+    std::vector<FixedField> fixedFields;
+  };
+  // The layouts are shared by the threads of a run: the first to print with
+  // one parses it under a lock, the others see it parsed.
+  const Parsed& parsed() const {
+    if (!ready_.load(std::memory_order_acquire)) parseOnce();
+    return parsed_;
+  }
+  void parseOnce() const;
 
-  std::string text_;
-  std::vector<Item> items_;
-  int reversion_ = 0;
-  bool reversionHasField_ = false;
-  std::string blankRecord_;
-  std::vector<FixedField> fixedFields_;
+  std::string_view text_;
+  mutable Parsed parsed_;
+  mutable std::atomic<bool> ready_{false};
 };
 
 namespace listing_detail {

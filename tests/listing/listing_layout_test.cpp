@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -169,8 +172,44 @@ const char* const kProgramLayouts[] = {
 
 TEST(LayoutParse, EveryLayoutOfTheProgramParses) {
   for (const char* text : kProgramLayouts) {
-    EXPECT_NO_THROW(Layout{text}) << text;
+    EXPECT_NO_THROW(Layout{text}.items()) << text;
   }
+}
+
+// A layout is parsed when first printed with, so a fault in one that a run
+// seldom prints (an error message) would show only when that error comes:
+// every layout written in the sources, R"L(...)L", is parsed here.
+std::vector<std::string> layoutsInSources() {
+  std::vector<std::string> found;
+  const std::string open = "R\"L(", close = ")L\"";
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(TERFLD_SOURCE_DIR) + "/src")) {
+    if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+    std::stringstream text;
+    text << std::ifstream(entry.path()).rdbuf();
+    const std::string source = text.str();
+    for (std::size_t at = source.find(open); at != std::string::npos; at = source.find(open, at)) {
+      const std::size_t begin = at + open.size(), end = source.find(close, begin);
+      if (end == std::string::npos) break;
+      found.push_back(source.substr(begin, end - begin));
+      at = end;
+    }
+  }
+  return found;
+}
+
+TEST(LayoutParse, EveryLayoutInTheSourcesParses) {
+  const std::vector<std::string> layouts = layoutsInSources();
+  EXPECT_GT(layouts.size(), 90u);  // the sources hold about a hundred
+  for (const std::string& text : layouts) {
+    EXPECT_NO_THROW(Layout{text}.items()) << text;
+  }
+}
+
+TEST(LayoutParse, AMalformedLayoutThrowsAtEveryUseNotOnlyTheFirst) {
+  const Layout layout{"(F7)"};
+  EXPECT_THROW(layout.items(), std::logic_error);
+  EXPECT_THROW(layout.fixedFields(), std::logic_error);
 }
 
 struct MalformedCase {
@@ -207,7 +246,7 @@ TEST(LayoutParse, MalformedLayoutThrowsWithACaretUnderTheFault) {
   for (const auto& c : kMalformed) {
     SCOPED_TRACE(c.source);
     try {
-      Layout layout{c.text};
+      Layout{c.text}.items();
       ADD_FAILURE() << "no error for " << c.text;
     } catch (const std::logic_error& e) {
       const std::string message = e.what();
