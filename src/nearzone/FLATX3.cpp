@@ -101,7 +101,7 @@ void directAndReflected(const cplx& HLO, const F1<cplx, 7>& YD, const F2<cplx, 3
                         cplx& TERMR, double& largest) {
   FD = FR = TERMD = TERMR = cplx(0.0, 0.0);
   if (HLO.real() == 0.0) return;
-  cplx CD = std::exp(TAUD * TAUD) * 0.5;
+  cplx CD = complexExp(TAUD * TAUD) * 0.5;
   cplx CR = -(E * 0.5);
   if (debugLevel2()) WRITE(FLATX3_1947);
   for (int4 M = 1; M <= 7; ++M) {
@@ -134,7 +134,7 @@ Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx
   F1<cplx, 17> JD;
   JCALC(7, TAUD, JD);
   cplx E(1.0, 0.0);
-  if (HHI.real() > 0.0) E = std::exp(TAUR * TAUR);
+  if (HHI.real() > 0.0) E = complexExp(TAUR * TAUR);
 
   cplx TERMS;
   double largest = 0.0;
