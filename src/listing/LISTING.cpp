@@ -35,7 +35,7 @@ thread_local LISTING_SAVE listing;  // per thread, like the shared areas
 // + returns over the current line. A line is ended only when the next record
 // comes, so the first record of the program starts with nothing to end: "0"
 // then gives a single empty line.
-std::string_view controlBytes(char control, bool lineOpen) {
+inline std::string_view controlBytes(char control, bool lineOpen) {
   switch (control) {
     case '0': return lineOpen ? "\n\n" : "\n";
     case '1': return "\n\f";
