@@ -70,11 +70,11 @@ void noteLargest(double& largest, const cplx& term) { largest = std::max(largest
 // the M = 6 term. The first term is E YR(1,1) (1 + h f(TAUP)), JRP(2,7)
 // being that sum: its two parts count among the largest terms.
 cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx& E,
-                 const cplx& U, cplx& TERMS, double& largest) {
+                 const cplx& U, cplx& TERMS, double& largest, const bool debug) {
   cplx FS = (YR(1, 1) * JRP(2, 7)) * E;
   largest = CABSQ(YR(1, 1) * E) * std::max(CABSQ(JRP(1, 1)), CABSQ(JRP(2, 7) - JRP(1, 1)));
   cplx EU = E;
-  if (debugLevel2()) WRITE(FLATX3_1921, FS, FS);
+  if (debug) WRITE(FLATX3_1921, FS, FS);
   for (int4 M = 1; M <= 6; ++M) {
     EU = EU * U;
     cplx SUMS(0.0, 0.0);
@@ -87,7 +87,7 @@ cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx
     TERMS = EU * SUMS;
     FS = FS + TERMS;
     noteLargest(largest, TERMS);
-    if (debugLevel2()) WRITE(FLATX3_1936, FS, TERMS);
+    if (debug) WRITE(FLATX3_1936, FS, TERMS);
   }
   return FS;
 }
@@ -98,12 +98,12 @@ cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx
 void directAndReflected(const cplx& HLO, const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR,
                         const F1<cplx, 17>& JD, const F2<cplx, 4, 7>& JRP, const cplx& TAUD,
                         const cplx& E, const cplx& U, cplx& FD, cplx& TERMD, cplx& FR,
-                        cplx& TERMR, double& largest) {
+                        cplx& TERMR, double& largest, const bool debug) {
   FD = FR = TERMD = TERMR = cplx(0.0, 0.0);
   if (HLO.real() == 0.0) return;
   cplx CD = complexExp(TAUD * TAUD) * 0.5;
   cplx CR = -(E * 0.5);
-  if (debugLevel2()) WRITE(FLATX3_1947);
+  if (debug) WRITE(FLATX3_1947);
   for (int4 M = 1; M <= 7; ++M) {
     TERMD = (YD(M) * JD(M)) * CD;
     TERMR = (YR(1, M) * JRP(1, M)) * CR;
@@ -111,7 +111,7 @@ void directAndReflected(const cplx& HLO, const F1<cplx, 7>& YD, const F2<cplx, 3
     FR = FR + TERMR;
     noteLargest(largest, TERMD);
     noteLargest(largest, TERMR);
-    if (debugLevel2()) WRITE(FLATX3_1954, FD, TERMD, FR, TERMR);
+    if (debug) WRITE(FLATX3_1954, FD, TERMD, FR, TERMR);
     CD = CD * U;
     CR = CR * U;
   }
@@ -127,7 +127,8 @@ Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx
   const cplx TAUR = -(((HHI + HLO) * P) / DS);
   const cplx TAUP = TAUR - PSI0 * P;
   const cplx U = P * 0.0004;
-  if (debugLevel2()) WRITE(FLATX3_1911, TAUD, TAUR, TAUP);
+  const bool debug = debugLevel2();
+  if (debug) WRITE(FLATX3_1911, TAUD, TAUR, TAUP);
 
   F2<cplx, 4, 7> JRP;
   JRPCAL(TAUP, TAUR, JRP);
@@ -138,9 +139,9 @@ Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx
 
   cplx TERMS;
   double largest = 0.0;
-  const cplx FS = surfaceWave(YR, JRP, E, U, TERMS, largest);
+  const cplx FS = surfaceWave(YR, JRP, E, U, TERMS, largest, debug);
   cplx FD, TERMD, FR, TERMR;
-  directAndReflected(HLO, YD, YR, JD, JRP, TAUD, E, U, FD, TERMD, FR, TERMR, largest);
+  directAndReflected(HLO, YD, YR, JD, JRP, TAUD, E, U, FD, TERMD, FR, TERMR, largest, debug);
   return {(FS + FD) + FR, (TERMS + TERMD) + TERMR, U, largest};
 }
 
