@@ -57,11 +57,18 @@ struct Table {
 
 // The near-zone field at one distance, with the last terms of its three
 // series: F and TERM, and the variable U of the series; largest is the
-// squared modulus of the largest term summed into F.
+// squared modulus of the largest term summed into F, and EDB the field in
+// dB above 1 uV/m.
 struct Field {
   cplx F, TERM, U;
   double largest;
+  double EDB;
 };
+
+// E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
+double fieldDb(const cplx& F, const double& D) {
+  return 10.0 * std::log10(CABSQ(F) * 8.877E10 / (D * D));
+}
 
 void noteLargest(double& largest, const cplx& term) { largest = std::max(largest, CABSQ(term)); }
 
@@ -142,7 +149,8 @@ Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx
   const cplx FS = surfaceWave(YR, JRP, E, U, TERMS, largest, debug);
   cplx FD, TERMD, FR, TERMR;
   directAndReflected(HLO, YD, YR, JD, JRP, TAUD, E, U, FD, TERMD, FR, TERMR, largest, debug);
-  return {(FS + FD) + FR, (TERMS + TERMD) + TERMR, U, largest};
+  const cplx F = (FS + FD) + FR;
+  return {F, (TERMS + TERMD) + TERMR, U, largest, fieldDb(F, D)};
 }
 
 // The field of one distance in dB above 1 uV/m, with what decides whether
@@ -159,10 +167,8 @@ struct NearPoint {
 };
 
 NearPoint pointOf(const Field& f, const double& D) {
-  // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
-  const double EDB = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (D * D));
-  if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
-  return {EDB, CABSQ(f.F) < roundingFloor * f.largest, f.F, f.TERM};
+  if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, f.EDB);
+  return {f.EDB, CABSQ(f.F) < roundingFloor * f.largest, f.F, f.TERM};
 }
 
 NearPoint nearPoint(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
@@ -188,7 +194,7 @@ struct PairFields {
 
 // At most this many pairs are kept; beyond, nothing more is kept until one
 // is taken. A 20 x 20 grid has 190 pairs whose partner is still to come,
-// about a hundred of them at a time, 64 bytes for each of their rows.
+// about a hundred of them at a time, 72 bytes for each of their rows.
 constexpr std::size_t keptPairs = 256;
 
 struct FLATX3_SAVE {
