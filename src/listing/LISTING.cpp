@@ -200,9 +200,12 @@ bool writeFixedColumns(const Layout& layout, std::span<const Real> values, std::
   const std::vector<Layout::FixedField>& fields = layout.fixedFields();
   if (fields.empty() || values.size() != fields.size()) return false;
   record = layout.blankRecord();
-  for (std::size_t f = 0; f < fields.size(); ++f)
-    listing_detail::fillF(record.data() + fields[f].column, real(values[f]), fields[f].w,
-                          fields[f].d, 0);
+  // Held apart from the vectors, which the compiler cannot know fillF leaves alone.
+  char* const text = record.data();
+  const Layout::FixedField* const field = fields.data();
+  const std::size_t count = fields.size();
+  for (std::size_t f = 0; f < count; ++f)
+    listing_detail::fillF(text + field[f].column, real(values[f]), field[f].w, field[f].d, 0);
   emitRecord(record);
   return true;
 }
