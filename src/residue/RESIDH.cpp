@@ -563,10 +563,10 @@ DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
   return Next::SumAgain;
 }
 
-// Field strength and loss of row NA from the sum BC; then the next distance,
-// unless this was the last one or the rows are used up.
-// The field of a sum taken from the partner is the partner's row's: the same
-// operations on the same BC and distance.
+// Field strength and loss of row NA from the sum BC (for a sum taken from
+// the partner, the field of the partner's row: the same operations on the
+// same BC and distance); then the next distance, unless this was the last
+// one or the rows are used up.
 DistanceWalk::Next DistanceWalk::result(const cplx& BC) {
   EDB(NA) = takenField != nullptr ? *takenField : residueFieldDb(BC, DA(NA));
   takenField = nullptr;
