@@ -35,7 +35,7 @@ thread_local LISTING_SAVE listing;  // per thread, like the shared areas
 // + returns over the current line. A line is ended only when the next record
 // comes, so the first record of the program starts with nothing to end: "0"
 // then gives a single empty line.
-std::string_view controlBytes(char control, bool lineOpen) {
+inline std::string_view controlBytes(char control, bool lineOpen) {
   switch (control) {
     case '0': return lineOpen ? "\n\n" : "\n";
     case '1': return "\n\f";
@@ -200,9 +200,12 @@ bool writeFixedColumns(const Layout& layout, std::span<const Real> values, std::
   const std::vector<Layout::FixedField>& fields = layout.fixedFields();
   if (fields.empty() || values.size() != fields.size()) return false;
   record = layout.blankRecord();
-  for (std::size_t f = 0; f < fields.size(); ++f)
-    listing_detail::fillF(record.data() + fields[f].column, real(values[f]), fields[f].w,
-                          fields[f].d, 0);
+  // Held apart from the vectors, which the compiler cannot know fillF leaves alone.
+  char* const text = record.data();
+  const Layout::FixedField* const field = fields.data();
+  const std::size_t count = fields.size();
+  for (std::size_t f = 0; f < count; ++f)
+    listing_detail::fillF(text + field[f].column, real(values[f]), field[f].w, field[f].d, 0);
   emitRecord(record);
   return true;
 }

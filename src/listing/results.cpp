@@ -81,14 +81,15 @@ void beginResultPair(const double& HRR, const double& HTT) {
 // The row goes to the listing first, so that a sink sees only what the
 // listing shows.
 bool printResultRow(ResultMethod method, const double& D, const double& E, const double& loss) {
-  resultContext.linesOfPair = resultContext.linesOfPair + 1;  // the row, or the line instead
+  ResultContext& context = resultContext;
+  context.linesOfPair = context.linesOfPair + 1;  // the row, or the line instead
   if (!std::isfinite(E) || !std::isfinite(loss)) {
     WRITE(methodFailedLayout, methodName(method), D);
     return false;
   }
   WRITE(resultRowLayout, D, E, loss);
-  if (!resultRowsWanted()) return true;
-  ResultRow& row = resultContext.row;
+  if (context.kept == nullptr && !context.sink) return true;
+  ResultRow& row = context.row;
   row.method = method;
   row.D = D;
   row.E = E;

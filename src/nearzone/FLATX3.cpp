@@ -57,11 +57,18 @@ struct Table {
 
 // The near-zone field at one distance, with the last terms of its three
 // series: F and TERM, and the variable U of the series; largest is the
-// squared modulus of the largest term summed into F.
+// squared modulus of the largest term summed into F, and EDB the field in
+// dB above 1 uV/m.
 struct Field {
   cplx F, TERM, U;
   double largest;
+  double EDB;
 };
+
+// E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
+double fieldDb(const cplx& F, const double& D) {
+  return 10.0 * std::log10(CABSQ(F) * 8.877E10 / (D * D));
+}
 
 void noteLargest(double& largest, const cplx& term) { largest = std::max(largest, CABSQ(term)); }
 
@@ -70,11 +77,11 @@ void noteLargest(double& largest, const cplx& term) { largest = std::max(largest
 // the M = 6 term. The first term is E YR(1,1) (1 + h f(TAUP)), JRP(2,7)
 // being that sum: its two parts count among the largest terms.
 cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx& E,
-                 const cplx& U, cplx& TERMS, double& largest) {
+                 const cplx& U, cplx& TERMS, double& largest, const bool debug) {
   cplx FS = (YR(1, 1) * JRP(2, 7)) * E;
   largest = CABSQ(YR(1, 1) * E) * std::max(CABSQ(JRP(1, 1)), CABSQ(JRP(2, 7) - JRP(1, 1)));
   cplx EU = E;
-  if (debugLevel2()) WRITE(FLATX3_1921, FS, FS);
+  if (debug) WRITE(FLATX3_1921, FS, FS);
   for (int4 M = 1; M <= 6; ++M) {
     EU = EU * U;
     cplx SUMS(0.0, 0.0);
@@ -87,7 +94,7 @@ cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx
     TERMS = EU * SUMS;
     FS = FS + TERMS;
     noteLargest(largest, TERMS);
-    if (debugLevel2()) WRITE(FLATX3_1936, FS, TERMS);
+    if (debug) WRITE(FLATX3_1936, FS, TERMS);
   }
   return FS;
 }
@@ -98,12 +105,12 @@ cplx surfaceWave(const F2<cplx, 3, 7>& YR, const F2<cplx, 4, 7>& JRP, const cplx
 void directAndReflected(const cplx& HLO, const F1<cplx, 7>& YD, const F2<cplx, 3, 7>& YR,
                         const F1<cplx, 17>& JD, const F2<cplx, 4, 7>& JRP, const cplx& TAUD,
                         const cplx& E, const cplx& U, cplx& FD, cplx& TERMD, cplx& FR,
-                        cplx& TERMR, double& largest) {
+                        cplx& TERMR, double& largest, const bool debug) {
   FD = FR = TERMD = TERMR = cplx(0.0, 0.0);
   if (HLO.real() == 0.0) return;
-  cplx CD = std::exp(TAUD * TAUD) * 0.5;
+  cplx CD = complexExp(TAUD * TAUD) * 0.5;
   cplx CR = -(E * 0.5);
-  if (debugLevel2()) WRITE(FLATX3_1947);
+  if (debug) WRITE(FLATX3_1947);
   for (int4 M = 1; M <= 7; ++M) {
     TERMD = (YD(M) * JD(M)) * CD;
     TERMR = (YR(1, M) * JRP(1, M)) * CR;
@@ -111,7 +118,7 @@ void directAndReflected(const cplx& HLO, const F1<cplx, 7>& YD, const F2<cplx, 3
     FR = FR + TERMR;
     noteLargest(largest, TERMD);
     noteLargest(largest, TERMR);
-    if (debugLevel2()) WRITE(FLATX3_1954, FD, TERMD, FR, TERMR);
+    if (debug) WRITE(FLATX3_1954, FD, TERMD, FR, TERMR);
     CD = CD * U;
     CR = CR * U;
   }
@@ -127,21 +134,23 @@ Field nearField(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx
   const cplx TAUR = -(((HHI + HLO) * P) / DS);
   const cplx TAUP = TAUR - PSI0 * P;
   const cplx U = P * 0.0004;
-  if (debugLevel2()) WRITE(FLATX3_1911, TAUD, TAUR, TAUP);
+  const bool debug = debugLevel2();
+  if (debug) WRITE(FLATX3_1911, TAUD, TAUR, TAUP);
 
   F2<cplx, 4, 7> JRP;
   JRPCAL(TAUP, TAUR, JRP);
   F1<cplx, 17> JD;
   JCALC(7, TAUD, JD);
   cplx E(1.0, 0.0);
-  if (HHI.real() > 0.0) E = std::exp(TAUR * TAUR);
+  if (HHI.real() > 0.0) E = complexExp(TAUR * TAUR);
 
   cplx TERMS;
   double largest = 0.0;
-  const cplx FS = surfaceWave(YR, JRP, E, U, TERMS, largest);
+  const cplx FS = surfaceWave(YR, JRP, E, U, TERMS, largest, debug);
   cplx FD, TERMD, FR, TERMR;
-  directAndReflected(HLO, YD, YR, JD, JRP, TAUD, E, U, FD, TERMD, FR, TERMR, largest);
-  return {(FS + FD) + FR, (TERMS + TERMD) + TERMR, U, largest};
+  directAndReflected(HLO, YD, YR, JD, JRP, TAUD, E, U, FD, TERMD, FR, TERMR, largest, debug);
+  const cplx F = (FS + FD) + FR;
+  return {F, (TERMS + TERMD) + TERMR, U, largest, fieldDb(F, D)};
 }
 
 // The field of one distance in dB above 1 uV/m, with what decides whether
@@ -158,10 +167,8 @@ struct NearPoint {
 };
 
 NearPoint pointOf(const Field& f, const double& D) {
-  // E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
-  const double EDB = 10.0 * std::log10(CABSQ(f.F) * 8.877E10 / (D * D));
-  if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, EDB);
-  return {EDB, CABSQ(f.F) < roundingFloor * f.largest, f.F, f.TERM};
+  if (debugLevel2()) WRITE(FLATX3_1965, f.F, f.TERM, f.U, D, f.EDB);
+  return {f.EDB, CABSQ(f.F) < roundingFloor * f.largest, f.F, f.TERM};
 }
 
 NearPoint nearPoint(const double& DEL, const cplx& PSI0, const cplx& HLO, const cplx& HHI,
@@ -187,7 +194,7 @@ struct PairFields {
 
 // At most this many pairs are kept; beyond, nothing more is kept until one
 // is taken. A 20 x 20 grid has 190 pairs whose partner is still to come,
-// about a hundred of them at a time, 64 bytes for each of their rows.
+// about a hundred of them at a time, 72 bytes for each of their rows.
 constexpr std::size_t keptPairs = 256;
 
 struct FLATX3_SAVE {

@@ -1,3 +1,5 @@
+#include <array>
+
 #include "common/areas.h"
 #include "listing/listing.h"
 #include "modes/modes.h"
@@ -24,6 +26,16 @@ static_assert(cancellation == 9.999999747378752E-06);
 
 // The backward recurrence starts at this index whatever N is wanted.
 constexpr int4 backwardStart = 34;
+
+// The factor 1 / (1 - K/2) of the recurrence for K = 3..17, the same
+// division as at every step, made once.
+constexpr std::array<double, 18> kRecurrenceFactor = [] {
+  std::array<double, 18> g{};
+  for (int K = 3; K <= 17; ++K) g[static_cast<std::size_t>(K)] = 1.0 / (1.0 - 0.5 * K);
+  return g;
+}();
+static_assert(kRecurrenceFactor[3] == -2.0 && kRecurrenceFactor[4] == -1.0 &&
+              kRecurrenceFactor[6] == -0.5);
 
 // Miller's backward recurrence for the minimal solution with J(1) = 1, in
 // the scaled form V(K) = J(K) V(1) TAU^(K-1), from V(34) = 0, V(33) = 1;
@@ -63,7 +75,7 @@ void upwardRecurrence(const int4& N, const cplx& TAU, F1<cplx, 17>& J, cplx& AN,
     (*B)(2) = b1;
   }
   for (int4 K = 3; K <= N; ++K) {
-    const double g = 1.0 / (1.0 - 0.5 * K);
+    const double g = kRecurrenceFactor[static_cast<std::size_t>(K)];
     const cplx a = (TAU * a1 + a2) * g;
     const cplx b = (TAU * b1 + b2) * g;
     if (A != nullptr) {

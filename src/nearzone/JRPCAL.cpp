@@ -63,8 +63,10 @@ void tailsBySeries(const cplx& Y, const cplx& h, F2<cplx, 4, 7>& JRP) {
 // where JRP(2, 1) keeps 1e-6, which the small powers of U that multiply
 // the higher tails absorb. At print level 2 rows 2 to 4 are printed.
 void JRPCAL(const cplx& X, const cplx& Y, F2<cplx, 4, 7>& JRP) {
+  // Rows 1 and 2 are written in full below, row 3 at 2..5 and row 4 at 4.
   for (int4 i = 1; i <= 7; ++i) {
-    for (int4 j = 1; j <= 4; ++j) JRP(j, i) = cplx(0.0, 0.0);
+    if (i < 2 || i > 5) JRP(3, i) = cplx(0.0, 0.0);
+    if (i != 4) JRP(4, i) = cplx(0.0, 0.0);
   }
   const cplx h = X - Y;
   if (CABSQ(h) < seriesLimit) {

@@ -69,8 +69,8 @@ cplx asymptoticBranch(const cplx& Z, const cplx& Z2, const bool BIG) {
     if (settled(PREV, w, 1.0E-10)) break;
     PREV = w;
   }
-  if (BIG && std::abs(X * Y) < 0.25) w = w + std::exp(-Z2);
-  if (Y < 0.0) w = 2.0 * std::exp(-Z2) - w;
+  if (BIG && std::abs(X * Y) < 0.25) w = w + complexExp(-Z2);
+  if (Y < 0.0) w = 2.0 * complexExp(-Z2) - w;
   return w;
 }
 
@@ -111,8 +111,8 @@ cplx seriesBranch(const cplx& Z, const cplx& Z2, const double R2, const bool BIG
     if (settled(PREV, w, SGL(1.0E-10F))) break;
     PREV = w;
   }
-  if (!BIG) return w + std::exp(-Z2);
-  return (w + 1.0) * std::exp(-Z2);
+  if (!BIG) return w + complexExp(-Z2);
+  return (w + 1.0) * complexExp(-Z2);
 }
 
 // The asymptotic expansion is used outside the region bounded by three

@@ -267,12 +267,12 @@ double residueFieldDb(const cplx& BC, const double& D) {
 }
 
 // How one mode sum of a walk ended, with what the walk reads of it
-// afterwards: its value when it converged, EPS and AITKEN(9) when nine
-// modes did not settle, nothing else.
+// afterwards: its value and the row's field when it converged, EPS and
+// AITKEN(9) when nine modes did not settle, nothing else.
 struct SumOutcome {
   double D = 0;  // the distance of the sum, km
   cplx value;    // BC when it converged, AITKEN(9) when nine modes did not settle
-  double EPS = 0;
+  double EPSorEDB = 0;  // EDB, the field of BC in dB, when it converged; else EPS
   int4 modes = 0;  // the exponents it formed; RUNCOM.M when it ended
   SumEnd end = SumEnd::NoConvergence;
 };
@@ -380,6 +380,8 @@ class DistanceWalk {
   KeptWalk mine;                    // this walk's sums, when a partner is to come
   bool keeping = false;
   std::size_t sumsMade = 0;
+  const double* takenField = nullptr;  // EDB of the partner's sum just taken, when it converged
+  bool fieldToKeep = false;            // the sum just kept converged: its EDB is to come
 };
 
 // Print levels from 1 on print inside the sums: nothing is kept there.
@@ -411,10 +413,11 @@ SumEnd DistanceWalk::sum(cplx& BC) {
   if (const SumOutcome* kept = keptSum(s)) {
     RUNCOM.M = kept->modes;
     if (kept->end == SumEnd::NoConvergence) {
-      EPS = kept->EPS;
+      EPS = kept->EPSorEDB;
       AITKEN(9) = kept->value;
     } else {
       BC = kept->value;
+      if (kept->end == SumEnd::Converged) takenField = &kept->EPSorEDB;
     }
     return kept->end;
   }
@@ -422,6 +425,7 @@ SumEnd DistanceWalk::sum(cplx& BC) {
   if (keeping && mine.sums.size() < keptSums) {
     const bool nine = end == SumEnd::NoConvergence;
     mine.sums.push_back({DA(NA), nine ? AITKEN(9) : BC, nine ? EPS : 0.0, RUNCOM.M, end});
+    fieldToKeep = end == SumEnd::Converged;
   }
   return end;
 }
@@ -559,10 +563,15 @@ DistanceWalk::Next DistanceWalk::moveTowardPreviousRow() {
   return Next::SumAgain;
 }
 
-// Field strength and loss of row NA from the sum BC; then the next distance,
-// unless this was the last one or the rows are used up.
+// Field strength and loss of row NA from the sum BC (for a sum taken from
+// the partner, the field of the partner's row: the same operations on the
+// same BC and distance); then the next distance, unless this was the last
+// one or the rows are used up.
 DistanceWalk::Next DistanceWalk::result(const cplx& BC) {
-  EDB(NA) = residueFieldDb(BC, DA(NA));
+  EDB(NA) = takenField != nullptr ? *takenField : residueFieldDb(BC, DA(NA));
+  takenField = nullptr;
+  if (fieldToKeep) mine.sums.back().EPSorEDB = EDB(NA);
+  fieldToKeep = false;
   if (RUNCOM.IDEBUG == 2) WRITE(RESIDH_1520, RUNCOM.M, EDB(NA), BC);
   BL(NA) = TERMCOM.CLOSS - EDB(NA);
   if (NAF >= 1 || NA <= 1 || DA(NA) <= DMIN) {

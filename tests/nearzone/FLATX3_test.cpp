@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/areas.h"
 #include "listing/listing.h"
+#include "listing/results.h"
 #include "support/listing_capture.h"
 #include "support/listing_reading.h"
 #include "nearzone/nearzone.h"
@@ -336,6 +339,41 @@ TEST(FLATX3, RowsOfTheResultTableFromDminToDlim) {
   EXPECT_EQ(lines[0].substr(22, 7), "  10.00");
   EXPECT_EQ(lines[5].substr(22, 7), "  55.00");
   EXPECT_NEAR(rows[0].EDB - rows[1].EDB, 6.02, 0.2);
+}
+
+// A pair of the same heights as a pair before it (its partner, the
+// terminals the other way round) takes that pair's fields at the distances
+// of the same bits, with their values in dB: every row, to the last bit of
+// the field handed to the result sink, must be what the pair gives with
+// nothing kept, on a linear and a geometric walk and over the truncated
+// last row.
+TEST(FLATX3, APairAfterItsPartnerHasTheBitsItHasAlone) {
+  for (const int4 loglin : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "LOGLIN " << loglin);
+    Call call;
+    call.hlo = modifiedHeight(10.0);
+    call.hhi = modifiedHeight(40.0);
+    call.LOGLIN = loglin;
+    call.DMIN = 1.0;
+    call.DSTEP = loglin == 0 ? 5.0 : 1.079801030;
+    call.DLIM = 300.0;
+    std::vector<double> fields;
+    setResultSink([&](const ResultRow& row) { fields.push_back(row.E); });
+    forgetKeptFields();
+    run(call);  // its fields are kept
+    fields.clear();
+    run(call);  // taking them
+    const std::vector<double> afterPartner = fields;
+    fields.clear();
+    forgetKeptFields();
+    run(call);  // alone
+    setResultSink({});
+    ASSERT_GT(fields.size(), 10u);
+    ASSERT_EQ(afterPartner.size(), fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(afterPartner[k]), std::bit_cast<std::uint64_t>(fields[k]))
+          << "row " << k + 1;
+  }
 }
 
 // The distances of the rows in the edge cases of the distance loop.

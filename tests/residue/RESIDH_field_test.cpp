@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "modes/modes.h"
+#include "residue/residue.h"
 #include "residue_run.h"
 
 namespace terfld {
@@ -58,6 +61,38 @@ TEST(ResidueField, ReciprocityOfTheTerminals) {
         EXPECT_NEAR(a.distances[n], b.distances[n], 1e-9 * a.distances[n]);
         EXPECT_NEAR(a.fields[n], b.fields[n], 0.01) << a.distances[n] << " km";
       }
+    }
+  }
+}
+
+// A pair whose partner (the same heights the other way round) came first
+// takes the partner's sums where its exponents have their bits, and with
+// them the fields of their rows: its distances and fields must have every
+// bit they have when the pair is computed with nothing kept, on a linear
+// and a geometric walk.
+TEST(ResidueField, APairAfterItsPartnerHasTheBitsItHasAlone) {
+  for (const int4 loglin : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "LOGLIN " << loglin);
+    ResidueRun r(RunParameters{}, {2.5, 50.0, 10.0}, {50.0, 2.5, 10.0});
+    if (loglin == 0) {
+      r.walk(10.0, 1000.0, 10.0, 0);
+    } else {
+      r.walk(1.0, 2000.0, 1.079801030, 1);
+    }
+    r.pair(1, 1, 1);  // (2.5, 50): its sums are kept for (50, 2.5)
+    r.pair(2, 2, 2);  // (50, 2.5), taking them
+    const Rows afterPartner = rowsOf(r);
+    forgetKeptWalks();
+    r.pair(2, 2, 2);  // (50, 2.5) alone
+    const Rows alone = rowsOf(r);
+    ASSERT_FALSE(alone.fields.empty());
+    ASSERT_EQ(afterPartner.distances.size(), alone.distances.size());
+    for (std::size_t n = 0; n < alone.fields.size(); ++n) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(afterPartner.distances[n]),
+                std::bit_cast<std::uint64_t>(alone.distances[n]));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(afterPartner.fields[n]),
+                std::bit_cast<std::uint64_t>(alone.fields[n]))
+          << alone.distances[n] << " km";
     }
   }
 }
