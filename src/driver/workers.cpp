@@ -32,7 +32,7 @@ std::atomic<int> jobsAllowed{1};
 // thread makes one helper and each helper makes two more before it serves,
 // and seven are up after three generations. The system may also put a new
 // thread on the queue of the processor that its maker runs on, where it
-// waits until its maker sleeps or a tick moves it, 1.5 to 2 ms; a maker
+// waits until its maker sleeps or a tick moves it, 1.5 to 3 ms; a maker
 // therefore waits until its helper is up, so that it is the maker who is
 // woken on a free processor if the helper took its own.
 class Pool {
