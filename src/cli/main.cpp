@@ -1,6 +1,7 @@
 // The terfld command: the options, the files they ask for, and the run of
 // the deck on standard input.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,6 +164,14 @@ void reportOutcome(const DeckOutcome& outcome) {
   if (!summary.empty()) complain(summary);
 }
 
+// With helper threads, each takes a heap of its own from the C library at
+// its first allocation, and the library grows such a heap a page at a time,
+// each step a change of the address space that holds up the page faults of
+// every other thread: a grid run with 8 threads made about 110 of them. A
+// top pad of 1 MB makes each heap once large enough for what a thread keeps
+// (some hundred KB); the pages are still touched only when used.
+void padThreadHeaps() { mallopt(M_TOP_PAD, 1 << 20); }
+
 // MAIN with standard output through a buffer of its own, which is put back
 // and emptied before the messages of the run and the files are written.
 DeckOutcome runDeck() {
@@ -194,6 +203,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
+  if (command.jobs != 1) padThreadHeaps();
   setJobs(command.jobs);
   ChartTerminal chartTerminal = ChartTerminal::svg;
   if (!command.plotPath.empty() && !chooseChartTerminal(command.plotPath, chartTerminal))

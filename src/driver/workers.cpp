@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +30,11 @@ std::atomic<int> jobsAllowed{1};
 // 0.1 ms here, and one made after another the last of seven was up after
 // 2 ms, while the run's set-up already waited for them; so the calling
 // thread makes one helper and each helper makes two more before it serves,
-// and seven are up after three generations.
+// and seven are up after three generations. The system may also put a new
+// thread on the queue of the processor that its maker runs on, where it
+// waits until its maker sleeps or a tick moves it, 1.5 to 3 ms; a maker
+// therefore waits until its helper is up, so that it is the maker who is
+// woken on a free processor if the helper took its own.
 class Pool {
  public:
   // Starts the helpers that --jobs asks for and are not there yet.
@@ -64,7 +69,13 @@ class Pool {
       if (made_ >= static_cast<std::size_t>(std::max(jobs() - 1, 0))) return;
       ++made_;
     }
-    std::thread([this] { serve(); }).detach();
+    std::promise<void> up;
+    const std::future<void> isUp = up.get_future();
+    std::thread([this, up = std::move(up)]() mutable {
+      std::promise<void>(std::move(up)).set_value();
+      serve();
+    }).detach();
+    isUp.wait();
   }
 
   void serve() {
