@@ -17,7 +17,7 @@ struct DRP0_SAVE {                    // shared by DRP0, DWKB and DRLN, hence on
 thread_local DRP0_SAVE drp0;  // per thread, like the shared areas
 
 RootAndLogSlope rootAndLogSlopeAt(const cplx& Z) {
-  QPROF(1, Z);
+  QPROFAfresh(1, Z);
   return {principalSqrt(QDERIV.Q), QDERIV.Q1 / QDERIV.Q};
 }
 

@@ -12,7 +12,7 @@ struct DYP0_SAVE {            // shared by DYP0 and DYLN, hence one file
 thread_local DYP0_SAVE dyp0;  // per thread, like the shared areas
 
 cplx profileAt(const cplx& Z) {
-  QPROF(0, Z);
+  QPROFAfresh(0, Z);
   return QDERIV.Q;
 }
 

@@ -92,6 +92,27 @@ void evaluate(const cplx& Z, Evaluation& e) {
 
 }  // namespace
 
+namespace {
+
+// QDERIV from an evaluation: q and its height derivatives up to the N-th.
+void leaveDerivatives(const int4& N, const Evaluation& e) {
+  QDERIV.Q = e.Q;
+  if (N == 0) return;
+
+  const cplx& DE = e.DE;
+  const cplx s = ATMCOM.SC * e.E1;
+  const cplx e2 = e.E1 * e.E1;
+  QDERIV.Q1 = (1.0 + DE * (1.0 - s)) * (e2 * 3.14E-7);
+  if (N == 1) return;
+  QDERIV.Q2 = (1.0 + DE * (1.0 - (2.5 - s) * s)) * (e2 * 9.8596E-14);
+  if (N == 2) return;
+  QDERIV.Q3 = (1.0 + DE * (1.0 - (4.75 - (4.5 - s) * s) * s)) * (e2 * 3.095914E-20);
+  if (N == 3) return;
+  QDERIV.Q4 = (1.0 + DE * (1.0 - (8.125 - (13.75 - (7.0 - s) * s) * s) * s)) * (e2 * 9.721171E-27);
+}
+
+}  // namespace
+
 // QPROF: the profile term q(Z) = n^2(Z) exp(2Z/a) - (1 + DEL) + P0(M) of
 // mode RUNCOM.M at the complex height Z (m), with 1/a = 1.57E-7 per metre and
 // n^2 - 1 = DEL exp(-2 SC (exp(Z/a) - 1)), and its height derivatives up to
@@ -110,19 +131,15 @@ void QPROF(const int4& N, const cplx& Z) {
     e.key = key;
     evaluate(Z, e);
   }
-  QDERIV.Q = e.Q;
-  if (N == 0) return;
+  leaveDerivatives(N, e);
+}
 
-  const cplx& DE = e.DE;
-  const cplx s = ATMCOM.SC * e.E1;
-  const cplx e2 = e.E1 * e.E1;
-  QDERIV.Q1 = (1.0 + DE * (1.0 - s)) * (e2 * 3.14E-7);
-  if (N == 1) return;
-  QDERIV.Q2 = (1.0 + DE * (1.0 - (2.5 - s) * s)) * (e2 * 9.8596E-14);
-  if (N == 2) return;
-  QDERIV.Q3 = (1.0 + DE * (1.0 - (4.75 - (4.5 - s) * s) * s)) * (e2 * 3.095914E-20);
-  if (N == 3) return;
-  QDERIV.Q4 = (1.0 + DE * (1.0 - (8.125 - (13.75 - (7.0 - s) * s) * s) * s)) * (e2 * 9.721171E-27);
+void QPROFAfresh(const int4& N, const cplx& Z) {
+  ++qprof.calls;
+  ++qprof.evaluations;
+  Evaluation e;
+  evaluate(Z, e);
+  leaveDerivatives(N, e);
 }
 
 std::uint64_t qprofCalls() { return qprof.calls; }
