@@ -79,22 +79,22 @@ cplx logarithmSlope(const LogarithmPoint& v, const F1<cplx, 4>& Y) {
 cplx oneMinusSquare(const cplx& rho) { return 1.0 - rho * rho; }
 
 // The components of DRP0, DRLN and DWKB at one stage, 1 - rho^2 formed once.
-void drp0Stage(const cplx& X, const F1<cplx, 4>& Y, F1<cplx, 4>& DY) {
+constexpr auto drp0Stage = [](const cplx& X, const F1<cplx, 4>& Y, F1<cplx, 4>& DY) {
   const ReflectionPoint& v = drp0.reflection.forStage(1, X, reflectionPointAt);
   const cplx oneMinusRho2 = oneMinusSquare(Y(1));
   DY(1) = reflectionRiccati(v, oneMinusRho2, Y);
   DY(2) = reflectionEigenvalueSlope(v, oneMinusRho2, Y);
-}
+};
 
-void drlnStage(const cplx& X, const F1<cplx, 4>& Y, F1<cplx, 4>& DY) {
+constexpr auto drlnStage = [](const cplx& X, const F1<cplx, 4>& Y, F1<cplx, 4>& DY) {
   const LogarithmPoint& v = drp0.logarithm.forStage(1, X, logarithmPointAt);
   DY(1) = reflectionRiccati(v, oneMinusSquare(Y(1)), Y);
   DY(2) = logarithmSlope(v, Y);
-}
+};
 
-void dwkbStage(const cplx& X, const F1<cplx, 4>&, F1<cplx, 4>& DY) {
+constexpr auto dwkbStage = [](const cplx& X, const F1<cplx, 4>&, F1<cplx, 4>& DY) {
   DY(1) = drp0.phase.forStage(1, X, phaseSlopeAt);
-}
+};
 
 }  // namespace
 
@@ -126,17 +126,17 @@ namespace integrator {
 
 void integrateDRP0(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
                    const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(drp0Stage, Y0, YF, XBEG, XEND, TOL, FR0, 2, MSTEP);
+  integrate(drp0Stage, Y0, YF, XBEG, XEND, TOL, FR0, Components<2>(), MSTEP);
 }
 
 void integrateDWKB(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
                    const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(dwkbStage, Y0, YF, XBEG, XEND, TOL, FR0, 1, MSTEP);
+  integrate(dwkbStage, Y0, YF, XBEG, XEND, TOL, FR0, Components<1>(), MSTEP);
 }
 
 void integrateDRLN(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
                    const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(drlnStage, Y0, YF, XBEG, XEND, TOL, FR0, 2, MSTEP);
+  integrate(drlnStage, Y0, YF, XBEG, XEND, TOL, FR0, Components<2>(), MSTEP);
 }
 
 }  // namespace integrator

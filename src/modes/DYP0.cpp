@@ -24,15 +24,15 @@ cplx riccati(const cplx& restoring, const F1<cplx, 4>& Y) { return restoring - Y
 cplx eigenvalueSlope(const F1<cplx, 4>& Y) { return -RUNCOM.AK2 - 2.0 * Y(2) * Y(1); }
 
 // Both components of DYP0 and of DYLN at one stage.
-void dyp0Stage(const cplx& X, const F1<cplx, 4>& Y, F1<cplx, 4>& DY) {
+constexpr auto dyp0Stage = [](const cplx& X, const F1<cplx, 4>& Y, F1<cplx, 4>& DY) {
   DY(1) = riccati(dyp0.restoring.forStage(1, X, restoringTermAt), Y);
   DY(2) = eigenvalueSlope(Y);
-}
+};
 
-void dylnStage(const cplx& X, const F1<cplx, 4>& Y, F1<cplx, 4>& DY) {
+constexpr auto dylnStage = [](const cplx& X, const F1<cplx, 4>& Y, F1<cplx, 4>& DY) {
   DY(1) = riccati(dyp0.restoring.forStage(1, X, restoringTermAt), Y);
   DY(2) = Y(1);
-}
+};
 
 }  // namespace
 
@@ -57,12 +57,12 @@ namespace integrator {
 
 void integrateDYP0(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
                    const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(dyp0Stage, Y0, YF, XBEG, XEND, TOL, FR0, 2, MSTEP);
+  integrate(dyp0Stage, Y0, YF, XBEG, XEND, TOL, FR0, Components<2>(), MSTEP);
 }
 
 void integrateDYLN(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
                    const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(dylnStage, Y0, YF, XBEG, XEND, TOL, FR0, 2, MSTEP);
+  integrate(dylnStage, Y0, YF, XBEG, XEND, TOL, FR0, Components<2>(), MSTEP);
 }
 
 }  // namespace integrator

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "common/areas.h"
 #include "common/types.h"
@@ -26,13 +27,19 @@ inline constexpr double MIN_FRAC = 2.0E-4;  // smallest single step, as a fracti
 void warnMinimumStep(const double& ERR2, const cplx& X1, const F1<cplx, 4>& YF, const int4& NEQ);
 [[noreturn]] void stopAtStepLimit();
 
+// The number of components: an int4, or for a routine of its own count a
+// constant, so that the loops over the components are laid out at compile
+// time.
+template <int4 N>
+using Components = std::integral_constant<int4, N>;
+
 // RK4: one classical Runge-Kutta step of size H from (X, Y) into YOUT.
 // STAGE(XT, YT, DY) leaves the derivatives of components 1..NEQ at the
 // stage's point in DY; the stage states are all formed before it is called,
 // so an increment never feeds its own stage.
-template <class Stage>
+template <class Stage, class Count>
 void RK4(Stage& STAGE, const F1<cplx, 4>& Y, F1<cplx, 4>& YOUT, const cplx& X, const cplx& H,
-         const int4& NEQ) {
+         const Count NEQ) {
   for (int i = 1; i <= NEQ; ++i) YOUT(i) = Y(i);
   F1<cplx, 4> YT = Y;
   F1<cplx, 4> K, DY;
@@ -51,8 +58,9 @@ void RK4(Stage& STAGE, const F1<cplx, 4>& Y, F1<cplx, 4>& YOUT, const cplx& X, c
 // Richardson correction of the two single steps YF by the double step Y2H,
 // and the squared error relative to the mean of the three values at the
 // ends of the steps, averaged over the components (tiny sums left out).
-inline double correctAndMeasure(F1<cplx, 4>& YF, const F1<cplx, 4>& Y2H, const F1<cplx, 4>& YS,
-                                const F1<cplx, 4>& YH, const int4& NEQ) {
+template <class Count>
+double correctAndMeasure(F1<cplx, 4>& YF, const F1<cplx, 4>& Y2H, const F1<cplx, 4>& YS,
+                         const F1<cplx, 4>& YH, const Count NEQ) {
   double ERR2 = 0.0;
   for (int i = 1; i <= NEQ; ++i) {
     const cplx DELTA = (YF(i) - Y2H(i)) / 15.0;
@@ -60,13 +68,13 @@ inline double correctAndMeasure(F1<cplx, 4>& YF, const F1<cplx, 4>& Y2H, const F
     const cplx S = YF(i) + YS(i) + YH(i);
     if (std::fabs(S.real()) + std::fabs(S.imag()) >= 1.0E-10) ERR2 = ERR2 + CABSQ(DELTA / S);
   }
-  return ERR2 * 9.0 / NEQ;
+  return ERR2 * 9.0 / static_cast<int4>(NEQ);
 }
 
 // The integration of RUNKT2 (see there) with the derivatives of STAGE.
-template <class Stage>
+template <class Stage, class Count>
 void integrate(Stage& STAGE, const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG,
-               const cplx& XEND, const double& TOL, const double& FR0, const int4& NEQ,
+               const cplx& XEND, const double& TOL, const double& FR0, const Count NEQ,
                int4& MSTEP) {
   RKSTEP.LSTEP = -1;
   MSTEP = 0;
