@@ -65,7 +65,7 @@ void expMinusOne(const cplx& x, cplx& X, cplx& E) {
   const double r = CABSQ(x);
   if (r > 0.25) {
     if (x.real() > -50.0) {
-      E = std::exp(x);
+      E = complexExp(x);
       X = E - 1.0;
     } else {
       E = cplx(0.0, 0.0);
