@@ -79,8 +79,10 @@ void expMinusOne(const cplx& x, cplx& X, cplx& E) {
   E = X + 1.0;
 }
 
-// The exponentials and q at Z for the current mode and atmosphere.
-void evaluate(const cplx& Z, Evaluation& e) {
+// The exponentials and q at Z for the current mode and atmosphere. Inline
+// in both entries, so that the parts stay in registers on their way to
+// QDERIV.
+[[gnu::always_inline]] inline void evaluate(const cplx& Z, Evaluation& e) {
   const double DEL = ATMCOM.DEL;
   const double SC = ATMCOM.SC;
   cplx X1, X2, E2;
@@ -90,12 +92,8 @@ void evaluate(const cplx& Z, Evaluation& e) {
   e.Q = X1 * (X1 + 2.0) * (1.0 + e.DE) + (DEL * X2 + MODES.P0(RUNCOM.M));
 }
 
-}  // namespace
-
-namespace {
-
 // QDERIV from an evaluation: q and its height derivatives up to the N-th.
-void leaveDerivatives(const int4& N, const Evaluation& e) {
+[[gnu::always_inline]] inline void leaveDerivatives(const int4& N, const Evaluation& e) {
   QDERIV.Q = e.Q;
   if (N == 0) return;
 
