@@ -60,8 +60,9 @@ Evaluation& slotFor(const std::array<std::uint64_t, 7>& key) {
 // exp(x) - 1 and exp(x) of a complex x. Near zero the difference is taken
 // from the power series, so that the small heights and refractivities of the
 // profile keep their relative accuracy; far down the real axis the
-// exponential is taken as exactly zero.
-void expMinusOne(const cplx& x, cplx& X, cplx& E) {
+// exponential is taken as exactly zero. Inline in the evaluation, which
+// takes it twice.
+[[gnu::always_inline]] inline void expMinusOne(const cplx& x, cplx& X, cplx& E) {
   const double r = CABSQ(x);
   if (r > 0.25) {
     if (x.real() > -50.0) {
