@@ -64,8 +64,9 @@ cplx reflectionRiccati(const Point& v, const cplx& oneMinusRho2, const F1<cplx, 
   return oneMinusRho2 * v.qq / 4.0 - v.twoIakSq * Y(1);
 }
 
-// d(d(rho)/dP0)/dz.
-cplx reflectionEigenvalueSlope(const ReflectionPoint& v, const cplx& oneMinusRho2,
+// d(d(rho)/dP0)/dz. Inline in the stage, where its operands are in
+// registers already.
+[[gnu::always_inline]] inline cplx reflectionEigenvalueSlope(const ReflectionPoint& v, const cplx& oneMinusRho2,
                                const F1<cplx, 4>& Y) {
   return -RUNCOM.IAK * (v.twoSq * Y(2) + Y(1) / v.sq) -
          v.qq * (oneMinusRho2 / v.fourQ + Y(1) * Y(2) / 2.0);
