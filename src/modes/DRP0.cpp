@@ -42,20 +42,20 @@ RootAndLogSlope rootAndLogSlopeAt(const cplx& Z) {
   return {principalSqrt(QDERIV.Q), QDERIV.Q1 / QDERIV.Q};
 }
 
-ReflectionPoint reflectionPointAt(const cplx& Z) {
+constexpr auto reflectionPointAt = [](const cplx& Z) -> ReflectionPoint {
   const RootAndLogSlope v = rootAndLogSlopeAt(Z);
   return {v.sq, v.qq, 2.0 * RUNCOM.IAK * v.sq, 2.0 * v.sq, 4.0 * v.sq * v.sq};
-}
+};
 
-LogarithmPoint logarithmPointAt(const cplx& Z) {
+constexpr auto logarithmPointAt = [](const cplx& Z) -> LogarithmPoint {
   const RootAndLogSlope v = rootAndLogSlopeAt(Z);
   return {v.qq, 2.0 * RUNCOM.IAK * v.sq, RUNCOM.IAK * v.sq};
-}
+};
 
-cplx phaseSlopeAt(const cplx& Z) {
+constexpr auto phaseSlopeAt = [](const cplx& Z) -> cplx {
   const RootAndLogSlope v = rootAndLogSlopeAt(Z);
   return -RUNCOM.IAK * v.sq - v.qq / 4.0;
-}
+};
 
 // d(rho)/dz of the local reflection coefficient rho, defined by
 // u'/u = i AK sqrt(q) (1 - rho)/(1 + rho), from 1 - rho^2 and the point.

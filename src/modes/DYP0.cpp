@@ -12,10 +12,10 @@ struct DYP0_SAVE {            // shared by DYP0 and DYLN, hence one file
 };
 thread_local DYP0_SAVE dyp0;  // per thread, like the shared areas
 
-cplx restoringTermAt(const cplx& Z) {
+constexpr auto restoringTermAt = [](const cplx& Z) -> cplx {
   QPROFAfresh(0, Z);
   return -RUNCOM.AK2 * QDERIV.Q;
-}
+};
 
 // d(u'/u)/dz of the height equation in Riccati form, from -AK2 q at the
 // stage's point.
