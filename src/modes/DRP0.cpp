@@ -125,20 +125,9 @@ cplx DRLN(const int4& I, const cplx& X, const F1<cplx, 4>& Y) {
 
 namespace integrator {
 
-void integrateDRP0(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(drp0Stage, Y0, YF, XBEG, XEND, TOL, FR0, Components<2>(), MSTEP);
-}
-
-void integrateDWKB(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(dwkbStage, Y0, YF, XBEG, XEND, TOL, FR0, Components<1>(), MSTEP);
-}
-
-void integrateDRLN(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(drlnStage, Y0, YF, XBEG, XEND, TOL, FR0, Components<2>(), MSTEP);
-}
+const Integration DRP0_INTEGRATION = integrateStages<drp0Stage, 2>;
+const Integration DWKB_INTEGRATION = integrateStages<dwkbStage, 1>;
+const Integration DRLN_INTEGRATION = integrateStages<drlnStage, 2>;
 
 }  // namespace integrator
 

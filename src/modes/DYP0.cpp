@@ -55,15 +55,8 @@ cplx DYLN(const int4& I, const cplx& X, const F1<cplx, 4>& Y) {
 
 namespace integrator {
 
-void integrateDYP0(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(dyp0Stage, Y0, YF, XBEG, XEND, TOL, FR0, Components<2>(), MSTEP);
-}
-
-void integrateDYLN(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP) {
-  integrate(dylnStage, Y0, YF, XBEG, XEND, TOL, FR0, Components<2>(), MSTEP);
-}
+const Integration DYP0_INTEGRATION = integrateStages<dyp0Stage, 2>;
+const Integration DYLN_INTEGRATION = integrateStages<dylnStage, 2>;
 
 }  // namespace integrator
 

@@ -11,17 +11,12 @@ const Layout RUNK2_690{R"L((" 1000 STEPS USED IN RUNKT2", " RUNK2-690"))L"};
 const Layout RUNKT2_673_685{
     R"L((" WARNING.MINIMUM ALLOWED STEP SIZE.ERR2=", E15.7, " X1=(", E14.7, ",", E14.7, ")", /, " YF", (1X, 8E15.7), " RUNKT2-673,685"))L"};
 
-// The equation routines that have an integration of their own, with the
+// An equation routine that has an integration of its own, with the
 // component count it is made for.
 struct OwnIntegration {
   DerivFn FCN;
   int4 NEQ;
   integrator::Integration integrate;
-};
-const OwnIntegration OWN_INTEGRATIONS[] = {
-    {DYP0, 2, integrator::integrateDYP0}, {DYLN, 2, integrator::integrateDYLN},
-    {DRP0, 2, integrator::integrateDRP0}, {DWKB, 1, integrator::integrateDWKB},
-    {DRLN, 2, integrator::integrateDRLN},
 };
 
 }  // namespace
@@ -58,6 +53,12 @@ void stopAtStepLimit() {
 void RUNKT2(DerivFn FCN, const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG,
             const cplx& XEND, const double& TOL, const double& FR0, const int4& NEQ,
             int4& MSTEP) {
+  // Made at the first call: the instances' pointers are another file's.
+  static const OwnIntegration OWN_INTEGRATIONS[] = {
+      {DYP0, 2, integrator::DYP0_INTEGRATION}, {DYLN, 2, integrator::DYLN_INTEGRATION},
+      {DRP0, 2, integrator::DRP0_INTEGRATION}, {DWKB, 1, integrator::DWKB_INTEGRATION},
+      {DRLN, 2, integrator::DRLN_INTEGRATION},
+  };
   for (const OwnIntegration& own : OWN_INTEGRATIONS)
     if (own.FCN == FCN && own.NEQ == NEQ) return own.integrate(Y0, YF, XBEG, XEND, TOL, FR0, MSTEP);
   auto eachComponent = [FCN, &NEQ](const cplx& X, const F1<cplx, 4>& Y, F1<cplx, 4>& DY) {

@@ -125,19 +125,17 @@ void integrate(Stage& STAGE, const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx&
 }
 
 // RUNKT2 for one equation routine of its own component count, compiled
-// with it (in its file).
+// with it (in its file): STAGE gives the N components of a stage.
 using Integration = void (*)(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG,
                              const cplx& XEND, const double& TOL, const double& FR0, int4& MSTEP);
 
-void integrateDYP0(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP);
-void integrateDYLN(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP);
-void integrateDRP0(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP);
-void integrateDWKB(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP);
-void integrateDRLN(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
-                   const double& TOL, const double& FR0, int4& MSTEP);
+template <auto& STAGE, int4 N>
+void integrateStages(const F1<cplx, 4>& Y0, F1<cplx, 4>& YF, const cplx& XBEG, const cplx& XEND,
+                     const double& TOL, const double& FR0, int4& MSTEP) {
+  integrate(STAGE, Y0, YF, XBEG, XEND, TOL, FR0, Components<N>(), MSTEP);
+}
+
+extern const Integration DYP0_INTEGRATION, DYLN_INTEGRATION, DRP0_INTEGRATION, DWKB_INTEGRATION,
+    DRLN_INTEGRATION;
 
 }  // namespace terfld::integrator
