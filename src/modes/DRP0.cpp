@@ -25,10 +25,10 @@ struct LogarithmPoint {
   cplx iakSq;     // IAK sqrt(q)
 };
 
-struct DRP0_SAVE {                           // of DRP0, DWKB and DRLN, hence one file
-  StageStore<ReflectionPoint> reflection;   // DRP0's, at the five points of the double step
-  StageStore<LogarithmPoint> logarithm;     // DRLN's
-  StageStore<cplx> phase;                   // DWKB's derivative, which depends on the point alone
+struct DRP0_SAVE {                          // of DRP0, DWKB and DRLN, hence one file
+  StageStore<ReflectionPoint> reflection;  // DRP0's, at the five points of the double step
+  StageStore<LogarithmPoint> logarithm;    // DRLN's
+  StageStore<cplx> phase;                  // DWKB's derivative, which depends on the point alone
 };
 thread_local DRP0_SAVE drp0;  // per thread, like the shared areas
 
@@ -66,8 +66,9 @@ cplx reflectionRiccati(const Point& v, const cplx& oneMinusRho2, const F1<cplx, 
 
 // d(d(rho)/dP0)/dz. Inline in the stage, where its operands are in
 // registers already.
-[[gnu::always_inline]] inline cplx reflectionEigenvalueSlope(const ReflectionPoint& v, const cplx& oneMinusRho2,
-                               const F1<cplx, 4>& Y) {
+[[gnu::always_inline]] inline cplx reflectionEigenvalueSlope(const ReflectionPoint& v,
+                                                             const cplx& oneMinusRho2,
+                                                             const F1<cplx, 4>& Y) {
   return -RUNCOM.IAK * (v.twoSq * Y(2) + Y(1) / v.sq) -
          v.qq * (oneMinusRho2 / v.fourQ + Y(1) * Y(2) / 2.0);
 }
