@@ -60,12 +60,13 @@ Evaluation& slotFor(const std::array<std::uint64_t, 7>& key) {
 // exp(x) - 1 and exp(x) of a complex x. Near zero the difference is taken
 // from the power series, so that the small heights and refractivities of the
 // profile keep their relative accuracy; far down the real axis the
-// exponential is taken as exactly zero.
-void expMinusOne(const cplx& x, cplx& X, cplx& E) {
+// exponential is taken as exactly zero. Inline in the evaluation, which
+// takes it twice.
+[[gnu::always_inline]] inline void expMinusOne(const cplx& x, cplx& X, cplx& E) {
   const double r = CABSQ(x);
   if (r > 0.25) {
     if (x.real() > -50.0) {
-      E = std::exp(x);
+      E = complexExp(x);
       X = E - 1.0;
     } else {
       E = cplx(0.0, 0.0);
@@ -79,8 +80,10 @@ void expMinusOne(const cplx& x, cplx& X, cplx& E) {
   E = X + 1.0;
 }
 
-// The exponentials and q at Z for the current mode and atmosphere.
-void evaluate(const cplx& Z, Evaluation& e) {
+// The exponentials and q at Z for the current mode and atmosphere. Inline
+// in both entries, so that the parts stay in registers on their way to
+// QDERIV.
+[[gnu::always_inline]] inline void evaluate(const cplx& Z, Evaluation& e) {
   const double DEL = ATMCOM.DEL;
   const double SC = ATMCOM.SC;
   cplx X1, X2, E2;
@@ -88,6 +91,23 @@ void evaluate(const cplx& Z, Evaluation& e) {
   expMinusOne(-2.0 * SC * X1, X2, E2);
   e.DE = DEL * E2;
   e.Q = X1 * (X1 + 2.0) * (1.0 + e.DE) + (DEL * X2 + MODES.P0(RUNCOM.M));
+}
+
+// QDERIV from an evaluation: q and its height derivatives up to the N-th.
+[[gnu::always_inline]] inline void leaveDerivatives(const int4& N, const Evaluation& e) {
+  QDERIV.Q = e.Q;
+  if (N == 0) return;
+
+  const cplx& DE = e.DE;
+  const cplx s = ATMCOM.SC * e.E1;
+  const cplx e2 = e.E1 * e.E1;
+  QDERIV.Q1 = (1.0 + DE * (1.0 - s)) * (e2 * 3.14E-7);
+  if (N == 1) return;
+  QDERIV.Q2 = (1.0 + DE * (1.0 - (2.5 - s) * s)) * (e2 * 9.8596E-14);
+  if (N == 2) return;
+  QDERIV.Q3 = (1.0 + DE * (1.0 - (4.75 - (4.5 - s) * s) * s)) * (e2 * 3.095914E-20);
+  if (N == 3) return;
+  QDERIV.Q4 = (1.0 + DE * (1.0 - (8.125 - (13.75 - (7.0 - s) * s) * s) * s)) * (e2 * 9.721171E-27);
 }
 
 }  // namespace
@@ -110,19 +130,15 @@ void QPROF(const int4& N, const cplx& Z) {
     e.key = key;
     evaluate(Z, e);
   }
-  QDERIV.Q = e.Q;
-  if (N == 0) return;
+  leaveDerivatives(N, e);
+}
 
-  const cplx& DE = e.DE;
-  const cplx s = ATMCOM.SC * e.E1;
-  const cplx e2 = e.E1 * e.E1;
-  QDERIV.Q1 = (1.0 + DE * (1.0 - s)) * (e2 * 3.14E-7);
-  if (N == 1) return;
-  QDERIV.Q2 = (1.0 + DE * (1.0 - (2.5 - s) * s)) * (e2 * 9.8596E-14);
-  if (N == 2) return;
-  QDERIV.Q3 = (1.0 + DE * (1.0 - (4.75 - (4.5 - s) * s) * s)) * (e2 * 3.095914E-20);
-  if (N == 3) return;
-  QDERIV.Q4 = (1.0 + DE * (1.0 - (8.125 - (13.75 - (7.0 - s) * s) * s) * s)) * (e2 * 9.721171E-27);
+void QPROFAfresh(const int4& N, const cplx& Z) {
+  ++qprof.calls;
+  ++qprof.evaluations;
+  Evaluation e;
+  evaluate(Z, e);
+  leaveDerivatives(N, e);
 }
 
 std::uint64_t qprofCalls() { return qprof.calls; }

@@ -9,6 +9,11 @@ namespace terfld {
 // QPROF: profile term q of mode RUNCOM.M and its first N height derivatives
 // at the complex height Z (m), left in QDERIV.
 void QPROF(const int4& N, const cplx& Z);
+// QPROF for the steps of an integration, whose heights do not come again in
+// the same state: evaluated without looking in the table of recent
+// evaluations or writing to it (the lookup would cost more than the few
+// evaluations it finds), with the same bits in QDERIV.
+void QPROFAfresh(const int4& N, const cplx& Z);
 
 // Number of QPROF calls since program start, for measurements.
 std::uint64_t qprofCalls();

@@ -320,5 +320,57 @@ TEST(RUNKT2, StoredProfileValuesMatchTheStagePoints) {
   }
 }
 
+// The routine called through a pointer of its own, which RUNKT2 integrates
+// component by component, one call per component and stage.
+template <DerivFn FCN>
+cplx componentByComponent(const int4& I, const cplx& X, const F1<cplx, 4>& Y) {
+  return FCN(I, X, Y);
+}
+
+struct OwnInstanceCase {
+  DerivFn FCN, oneByOne;
+  int4 NEQ;
+  bool downToTheGround;  // from just below the turning point, as rho is integrated
+  double FR0;
+  double transient;
+  const char* source;
+};
+const OwnInstanceCase kOwnInstances[] = {
+    {DYP0, componentByComponent<DYP0>, 2, false, 0.5, 1.0, "u'/u: rejections first"},
+    {DYP0, componentByComponent<DYP0>, 2, false, 3.0E-4, 200.0, "u'/u: halving cut short"},
+    {DYLN, componentByComponent<DYLN>, 2, false, 0.1, 1.0, "u'/u and ln u"},
+    {DWKB, componentByComponent<DWKB>, 1, false, 0.125, 1.0, "ln of the phase-integral form"},
+    {DRP0, componentByComponent<DRP0>, 2, true, 0.25, 1.0, "rho and d(rho)/dP0"},
+    {DRP0, componentByComponent<DRP0>, 2, true, 3.0E-4, 2.0E4, "rho and d(rho)/dP0: halving cut short"},
+    {DRLN, componentByComponent<DRLN>, 2, true, 0.01, 1.0, "rho and ln u"},
+};
+
+// The height equations have integrations of their own, which form all
+// components of a stage at once and each point's terms once: they must give
+// the bits of the same routine called for one component at a time, through
+// rejections, acceptances and a halving cut short.
+TEST(RUNKT2, OwnIntegrationsGiveTheBitsOfTheCallsOneComponentAtATime) {
+  for (const auto& c : kOwnInstances) {
+    SCOPED_TRACE(c.source);
+    HeightSegment s = firstModeSegment();
+    if (c.downToTheGround) {
+      s.HA = s.HB;
+      s.HB = cplx(0.0, 0.0);
+      s.Y0 = state({0.3, 0.1}, {0.0, 0.0});
+    }
+    s.Y0(1) = s.Y0(1) * c.transient;
+    F1<cplx, 4> own, oneByOne;
+    int4 ownSteps = 0, oneByOneSteps = 0;
+    RUNKT2(c.FCN, s.Y0, own, s.HA, s.HB, 1.0E-11, c.FR0, c.NEQ, ownSteps);
+    RUNKT2(c.oneByOne, s.Y0, oneByOne, s.HA, s.HB, 1.0E-11, c.FR0, c.NEQ, oneByOneSteps);
+    EXPECT_GT(ownSteps, 1);
+    EXPECT_EQ(ownSteps, oneByOneSteps);
+    for (int i = 1; i <= c.NEQ; ++i) {
+      EXPECT_EQ(own(i).real(), oneByOne(i).real()) << i;
+      EXPECT_EQ(own(i).imag(), oneByOne(i).imag()) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace terfld
