@@ -35,6 +35,11 @@ struct ResultContext {
 
 thread_local ResultContext resultContext;  // per thread, like the shared areas
 
+// Whether a row goes anywhere besides the listing.
+bool rowsWanted(const ResultContext& context) {
+  return context.kept != nullptr || bool(context.sink);
+}
+
 // A row to the rows kept on this thread, or else to the sink.
 void deliver(const ResultRow& row) {
   if (resultContext.kept != nullptr) {
@@ -88,7 +93,7 @@ bool printResultRow(ResultMethod method, const double& D, const double& E, const
     return false;
   }
   WRITE(resultRowLayout, D, E, loss);
-  if (context.kept == nullptr && !context.sink) return true;
+  if (!rowsWanted(context)) return true;
   ResultRow& row = context.row;
   row.method = method;
   row.D = D;
@@ -98,7 +103,7 @@ bool printResultRow(ResultMethod method, const double& D, const double& E, const
   return true;
 }
 
-bool resultRowsWanted() { return resultContext.kept != nullptr || bool(resultContext.sink); }
+bool resultRowsWanted() { return rowsWanted(resultContext); }
 
 std::vector<ResultRow>* keepResultRowsIn(std::vector<ResultRow>* rows) {
   return std::exchange(resultContext.kept, rows);
