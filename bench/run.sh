@@ -6,9 +6,9 @@
 # timed in turns, the ratio of the medians, and the instructions of one run
 # of each (valgrind's callgrind, which does not depend on the load of the
 # machine). Then --jobs on the 20 x 20 linear grid against one thread, with
-# the machine's load at the time; a deck of STOP started without a shell,
-# beside processes that do nothing (the floor under every whole-process time
-# here); and the in-process
+# the machine's load at the time, and what making and waking a thread costs;
+# a deck of STOP started without a shell, beside processes that do nothing
+# (the floor under every whole-process time here); and the in-process
 # benchmarks, with the profile-term counts of the mode set-up and of the
 # elevated terminals. Usage: bench/run.sh BUILD_DIR (holding terfld and
 # bench/terfld_bench, built Release).
@@ -136,6 +136,13 @@ echo "--jobs on grid_land_v_linear ($(nproc) cores, load average $(cut -d' ' -f1
 awk -v a="$one" -v b="$eight" 'BEGIN {
   printf "  --jobs 1 %.4fs   --jobs 8 %.4fs   ratio %.2f  (target 4x, on 8 cores or more: %s)\n",
          a, b, a / b, (a / b >= 4 ? "met" : "MISSED") }'
+
+# What a thread costs here: made, running, and woken from sleep. The
+# helpers of --jobs are made while the deck is read and the modes are set up,
+# and sleep between the steps of a run.
+cc -O2 -Wall -Wextra -Werror -pthread bench/thread_start.c -o "$build/thread_start"
+echo "a thread on this machine, 100 times one at a time:"
+"$build/thread_start" 100
 
 # A deck of STOP alone, to end in under 1 ms, beside what starting and
 # ending any process costs here: a C program and a C++ program with the C++
