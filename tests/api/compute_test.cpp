@@ -239,11 +239,9 @@ TEST(Compute, IterationLimitGivesTheRowsSoFarAndTheLimit) {
 
 // A deck's listing and exit status, as the command gives them.
 TEST(RunDeck, ListingIsTheCommandsStandardOutput) {
-  const std::string examples = std::string(TERFLD_SOURCE_DIR) + "/examples/";
-  for (const char* name :
-       {"default", "sea_1mhz", "vhf_elevated", "horizontal_land", "geometric", "mixed_path"}) {
+  for (const char* name : test::exampleNames) {
     SCOPED_TRACE(name);
-    const std::string deck = test::readFile(examples + name + ".deck");
+    const std::string deck = test::exampleDeck(name);
     const test::CommandRun command = runTerfldWith({}, deck);
     const DeckResult r = runDeck(deck);
     EXPECT_EQ(r.listing, command.out);

@@ -20,13 +20,9 @@ namespace terfld {
 namespace {
 
 using test::CommandRun;
+using test::exampleNames;
 using test::runTerfldWith;
 using test::ScratchDir;
-
-const std::string examples = std::string(TERFLD_SOURCE_DIR) + "/examples/";
-const std::string expected = std::string(TERFLD_SOURCE_DIR) + "/tests/optics/expected/";
-const char* const exampleNames[] = {"default", "sea_1mhz", "vhf_elevated", "horizontal_land",
-                                    "geometric", "mixed_path"};
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
@@ -143,7 +139,7 @@ TEST(CutRecords, ListingOfTheFirstEightyColumnsAndAWarning) {
 // an echoed record shows as a blank, so the marker under it stays in place.
 TEST(DeckText, TabsAndAByteOrderMarkReadAsTheDeck) {
   std::vector<std::string> decks{"FREQ 2 XYZ GO\n", "  HRR 10  20\nHTT 5 GO\n"};
-  for (const char* name : exampleNames) decks.push_back(test::readFile(examples + name + ".deck"));
+  for (const char* name : exampleNames) decks.push_back(test::exampleDeck(name));
   for (const std::string& deck : decks) {
     SCOPED_TRACE(deck.substr(0, 40));
     std::string tabbed = deck;
@@ -158,8 +154,8 @@ TEST(DeckText, TabsAndAByteOrderMarkReadAsTheDeck) {
   }
   // Regression: "FREQ<TAB>2<TAB>GO" was one unrecognised key, and a mark
   // made the first keyword unrecognised.
-  EXPECT_EQ(runTerfldWith({}, "\xEF\xBB\xBFGO\n").out, test::readFile(expected + "default.lst"));
-  EXPECT_EQ(runTerfldWith({}, "FREQ\t1\tGO\n").out, test::readFile(expected + "default.lst"));
+  EXPECT_EQ(runTerfldWith({}, "\xEF\xBB\xBFGO\n").out, test::reviewedListing("default"));
+  EXPECT_EQ(runTerfldWith({}, "FREQ\t1\tGO\n").out, test::reviewedListing("default"));
 }
 
 // ------------------------------------------------------------ chart names
@@ -179,9 +175,9 @@ TEST(ChartNames, SvgAndPngByTheName) {
     SCOPED_TRACE(c.name);
     const std::string chart = dir.file(c.name);
     const CommandRun run =
-        runTerfldWith({"--plot", chart}, test::readFile(examples + "sea_1mhz.deck"));
+        runTerfldWith({"--plot", chart}, test::exampleDeck("sea_1mhz"));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, test::readFile(expected + "sea_1mhz.lst"));
+    EXPECT_EQ(run.out, test::reviewedListing("sea_1mhz"));
     const std::string bytes = test::fileExists(chart) ? test::readFile(chart) : "";
     EXPECT_EQ(startsWithPngSignature(bytes), c.png) << bytes.substr(0, 16);
     EXPECT_EQ(bytes.starts_with("<?xml"), !c.png);

@@ -104,8 +104,7 @@ TEST(JobsOption, DecksThatEndEarlyOrHaveErrorsGiveTheOutputsOfOneThread) {
 
 TEST(JobsOption, TheChartIsTheChartOfOneThread) {
   // gnuplot draws from the rows alone, in the order the listing prints them.
-  const std::string deck = readFile(std::string(TERFLD_SOURCE_DIR) + "/examples/sea_1mhz.deck") +
-                           "FREQ 3\nGO\n";
+  const std::string deck = test::exampleDeck("sea_1mhz") + "FREQ 3\nGO\n";
   const ScratchDir dir;
   const CommandRun one = runTerfldWith({"--plot", dir.file("one.svg")}, deck);
   const CommandRun many = runTerfldWith({"--jobs", "4", "--plot", dir.file("many.svg")}, deck);

@@ -24,9 +24,6 @@ using test::CommandRun;
 using test::runTerfldWith;
 using test::ScratchDir;
 
-const std::string examples = std::string(TERFLD_SOURCE_DIR) + "/examples/";
-const std::string expected = std::string(TERFLD_SOURCE_DIR) + "/tests/optics/expected/";
-
 // ------------------------------------------------------------ the listing's rows
 
 // A row of a plain listing as printed, with what its run and table header
@@ -181,16 +178,15 @@ std::string readIfThere(const std::string& path) {
 }
 
 TEST(CsvOption, ExampleDecksGiveTheListingsRowsAndAnUnchangedListing) {
-  for (const char* name :
-       {"sea_1mhz", "default", "geometric", "horizontal_land", "vhf_elevated", "mixed_path"}) {
+  for (const char* name : test::exampleNames) {
     SCOPED_TRACE(name);
-    const std::string deck = test::readFile(examples + name + ".deck");
+    const std::string deck = test::exampleDeck(name);
     const ScratchDir dir;
     const CommandRun plain = runTerfldWith({}, deck);
     const CommandRun withCsv = runTerfldWith({"--csv", dir.file("rows.csv")}, deck);
     EXPECT_EQ(withCsv.status, 0);
     EXPECT_EQ(withCsv.err, "");
-    EXPECT_EQ(withCsv.out, test::readFile(expected + name + ".lst")) << "the reviewed listing";
+    EXPECT_EQ(withCsv.out, test::reviewedListing(name)) << "the reviewed listing";
     EXPECT_EQ(withCsv.out, plain.out) << "the same bytes as without the option";
     expectCsvOfListing(readIfThere(dir.file("rows.csv")), withCsv.out);
   }
@@ -283,13 +279,13 @@ std::vector<std::string> seaLabels() {
 }
 
 TEST(PlotOption, SeaWaterChartHoldsEveryCurveAndTheListingIsUnchanged) {
-  const std::string deck = test::readFile(examples + "sea_1mhz.deck");
+  const std::string deck = test::exampleDeck("sea_1mhz");
   const ScratchDir dir;
   const CommandRun run =
       runTerfldWith({"--plot", dir.file("sea.svg"), "--csv", dir.file("sea.csv")}, deck);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, test::readFile(expected + "sea_1mhz.lst"));
+  EXPECT_EQ(run.out, test::reviewedListing("sea_1mhz"));
   expectCsvOfListing(readIfThere(dir.file("sea.csv")), run.out);
   const std::string svg = readIfThere(dir.file("sea.svg"));
   EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 80);
@@ -327,7 +323,7 @@ TEST(PlotOption, GnuplotThatFailsGivesStatusTwoAfterTheListing) {
   const std::string chart = dir.file("chart.svg");
   const CommandRun run = runTerfldWith({"--plot", chart}, "GO\n", dir.path() + ":/usr/bin:/bin");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, test::readFile(expected + "default.lst")) << "the listing is complete";
+  EXPECT_EQ(run.out, test::reviewedListing("default")) << "the listing is complete";
   EXPECT_EQ(run.err,
             "terfld: gnuplot failed (exit status 1); the chart '" + chart + "' is not complete\n");
 }
@@ -416,9 +412,9 @@ TEST(Options, CsvThatCannotBeWrittenOutIsReportedAfterTheListing) {
   for (const char* name : {"default", "sea_1mhz"}) {
     SCOPED_TRACE(name);
     const CommandRun run =
-        runTerfldWith({"--csv", "/dev/full"}, test::readFile(examples + name + ".deck"));
+        runTerfldWith({"--csv", "/dev/full"}, test::exampleDeck(name));
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, test::readFile(expected + name + ".lst"));
+    EXPECT_EQ(run.out, test::reviewedListing(name));
     EXPECT_EQ(run.err,
               "terfld: writing the CSV file '/dev/full' failed: No space left on device\n");
   }

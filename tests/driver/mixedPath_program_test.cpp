@@ -317,8 +317,7 @@ TEST(MixedPath, PrintLevelsOtherThanZeroPrintNoTable) {
 // sea's field gains on the land's ever more over the first kilometres from
 // the coast.
 TEST(MixedPath, RecoveryOverTheSeaAfterTheCoast) {
-  const test::ProgramRun run =
-      test::runTerfld(test::readFile(std::string(TERFLD_SOURCE_DIR) + "/examples/mixed_path.deck"));
+  const test::ProgramRun run = test::runTerfld(test::exampleDeck("mixed_path"));
   ASSERT_EQ(run.status, 0);
   const std::vector<PrintedTable> tables = printedTables(run.listing);
   ASSERT_EQ(tables.size(), 3u);

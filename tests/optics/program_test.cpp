@@ -11,7 +11,6 @@ namespace terfld {
 namespace {
 
 using test::listingLines;
-using test::readFile;
 using test::runTerfld;
 
 const std::string kMarker = std::string(73, ' ') + "(R)";
@@ -130,12 +129,9 @@ void expectMethodsMeet(const Table& t) {
 }
 
 TEST(Program, ExampleDecksRunCleanAndMatchTheirReviewedListings) {
-  const char* decks[] = {"default", "sea_1mhz", "vhf_elevated", "horizontal_land", "geometric",
-                         "mixed_path"};
-  for (const char* name : decks) {
+  for (const char* name : test::exampleNames) {
     SCOPED_TRACE(name);
-    const std::string source = TERFLD_SOURCE_DIR;
-    const test::ProgramRun run = runTerfld(readFile(source + "/examples/" + name + ".deck"));
+    const test::ProgramRun run = runTerfld(test::exampleDeck(name));
     expectCleanEnd(run);
     const std::vector<Table> tables = tablesOf(run.listing);
     EXPECT_FALSE(tables.empty());
@@ -150,7 +146,7 @@ TEST(Program, ExampleDecksRunCleanAndMatchTheirReviewedListings) {
     // the mixed path, the rows of its first section those of its land, the
     // rows beyond the sums of the land's and the sea's tables printed after
     // it (tests/driver/mixedPath_program_test.cpp).
-    EXPECT_EQ(run.listing, readFile(source + "/tests/optics/expected/" + name + ".lst"));
+    EXPECT_EQ(run.listing, test::reviewedListing(name));
   }
 }
 

@@ -17,6 +17,14 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+std::string exampleDeck(const std::string& name) {
+  return readFile(std::string(TERFLD_SOURCE_DIR) + "/examples/" + name + ".deck");
+}
+
+std::string reviewedListing(const std::string& name) {
+  return readFile(std::string(TERFLD_SOURCE_DIR) + "/tests/optics/expected/" + name + ".lst");
+}
+
 ProgramRun runTerfld(const std::string& deck) {
   CommandRun run = runTerfldWith({}, deck);
   return {std::move(run.out), run.status};

@@ -17,4 +17,13 @@ ProgramRun runTerfld(const std::string& deck);
 // The text of a file (for decks and expected listings kept with the sources).
 std::string readFile(const std::string& path);
 
+// The example decks kept with the sources, each with its reviewed listing.
+inline constexpr const char* exampleNames[] = {"default",         "sea_1mhz",  "vhf_elevated",
+                                               "horizontal_land", "geometric", "mixed_path"};
+
+// The text of examples/NAME.deck, and of its reviewed listing
+// tests/optics/expected/NAME.lst.
+std::string exampleDeck(const std::string& name);
+std::string reviewedListing(const std::string& name);
+
 }  // namespace terfld::test
