@@ -190,7 +190,7 @@ const char* const iterationLimitDoc =
 
 }  // namespace
 
-PYBIND11_MODULE(terfld, m) {
+PYBIND11_MODULE(_terfld, m) {
   m.doc() = moduleDoc;
   // numpy at import, so that an interpreter without it says so at once.
   py::module_::import("numpy");
