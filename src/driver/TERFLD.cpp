@@ -53,11 +53,8 @@ const Layout noRowsLine{R"L((" ", 20X, "*** NO ROWS: NO METHOD ASKED FOR (IG =",
 struct TERFLD_SAVE {
   cplx PSI0;                // ground term handed to the field routines; set per run
   F1<double, 20> HRM, HTM;  // modified receiver and transmitter heights, m; set per run
-  F2<double, 20, 20> DM;    // per pair, where the residue rows begin, km; DMAX, then RESIDH
-  F1<double, 100> DA;       // residue rows: distance, km           (filled by RESIDH)
-  F1<double, 100> EDB;      //               field, dB above 1 uV/m
-  F1<double, 100> BL;       //               basic transmission loss, dB
-  int4 NA = 101;            // first filled row of DA, EDB, BL; set by RESIDH per pair
+  F2<double, 20, 20> DM;    // per pair, where the residue series takes over, km; DMAX, then RESIDH
+  std::vector<ResidueRow> residueRows;  // the pair's residue rows, filled by RESIDH
   int4 ICALL = 1;           // 1 on the first height pair of a run (modes to find), then 2
   int4 LR = 0, LT = 0;      // current receiver and transmitter height index
 };
@@ -115,14 +112,22 @@ void formModifiedHeights(const int4& JR, const int4& JT, const F1<double, 20>& H
   }
 }
 
+// Why the residue series gives no row at a distance beyond its start.
+const char* const kResidueNotANumber = "RESIDUE SERIES GIVES NO NUMBER";
+
 // The residue-series part of a pair's table: the marker "(R)" under the
-// method column of the header, then rows NA to 100, up to the first row
-// that is not a number; nothing when NA is 101.
+// method column of the header when it has a row, then its rows and a line
+// for the distances left out; the rows end at the first that is not a
+// number.
 void printResidueRows() {
-  if (terfld.NA > 100) return;
-  WRITE(residueMarker);
-  for (int4 I = terfld.NA; I <= 100; ++I)
-    if (!printResultRow(ResultMethod::residue, terfld.DA(I), terfld.EDB(I), terfld.BL(I))) return;
+  std::vector<TableEntry> entries;
+  bool anyRow = false;
+  for (const ResidueRow& row : terfld.residueRows) {
+    entries.push_back({row.DA, row.EDB, row.BL, row.held ? nullptr : kResidueNotANumber, false});
+    anyRow = anyRow || row.held;
+  }
+  if (anyRow) WRITE(residueMarker);
+  static_cast<void>(printTableEntries(ResultMethod::residue, entries));
 }
 
 // One height pair (terfld.LR, terfld.LT): the residue series unless IG is
@@ -132,16 +137,16 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
                  const int4& LOGLIN, const int4& JR, const int4& JT) {
   const double savedDMIN = DMIN;
   beginResultPair(TERMCOM.HRR(terfld.LR), TERMCOM.HTT(terfld.LT));
+  terfld.residueRows.clear();
   if (IG <= 0)
     RESIDH(terfld.ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, DMIN, DMAX, DSTEP,
-           LOGLIN, JR, JT, terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM, terfld.DA,
-           terfld.EDB, terfld.BL, terfld.NA);
+           LOGLIN, JR, JT, terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM,
+           terfld.residueRows);
   terfld.ICALL = 2;
-  const bool residueRowAtDM = IG <= 0 && terfld.NA <= 100 &&
-                              terfld.DA(terfld.NA) == terfld.DM(terfld.LR, terfld.LT);
+  const bool residueAtDM = IG <= 0 && terfld.DM(terfld.LR, terfld.LT) <= DMAX;
   if (IG >= 0)
     GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, DMIN, DMAX, DSTEP, LOGLIN, JR, JT,
-           terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM, residueRowAtDM);
+           terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM, residueAtDM);
   if (IG < 0)
     WRITE(pairHeader, TERMCOM.FREQ, TERMCOM.HTT(terfld.LT), TERMCOM.HRR(terfld.LR));
   if (IG <= 0 && RUNCOM.IDEBUG == 0) printResidueRows();
@@ -201,7 +206,6 @@ void installRunState(const RunState& s) {
   if (s.mixedPath) useMixedPathState(*s.mixedPath);
   setResultRowContext(s.rowContext);
   setListingDiscarded(s.discarded);
-  forgetKeptWalks();
   forgetKeptFields();
 }
 

@@ -38,22 +38,18 @@ const Layout mixedPairHeader{
 // A distance whose sums need a field that no method asked for gives.
 const Layout noValueLine{
     R"L((" ", 22X, "*** NO VALUE AT", F9.2, " KM: NO METHOD GIVES THE FIELD OVER SECTION", I2, " AT", F10.3, " KM"))L"};
-// The table holds as many distances as a homogeneous table's near zone.
-const Layout tableCutLine{
-    R"L((" ", 22X, "*** THE TABLE ENDS AFTER", I4, " DISTANCES, AT", F9.2, " KM"))L"};
-
-constexpr int4 maxRows = 100;
-
 
 // One row of the table at d km: the mean of the two sums, or the line that
-// says which field has no value. False when the table ends here, at a
-// field that is not a number.
-bool mixedRow(const double& d) {
+// says which field has no value (a distance left out when the run asks for
+// every method). False when the table ends here, at a field that is not a
+// number.
+bool mixedRow(const double& d, const int4& IG) {
   MIXED_SAVE& mixed = mixedState();
   const MillingtonSum sum = mixed.fields.at(d);
   if (RUNCOM.IDEBUG != 0) return true;
   if (!sum.holds) {
     WRITE(noValueLine, d, sum.section, sum.x);
+    if (IG == 0) noteRowsLeftOut(1);
     return true;
   }
   const PathSection& under = mixed.PATH.sections(mixed.fields.sectionAt(d));
@@ -97,31 +93,23 @@ void formPathGroundTerms(const int4& IPOLRN, const double& FREQ, const GroundPat
 
 // The table of the height pair (LR, LT) over the mixed path: the modes of
 // every ground on the first pair of the run (ICALL 1), then for every
-// distance from DMIN in the run's steps up to DMAX, at most 100 of them,
-// the row of the Millington sums, or the line that says it has no value.
+// distance from DMIN in the run's steps up to DMAX the row of the
+// Millington sums, or the line that says it has no value.
 // Print level 0 gives the table; other levels only the prints of the
 // routines that form the fields.
 void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const double& DMAX,
                     const double& DSTEP, const int4& LOGLIN, const int4& JR, const int4& JT,
                     const int4& LR, const int4& LT, const F1<double, 20>& HRM,
                     const F1<double, 20>& HTM) {
-  const TableRange range{IG, DMIN, DMAX, DSTEP, LOGLIN};
+  const TableRange range{IG};
   MIXED_SAVE& mixed = mixedState();
   if (ICALL == 1) mixed.fields.findModes(ICALL, JR, JT, HRM, HTM);
   mixed.fields.beginPair(range, LR, LT, HRM, HTM);
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1.0E6, TERMCOM.IPOLRN);
   if (RUNCOM.IDEBUG == 0)
     WRITE(mixedPairHeader, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR));
-  double d = range.DMIN;
-  for (int4 N = 1;; ++N) {
-    if (!mixedRow(d) || d >= range.DMAX) return;
-    if (N == maxRows) {
-      if (RUNCOM.IDEBUG == 0) WRITE(tableCutLine, maxRows, d);
-      return;
-    }
-    d = range.LOGLIN == 0 ? range.DSTEP + d : range.DSTEP * d;
-    if (d >= range.DMAX) d = range.DMAX;
-  }
+  for (const double& d : tableDistances(DMIN, DSTEP, DMAX, LOGLIN))
+    if (!mixedRow(d, IG)) return;
 }
 
 std::shared_ptr<const MIXED_SAVE> mixedPathState() {

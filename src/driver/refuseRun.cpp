@@ -17,6 +17,19 @@ static_assert(SGL(2.028345E13F) == 20283450720256.0);
 // negative and the field has no meaning.
 constexpr double antipode_km = std::numbers::pi / 0.000157;
 
+// The most distances a table may hold: a million rows take a second or two
+// and some 70 MB of listing; more is a slip of DSTEP.
+constexpr double maxDistances = 1000000.0;
+
+// The count of distances of a table from the first distance D1 to DMAX with
+// the step, as the table forms them (at least one).
+double distanceCount(const double& D1, const double& DSTEP, const double& DMAX,
+                     const int4& LOGLIN) {
+  if (DMAX <= D1) return 1.0;
+  if (LOGLIN == 0) return std::ceil((DMAX - D1) / DSTEP) + 1.0;
+  return std::ceil(std::log(DMAX / D1) / std::log(DSTEP)) + 1.0;
+}
+
 // One line per refused run: the keyword, its value in a 13-column field and
 // the reason. Integers and non-finite values have their own field.
 const Layout refusedReal{R"L(("0*** RUN NOT MADE: ", A, " =", 1P, E13.5, 2X, A))L"};
@@ -93,7 +106,9 @@ void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
 // LOGLIN other than 0 and 1; FREQ not above 0; EPSLON below 1; SIGMA below 0;
 // a DSTEP that does not advance the distance (not above 0 for arithmetic
 // steps, not above 1 for geometric ones); DMAX below DMIN as raised to two
-// wavelengths or beyond the antipode; ANS below 0; HSCALE not above 0; an
+// wavelengths or beyond the antipode; a DSTEP too small to change DMAX (it
+// then does not advance the distances near DMAX either), or one that gives
+// a table of more than a million distances; ANS below 0; HSCALE not above 0; an
 // atmosphere whose earth-radius factor is infinite (1 + DEL (1 - SC)
 // exactly 0 with the constants of PROF, or, for vertical polarisation, with
 // the DEL that MODIFY forms);
@@ -119,6 +134,10 @@ bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
   raiseDminToTwoWavelengths(FREQ, firstDistance);
   if (refuseReal("DMAX", DMAX, DMAX < firstDistance, "IS BELOW THE FIRST DISTANCE OF THE TABLE") ||
       refuseReal("DMAX", DMAX, DMAX > antipode_km, "IS BEYOND THE ANTIPODE, 20010.14 KM") ||
+      refuseReal("DSTEP", DSTEP, (LOGLIN == 0 ? DMAX + DSTEP : DMAX * DSTEP) == DMAX,
+                 "DOES NOT ADVANCE THE DISTANCE AT DMAX") ||
+      refuseReal("DSTEP", DSTEP, distanceCount(firstDistance, DSTEP, DMAX, LOGLIN) > maxDistances,
+                 "GIVES MORE THAN 1000000 DISTANCES") ||
       refuseReal("ANS", ANS, ANS < 0.0, "IS NEGATIVE") ||
       refuseReal("HSCALE", HSCALE, HSCALE <= 0.0, "IS NOT ABOVE 0"))
     return true;

@@ -9,13 +9,10 @@
 
 namespace terfld {
 
-// What decides where each method of a homogeneous table holds: the methods
-// the run asks for (IG) and the distances of its tables (km; DSTEP added
-// when LOGLIN is 0, a factor when it is 1).
+// The methods a run asks for (IG: 0 all, positive the near zone alone,
+// negative the residue series alone).
 struct TableRange {
   int4 IG = 0;
-  double DMIN = 0, DMAX = 0, DSTEP = 0;
-  int4 LOGLIN = 0;
 };
 
 // The near zone of one height pair, the same over every ground: the lower
@@ -54,15 +51,13 @@ class GroundField {
   bool field(const double& x, const bool& exchanged, double& E);
 
  private:
-  // One direction of the pair: the terminal gains of the modes, the
-  // distance (km) from which the residue series holds (infinite: nowhere),
-  // and the one up to which the near zone does below it.
+  // One direction of the pair: the terminal gains of the modes and the
+  // distance (km) from which the residue series holds (infinite: nowhere).
   struct Direction {
     TerminalGains gains;
-    double residueFrom = 0, nearZoneTo = 0;
+    double residueFrom = 0;
   };
-  Direction direction(const int4& LR, const int4& LT, const F1<double, 20>& HRM,
-                      const F1<double, 20>& HTM, const bool& exchanged) const;
+  Direction direction(const int4& LR, const int4& LT, const bool& exchanged) const;
   bool nearZoneField(const double& x, double& E);
 
   cplx PSI0_;

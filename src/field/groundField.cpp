@@ -33,39 +33,25 @@ void GroundField::findModes(const cplx& PSI0, const int4& ICALL, const int4& JR,
   findResidueTables(modes_, ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, JR, JT, HRM, HTM);
 }
 
-// The residue series holds from the first row of the walk that the
-// homogeneous table of this ground makes for the pair, from DMAX down with
-// the run's steps, and the near zone below it. A walk without a row leaves
-// the near zone the distances up to where the walk ended, DM: DMAX, or DMIN
-// where the series' terms are negligible all the way down (the field is
-// then no field the near zone could give beyond DMIN). A run of the near
-// zone alone (IG positive) gives it the whole range.
+// The residue series holds from where it takes over from the near zone for
+// this ground and pair of terminals (the distance the pair's homogeneous
+// tables hand over at, whatever their range), unless the run asks for the
+// near zone alone (IG positive).
 GroundField::Direction GroundField::direction(const int4& LR, const int4& LT,
-                                              const F1<double, 20>& HRM,
-                                              const F1<double, 20>& HTM,
                                               const bool& exchanged) const {
-  Direction d{terminalGains(modes_, LR, LT, exchanged), nowhere, nowhere};
+  Direction d{terminalGains(modes_, LR, LT, exchanged), nowhere};
   if (range_.IG > 0) return d;
-  double DM = range_.DMAX;
-  F1<double, 100> DA, EDB, BL;
-  int4 NA = 101;
-  walkResidueSeries(modes_, d.gains, range_.DMIN, range_.DMAX, range_.DSTEP, range_.LOGLIN, LR,
-                    LT, HRM, HTM, DM, DA, EDB, BL, NA);
-  if (NA <= 100) {
-    d.residueFrom = DA(NA);
-  } else {
-    d.nearZoneTo = DM;
-  }
+  d.residueFrom = residueHandOver(modes_, d.gains, shortestTableDistance(TERMCOM.FREQ));
   return d;
 }
 
 void GroundField::beginPair(const TableRange& range, const PairNearZone& nearZone,
-                            const int4& LR, const int4& LT, const F1<double, 20>& HRM,
-                            const F1<double, 20>& HTM) {
+                            const int4& LR, const int4& LT, const F1<double, 20>& /*HRM*/,
+                            const F1<double, 20>& /*HTM*/) {
   range_ = range;
   nearZone_ = nearZone;
-  fromTransmitter_ = direction(LR, LT, HRM, HTM, false);
-  exchanged_ = direction(LR, LT, HRM, HTM, true);
+  fromTransmitter_ = direction(LR, LT, false);
+  exchanged_ = direction(LR, LT, true);
   if (!nearZone.flatEarth)
     rays_ = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0_, nearZone.HLO, nearZone.HHI);
 }
@@ -75,7 +61,7 @@ void GroundField::beginPair(const TableRange& range, const PairNearZone& nearZon
 bool GroundField::field(const double& x, const bool& exchanged, double& E) {
   const Direction& d = exchanged ? exchanged_ : fromTransmitter_;
   if (x >= d.residueFrom) return residueField(modes_, d.gains, x, E);
-  return range_.IG >= 0 && x <= d.nearZoneTo && nearZoneField(x, E);
+  return range_.IG >= 0 && nearZoneField(x, E);
 }
 
 // The flat-earth series where its terms are below 5 % of its field; rays

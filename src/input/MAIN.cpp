@@ -350,6 +350,7 @@ std::string counted(std::int64_t n, const std::string& noun) {
 // ends the listing the same way, with the error count when errors were found.
 DeckOutcome MAIN() {
   store = MAIN_SAVE{};
+  static_cast<void>(takeRowsLeftOut());
   std::optional<DeckRuns> runs;
   if (jobs() > 1) runs.emplace();
   deckRuns = runs ? &*runs : nullptr;
@@ -374,6 +375,7 @@ DeckOutcome MAIN() {
   endListing();
   outcome.inputErrors = end.NERR;
   outcome.runsNotMade = end.runsNotMade;
+  outcome.rowsLeftOut = takeRowsLeftOut();
   const std::vector<std::int64_t>& cut = recordsCutAtColumn80();
   outcome.recordsCut.assign(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(end.recordsCut));
   return outcome;
@@ -381,7 +383,8 @@ DeckOutcome MAIN() {
 
 int exitStatus(const DeckOutcome& outcome) {
   const bool clean = outcome.inputErrors == 0 && outcome.runsNotMade == 0 &&
-                     !outcome.endedAtIterationLimit && outcome.recordsCut.empty();
+                     outcome.rowsLeftOut == 0 && !outcome.endedAtIterationLimit &&
+                     outcome.recordsCut.empty();
   return clean ? 0 : 1;
 }
 
@@ -391,6 +394,7 @@ std::string outcomeSummary(const DeckOutcome& outcome) {
   std::vector<std::string> parts;
   if (outcome.inputErrors > 0) parts.push_back(counted(outcome.inputErrors, "input error"));
   if (outcome.runsNotMade > 0) parts.push_back(counted(outcome.runsNotMade, "run") + " not made");
+  if (outcome.rowsLeftOut > 0) parts.push_back(counted(outcome.rowsLeftOut, "row") + " left out");
   if (outcome.endedAtIterationLimit) parts.push_back("a run ended at an iteration limit");
   const bool inListing = !parts.empty();
   const std::int64_t cut = static_cast<std::int64_t>(outcome.recordsCut.size());

@@ -26,6 +26,7 @@ struct LISTING_SAVE {
   std::string record;              // the record being built; reused by every print
   std::string item;                // one list-directed item; reused likewise
   std::vector<Frame> groups;       // the open groups of the WRITE in progress
+  long rowsLeftOut = 0;            // noted while records go to the stream; see noteRowsLeftOut
 };
 thread_local LISTING_SAVE listing;  // per thread, like the shared areas
 
@@ -358,8 +359,9 @@ void setListingStream(std::ostream& os) { listing.out = &os; }
 ListingPiece* collectListingInto(ListingPiece* piece) { return std::exchange(listing.piece, piece); }
 
 void appendListingPiece(const ListingPiece& piece) {
-  if (!piece.hasRecord) return;
   LISTING_SAVE& L = listing;
+  noteRowsLeftOut(piece.rowsLeftOut);
+  if (!piece.hasRecord) return;
   if (L.piece != nullptr) return addToPiece(*L.piece, piece.firstControl, piece.bytes);
   writeRecord(*L.out->rdbuf(), L.lineOpen, piece.firstControl, piece.bytes);
 }
@@ -398,6 +400,14 @@ void endListing() {
   out.flush();
   listing.lineOpen = false;
 }
+
+void noteRowsLeftOut(long count) {
+  LISTING_SAVE& L = listing;
+  long& to = L.piece != nullptr ? L.piece->rowsLeftOut : L.rowsLeftOut;
+  to = to + count;
+}
+
+long takeRowsLeftOut() { return std::exchange(listing.rowsLeftOut, 0L); }
 
 void stopProgram(const char* limit) { throw ProgramStop{limit}; }
 

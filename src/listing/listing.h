@@ -170,6 +170,7 @@ struct ListingPiece {
   char firstControl = ' ';
   std::string bytes;  // all the records' bytes but the first one's control
   ListingHandover* handover = nullptr;  // none: the piece is only ever emitted whole
+  long rowsLeftOut = 0;  // table distances without a row that the piece's lines name
 };
 // From now on this thread's records go into piece instead of the stream; a
 // null piece sends them to the stream again. Gives the piece they went to.
@@ -192,6 +193,13 @@ bool listingDiscarded();
 void setListingDiscarded(bool discarded);
 // Back to the state at program start: no line open.
 void resetListing();
+// Table distances left without a row, each named by a line of the listing:
+// counted with the records where they are made (a piece counts its own, and
+// gives them to the listing it is written to), so that the end of a deck
+// knows them however many threads computed it. takeRowsLeftOut gives this
+// thread's count and starts it again from 0.
+void noteRowsLeftOut(long count);
+long takeRowsLeftOut();
 // Ends an open line and writes the closing line "Stop - Program terminated.".
 void endListing();
 

@@ -1,6 +1,10 @@
 #include "listing/results.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -12,6 +16,43 @@ namespace {
 
 // Distance in columns 23 to 29, field strength in 37 to 43, loss in 58 to 64.
 const Layout resultRowLayout{R"L((" ", 22X, F7.2, 7X, F7.2, 14X, F7.2))L"};
+// A row whose distance, field or loss does not fit its seven columns (10,000
+// km and more, a field of -1000 dB or less): that field takes the columns it
+// needs, to the left of its usual place, so that the number is printed
+// whole; the other fields keep their columns.
+struct WideRow {
+  std::string text;
+  Layout layout;
+  explicit WideRow(std::string t) : text(std::move(t)), layout(text) {}
+};
+
+// The columns a value needs in Fw.2, at least 7.
+int widthFor(const double& x) {
+  int w = 7;
+  while (editF(x, w, 2, 0).front() == '*') ++w;
+  return w;
+}
+
+const Layout& rowLayoutFor(const double& D, const double& E, const double& loss) {
+  const int wD = widthFor(D), wE = widthFor(E), wL = widthFor(loss);
+  if (wD == 7 && wE == 7 && wL == 7) return resultRowLayout;
+  thread_local std::map<std::tuple<int, int, int>, std::unique_ptr<WideRow>> wide;
+  std::unique_ptr<WideRow>& row = wide[{wD, wE, wL}];
+  if (!row) {
+    const auto blanks = [](int n) { return std::to_string(n < 1 ? 1 : n) + "X"; };
+    const auto field = [](int w) { return "F" + std::to_string(w) + ".2"; };
+    row = std::make_unique<WideRow>("(\" \", " + blanks(29 - wD) + ", " + field(wD) + ", " +
+                                    blanks(14 - wE) + ", " + field(wE) + ", " + blanks(21 - wL) +
+                                    ", " + field(wL) + ")");
+  }
+  return row->layout;
+}
+
+// Distances without a row: one of them, or a run of them.
+const Layout leftOutOne{R"L((" ", 22X, "*** NO ROW AT", F9.2, " KM: ", A))L"};
+const Layout leftOutRun{
+    R"L((" ", 22X, "*** NO ROWS FROM", F9.2, " TO", F9.2, " KM (", A, " DISTANCES): ", A))L"};
+
 // The line that ends a table at a distance where its method gave no number.
 const Layout methodFailedLayout{
     R"L((" ", 22X, "*** THE ", A, " FAILED AT", F9.2, " KM: THE TABLE ENDS HERE"))L"};
@@ -92,7 +133,7 @@ bool printResultRow(ResultMethod method, const double& D, const double& E, const
     WRITE(methodFailedLayout, methodName(method), D);
     return false;
   }
-  WRITE(resultRowLayout, D, E, loss);
+  WRITE(rowLayoutFor(D, E, loss), D, E, loss);
   if (!rowsWanted(context)) return true;
   ResultRow& row = context.row;
   row.method = method;
@@ -118,6 +159,54 @@ const ResultRow& resultRowContext() { return resultContext.row; }
 void setResultRowContext(const ResultRow& row) { resultContext.row = row; }
 
 int tableLinesOfPair() { return resultContext.linesOfPair; }
+
+std::vector<double> tableDistances(const double& DMIN, const double& DSTEP, const double& DMAX,
+                                   const int4& LOGLIN) {
+  std::vector<double> distances;
+  double D = DMIN;
+  for (;;) {
+    distances.push_back(D);
+    if (D >= DMAX) return distances;
+    const double next = LOGLIN == 0 ? DSTEP + D : DSTEP * D;
+    if (!(next > D)) return distances;
+    D = next >= DMAX ? DMAX : next;
+  }
+}
+
+bool printTableEntries(ResultMethod method, const std::vector<TableEntry>& entries) {
+  RowsLeftOut leftOut;
+  for (const TableEntry& entry : entries) {
+    if (entry.covered) continue;
+    if (entry.leftOut != nullptr) {
+      leftOut.add(entry.D, entry.leftOut);
+      continue;
+    }
+    leftOut.flush();
+    if (!printResultRow(method, entry.D, entry.E, entry.loss)) return false;
+  }
+  leftOut.flush();
+  return true;
+}
+
+void RowsLeftOut::add(const double& D, const char* reason) {
+  if (count_ > 0 && reason != reason_) flush();
+  if (count_ == 0) first_ = D;
+  reason_ = reason;
+  last_ = D;
+  ++count_;
+}
+
+void RowsLeftOut::flush() {
+  if (count_ == 0) return;
+  if (count_ == 1) {
+    WRITE(leftOutOne, first_, reason_);
+  } else {
+    WRITE(leftOutRun, first_, last_, std::to_string(count_), reason_);
+  }
+  resultContext.linesOfPair = resultContext.linesOfPair + 1;
+  noteRowsLeftOut(count_);
+  count_ = 0;
+}
 
 const char* polarisationName(const int4& IPOLRN) { return IPOLRN == 1 ? "vertical" : "horizontal"; }
 

@@ -72,8 +72,46 @@ void beginResultPair(const double& HRR, const double& HTT);
                                   const double& loss);
 
 // The lines printed since the last beginResultPair: rows, and lines that say
-// a method failed.
+// a method failed or that distances have no row.
 int tableLinesOfPair();
+
+// The distances of a table: DMIN, then each one DSTEP further (added when
+// LOGLIN is 0, a factor otherwise), the last one DMAX itself. The run check
+// makes sure that the step advances and that the count is bounded; a step
+// that would not advance ends the list all the same.
+std::vector<double> tableDistances(const double& DMIN, const double& DSTEP, const double& DMAX,
+                                   const int4& LOGLIN);
+
+// One distance of a table as a method made it: its row (field E, dB above
+// 1 uV/m, and loss, dB), or, when leftOut names why, no row; a distance that
+// another method covers (the near zone's last one, where the residue series
+// takes over) has neither.
+struct TableEntry {
+  double D = 0, E = 0, loss = 0;
+  const char* leftOut = nullptr;
+  bool covered = false;
+  bool isRow() const { return leftOut == nullptr && !covered; }
+};
+
+// Prints the entries of one method in order: its rows, and a line for each
+// run of distances left out. False when the table ends at a row that is not
+// a number (printResultRow).
+bool printTableEntries(ResultMethod method, const std::vector<TableEntry>& entries);
+
+// Distances of a table that get no row because no method gives a field
+// there, gathered in order: one line names each run of them with the same
+// reason, when the next row comes, the reason changes or the table ends.
+// Every distance counts toward the deck's outcome (noteRowsLeftOut).
+class RowsLeftOut {
+ public:
+  void add(const double& D, const char* reason);
+  void flush();
+
+ private:
+  const char* reason_ = nullptr;
+  double first_ = 0, last_ = 0;
+  long count_ = 0;
+};
 
 // For the rows made on one thread and handed on in listing order by another:
 // whether this thread's rows go anywhere (a sink, or rows kept); from now on

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/areas.h"
@@ -29,15 +30,9 @@ const Layout FLATX3_1965{
 const Layout FLATX3_1992{
     R"L((/, /, " NEAR ZONE USING FLATX3   TERMINAL HEIGHTS=", 2E15.7, " M", /, 6X, "RANGE", 14X, "FIELD STRENGTH", /, 8X, "KM", 15X, "DB ABOVE 1 MICROVOLT/M", /, (1X, E14.7, E24.7), "FLATX3-1992"))L"};
 
-constexpr int4 maxRows = 100;
-
-// The limit on |TERM/F|^2: 5 % on |TERM/F|.
+// The limit on |TERM/F|^2: 5 % on |TERM/F|. Beyond it the series in U,
+// truncated after its sixth power, no longer gives the field.
 constexpr double truncationLimit = 0.0025;
-// The last row is not held to that limit; but where its last terms are still
-// half its field or more (|TERM/F|^2 at least 0.25), the series has not begun
-// to converge and the row's field has no meaning (a ten-metre scale height,
-// or distances of thousands of km, give a "field" of 160 dB and more).
-constexpr double divergenceLimit = 0.25;
 // A field below 1e-10 of the largest of the terms it is summed from (a
 // squared ratio of 1e-20) is rounding noise rather than a field: the terms
 // carry rounding errors of about 1e-15 of themselves (w, the J recurrence,
@@ -47,13 +42,6 @@ constexpr double divergenceLimit = 0.25;
 constexpr double roundingFloor = 1.0E-20;
 
 bool debugLevel2() { return RUNCOM.IDEBUG == 2; }
-
-// The result table of one call: distances (km), field strengths (dB above
-// 1 uV/m) and basic transmission losses (dB), rows 1..rows.
-struct Table {
-  F1<double, maxRows> D, EDB, BL;
-  int4 rows = 0;
-};
 
 // The near-zone field at one distance, with the last terms of its three
 // series: F and TERM, and the variable U of the series; largest is the
@@ -246,83 +234,73 @@ void heightCoefficients(const std::optional<PairFields>& partner, const cplx& HL
   QPROF(4, cplx(0.0, 0.0));
 }
 
-// The table: at print level 1 and above the near-zone table with both
-// heights, at level 0 the rows of the run's result table, at a negative
-// level nothing.
-void printTable(const Table& t, const cplx& HLO, const cplx& HHI) {
-  if (RUNCOM.IDEBUG >= 1) {
-    F1<double, 2 * maxRows> rows;
-    for (int4 K = 1; K <= t.rows; ++K) {
-      rows(2 * K - 1) = t.D(K);
-      rows(2 * K) = t.EDB(K);
-    }
-    WRITE(FLATX3_1992, HHI.real(), HLO.real(), rows.span(1, 2 * t.rows));
-  } else if (RUNCOM.IDEBUG == 0) {
-    for (int4 K = 1; K <= t.rows; ++K)
-      if (!printResultRow(ResultMethod::flatEarth, t.D(K), t.EDB(K), t.BL(K))) return;
+// Why the flat-earth series gives no row at a distance.
+const char* const kNotConverged = "FLAT-EARTH SERIES DOES NOT CONVERGE";
+const char* const kRoundingNoise = "FLAT-EARTH FIELD BELOW ITS ROUNDING";
+
+// The table: at print level 1 and above the near-zone table of its rows with
+// both heights, at level 0 nothing (the caller prints the entries under its
+// header), at a negative level nothing.
+void printDebugTable(const std::vector<TableEntry>& entries, const cplx& HLO, const cplx& HHI) {
+  if (RUNCOM.IDEBUG < 1) return;
+  std::vector<double> rows;
+  for (const TableEntry& entry : entries) {
+    if (!entry.isRow()) continue;
+    rows.push_back(entry.D);
+    rows.push_back(entry.E);
   }
+  WRITE(FLATX3_1992, HHI.real(), HLO.real(), std::span<const double>(rows));
 }
 
 }  // namespace
 
-// FLATX3: the near-zone rows of one pair of low terminals, HLO <= HHI (m,
-// imaginary parts zero), from DMIN up to DLIM (km), stepping by DSTEP
-// (added when LOGLIN is 0, a factor otherwise). The field is E0 |F| / d with
-// F the flat-earth attenuation function corrected for curvature and
-// refraction by series in U: surface wave, direct wave and reflected wave,
-// each truncated after its U^6 term. DEL and PSI0 are the atmosphere and
-// ground terms of the run; the loss of a row is TERMCOM.CLOSS less its field.
-// Where the last terms exceed 5 % of |F| the distance is moved back to
-// where they would be 5 % (they grow as the cube of the distance), that
-// row is computed again and ends the table; the rest of the range is left to
-// the residue series. A last row whose last terms are still half its field
-// or more is left out, and so is every row whose field is below 1e-10 of
-// the largest term summed into it (rounding noise, not a field; the table
-// goes on with the next distance). The table also ends at DLIM and after
-// 100 distances; a table of one distance (DLIM at DMIN) has that row as its
-// last, so it stays at DMIN. The rows are printed here; nothing is returned.
-void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
-            const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI) {
-  Table t;
-  bool LASTPT = DLIM <= DMIN;  // a table of one distance
-  double D = DMIN;
+// FLATX3: the near-zone table of one pair of low terminals, HLO <= HHI (m,
+// imaginary parts zero), at the distances of the table from DMIN up to DLIM
+// (km), stepping by DSTEP (added when LOGLIN is 0, a factor otherwise), the
+// last one DLIM itself. The field is E0 |F| / d with F the flat-earth
+// attenuation function corrected for curvature and refraction by series in
+// U: surface wave, direct wave and reflected wave, each truncated after its
+// U^6 term. DEL and PSI0 are the atmosphere and ground terms of the run; the
+// loss of a row is TERMCOM.CLOSS less its field. A distance has a row where
+// the series holds there: its last terms below 5 % of |F|, and the field
+// not below 1e-10 of the largest term summed into it (rounding noise, not a
+// field). Elsewhere the entry says why it has none, except at DLIM when the
+// residue series takes over there (residueAtDLIM), which then covers it.
+// Every row depends on its distance alone. The entries are returned for the
+// caller's table; print level 1 and above print the near-zone table here.
+std::vector<TableEntry> FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN,
+                               const double& DLIM, const double& DSTEP, const int4& LOGLIN,
+                               const cplx& HLO, const cplx& HHI, const bool& residueAtDLIM) {
+  std::vector<TableEntry> entries;
+  if (DLIM < DMIN) return entries;
   const bool keeping = RUNCOM.IDEBUG < 2;
   PairFields mine;
   mine.key = keyOf(DEL, PSI0, HLO, HHI);
   const std::optional<PairFields> partner = keeping ? takeKept(mine.key) : std::nullopt;
   heightCoefficients(partner, HLO, HHI, mine.YD, mine.YR);
-  std::size_t step = 0;  // place in the walk, the row computed again included
-  for (int4 distances = 1;; ++distances) {
-    const std::size_t at = step++;
+  std::size_t at = 0;  // place in the table, for the partner's fields
+  for (const double& D : tableDistances(DMIN, DSTEP, DLIM, LOGLIN)) {
     const Field f = partner && at < partner->D.size() && bitsOf(partner->D[at]) == bitsOf(D)
                         ? partner->field[at]
                         : nearField(DEL, PSI0, HLO, HHI, mine.YD, mine.YR, D);
+    ++at;
     if (keeping && !partner) {
       mine.D.push_back(D);
       mine.field.push_back(f);
     }
     const NearPoint p = pointOf(f, D);
-    if (!LASTPT && p.atLeast(truncationLimit)) {
-      D = std::pow(truncationLimit / p.R(), 0.16666666666666666) * D;
-      LASTPT = true;
-      --distances;  // the same row, computed again
-      continue;
+    TableEntry entry{D, p.EDB, TERMCOM.CLOSS - p.EDB, nullptr, false};
+    if (p.noise) entry.leftOut = kRoundingNoise;
+    if (!p.noise && p.atLeast(truncationLimit)) entry.leftOut = kNotConverged;
+    if (entry.leftOut != nullptr && D == DLIM && residueAtDLIM) {
+      entry.leftOut = nullptr;
+      entry.covered = true;
     }
-    if (!p.noise && !(LASTPT && p.atLeast(divergenceLimit))) {
-      t.rows = t.rows + 1;
-      t.D(t.rows) = D;
-      t.EDB(t.rows) = p.EDB;
-      t.BL(t.rows) = TERMCOM.CLOSS - p.EDB;
-    }
-    if (LASTPT || distances == maxRows) break;
-    D = LOGLIN == 0 ? DSTEP + D : DSTEP * D;
-    if (D >= DLIM) {
-      D = DLIM;
-      LASTPT = true;
-    }
+    entries.push_back(entry);
   }
   if (keeping && !partner) keep(std::move(mine));
-  printTable(t, HLO, HHI);
+  printDebugTable(entries, HLO, HHI);
+  return entries;
 }
 
 // The flat-earth field at the one distance D (km) between the terminals

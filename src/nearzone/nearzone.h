@@ -1,7 +1,10 @@
 // Flat-earth near zone: W function, J integrals, Y coefficients, FLATX3.
 #pragma once
 
+#include <vector>
+
 #include "common/types.h"
+#include "listing/results.h"
 
 namespace terfld {
 
@@ -32,7 +35,11 @@ bool flatEarthField(const double& DEL, const cplx& PSI0, const cplx& HLO, const 
 // up another run's pairs).
 void forgetKeptFields();
 
-void FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN, const double& DLIM,
-            const double& DSTEP, const int4& LOGLIN, const cplx& HLO, const cplx& HHI);
+// FLATX3: the near-zone table of a pair of low terminals from DMIN to DLIM
+// (km), a row or the reason for none at each distance; residueAtDLIM: the
+// residue series takes over at DLIM.
+std::vector<TableEntry> FLATX3(const double& DEL, const cplx& PSI0, const double& DMIN,
+                               const double& DLIM, const double& DSTEP, const int4& LOGLIN,
+                               const cplx& HLO, const cplx& HHI, const bool& residueAtDLIM);
 
 }  // namespace terfld

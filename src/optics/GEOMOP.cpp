@@ -71,82 +71,95 @@ void printRayTerms(const double& D, const double& E, const double& ED, const cpl
   WRITE(GEOMOP_2304, D, E, EFS, ED, ER, EMAX, EMIN, PHDIFF);
 }
 
-// One row at the distance D (km); false when the plain table ends here, at
-// a field that is not a number. A distance for which either ray is not found
-// gives no row.
-bool rayRow(RayPair& r, const double& D) {
-  double E;
-  if (!rayField(r, D, E)) return true;
-  return RUNCOM.IDEBUG != 0 || printResultRow(ResultMethod::rays, D, E, TERMCOM.CLOSS - E);
+// Why rays give no row at a distance.
+const char* const kShortOfRays = "SHORT OF THE FIRST RAY DISTANCE";
+const char* const kBeyondSight = "BEYOND THE LINE OF SIGHT";
+const char* const kNoRay = "NO RAY FOUND";
+
+// The ray table at the distances of the table from DMIN up to DLIM (km):
+// rays hold from their first distance FIRST (km) to the line-of-sight end
+// DZ, where both rays are found; elsewhere the entry says why there is no
+// row, except at DLIM when the residue series takes over there.
+std::vector<TableEntry> rayEntries(RayPair& r, const double& FIRST, const double& DMIN,
+                                   const double& DLIM, const double& DSTEP, const int4& LOGLIN,
+                                   const bool& residueAtDLIM) {
+  std::vector<TableEntry> entries;
+  if (DLIM < DMIN) return entries;
+  for (const double& D : tableDistances(DMIN, DSTEP, DLIM, LOGLIN)) {
+    TableEntry entry{D, 0.0, 0.0, nullptr, false};
+    if (D < FIRST) {
+      entry.leftOut = kShortOfRays;
+    } else if (D >= r.DZ) {
+      entry.leftOut = kBeyondSight;
+    } else if (!rayField(r, D, entry.E)) {
+      entry.leftOut = kNoRay;
+    }
+    entry.loss = TERMCOM.CLOSS - entry.E;
+    if (entry.leftOut != nullptr && D == DLIM && residueAtDLIM) {
+      entry.leftOut = nullptr;
+      entry.covered = true;
+    }
+    entries.push_back(entry);
+  }
+  return entries;
 }
 
-// The distances of the ray rows, from DMIN in the run's steps, at most 100.
-// Below DM, the start of the residue series, every distance gets a row, and
-// the last one falls exactly on DM, so the table shows that distance once
-// for each method. Where DM lies at or beyond the line-of-sight end DZ, the
-// rows stop at the last distance below DZ. A progression other than 0 or 1
-// does not advance and ends after 100 rows. A field that is not a number
-// ends the rows.
-void rayRows(RayPair& r, const double& DMIN, const double& DSTEP, const int4& LOGLIN,
-             const double& DM) {
-  double D = DMIN;
-  bool LAST = false;
-  for (int4 N = 1;; ++N) {
-    if ((D >= r.DZ && DM >= r.DZ) || N > 100 || LAST) return;
-    if (D >= DM && r.DZ > DM) {
-      D = DM;
-      LAST = true;
-    }
-    if (!rayRow(r, D)) return;
-    if (LOGLIN == 0) {
-      D = D + DSTEP;
-    } else if (LOGLIN == 1) {
-      D = D * DSTEP;
-    }
-  }
+bool anyRow(const std::vector<TableEntry>& entries) {
+  for (const TableEntry& entry : entries)
+    if (entry.isRow()) return true;
+  return false;
 }
 
 }  // namespace
 
 // GEOMOP: the table header and the near-zone rows of the height pair
-// (LR, LT), from DMIN up to DM(LR, LT), where the residue series takes
-// over (km). Both modified heights at or below HLIM = 120 AK^(-2/3) m hand
-// the rows to the flat-earth series; otherwise each distance gets the sum of
-// a direct and a ground-reflected ray, from the raised first distance
-// 0.0012 sqrt(67946.67 HMAX) km on (closer in, the rays do not hold) and at
-// most to the line-of-sight end DZ. Stores the pair's loss constant CLOSS;
-// leaves DMIN raised (the driver puts it back), RUNCOM.M at the last ray
-// kind and P0(1..3) of MODES changed. Print level 0 gives the plain table,
-// 1 and above the ray table with every field term. A plain table has no
-// near-zone row when the residue series has its first row (residueRowAtDM)
-// at DM = DMIN, the whole range; without that row (a table of one distance
-// where the series does not hold, or IG positive) the near zone gives it.
+// (LR, LT) at the distances of the table from DMIN up to DLIM, the smaller
+// of DM(LR, LT) (where the residue series takes over, km) and DMAX. Both
+// modified heights at or below HLIM = 120 AK^(-2/3) m hand the rows to the
+// flat-earth series; otherwise each distance gets the sum of a direct and a
+// ground-reflected ray, from the first distance of rays
+// 0.0012 sqrt(67946.67 HMAX) km (closer in, the rays do not hold) to the
+// line-of-sight end DZ. A distance where the near zone's method does not
+// hold gets a line that says so instead of a row, unless the residue series
+// covers it (the hand-over distance DLIM itself, when residueAtDM). Stores
+// the pair's loss constant CLOSS; leaves RUNCOM.M at the last ray kind and
+// P0(1..3) of MODES changed. Print level 0 gives the plain table, whose
+// header names the method only when it has a row; 1 and above the ray table
+// with every field term.
 void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
-            double& DMIN, const double& /*DMAX*/, const double& DSTEP, const int4& LOGLIN,
+            double& DMIN, const double& DMAX, const double& DSTEP, const int4& LOGLIN,
             const int4& /*JR*/, const int4& /*JT*/, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM,
-            const bool& residueRowAtDM) {
+            const bool& residueAtDM) {
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1000000.0, TERMCOM.IPOLRN);
   const cplx HLO(std::min(HTM(LT), HRM(LR)), 0.0);
   const cplx HHI(std::max(HTM(LT), HRM(LR)), 0.0);
   const bool printTable = RUNCOM.IDEBUG == 0;
-  const double DLIM = DM(LR, LT);
+  const double DLIM = std::min(DM(LR, LT), DMAX);
+  const bool covered = residueAtDM && DLIM == DM(LR, LT);
 
   if (nearZoneByFlatEarth(HRM(LR), HTM(LT))) {
-    if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(F) ");
-    if (printTable && residueRowAtDM && DLIM == DMIN) return;
-    FLATX3(DEL, PSI0, DMIN, DLIM, DSTEP, LOGLIN, HLO, HHI);
+    const std::vector<TableEntry> entries =
+        FLATX3(DEL, PSI0, DMIN, DLIM, DSTEP, LOGLIN, HLO, HHI, covered);
+    if (!printTable) return;
+    WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR),
+          anyRow(entries) ? "(F) " : "    ");
+    static_cast<void>(printTableEntries(ResultMethod::flatEarth, entries));
     return;
   }
 
-  DMIN = std::max(firstRayDistance(HHI.real()), DMIN);
+  const double FIRST = firstRayDistance(HHI.real());
   RayPair r = raysOfPair(DEL, SC, CURV, PSI0, HLO, HHI);
   if (RUNCOM.IDEBUG >= 1) WRITE(GEOMOP_2238, HTM(LT), HRM(LR), r.DC, r.DH, r.DL, r.DZ);
-  if (printTable) WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR), "(G) ");
   if (RUNCOM.IDEBUG >= 1)
-    PRINT("DMIN", DMIN, "DZ", r.DZ, "N", int4{1}, "LR", LR, "LT", LT, "DM", DLIM, "GEOMOP-2253");
-  if (printTable && residueRowAtDM && DLIM == DMIN) return;
-  rayRows(r, DMIN, DSTEP, LOGLIN, DLIM);
+    PRINT("DMIN", std::max(FIRST, DMIN), "DZ", r.DZ, "N", int4{1}, "LR", LR, "LT", LT, "DM", DLIM,
+          "GEOMOP-2253");
+  const std::vector<TableEntry> entries =
+      rayEntries(r, FIRST, DMIN, DLIM, DSTEP, LOGLIN, covered);
+  if (!printTable) return;
+  WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR),
+        anyRow(entries) ? "(G) " : "    ");
+  static_cast<void>(printTableEntries(ResultMethod::rays, entries));
 }
 
 // The flat-earth series takes a pair's near zone when both modified heights

@@ -1,3 +1,6 @@
+#include <optional>
+#include <vector>
+
 #include "common/areas.h"
 #include "modes/modes.h"
 #include "residue/residue.h"
@@ -88,6 +91,73 @@ void HGSTEP(const int4& M, const double& ZFROM, const double& ZTO) {
     wkbBand(HC, ZTO);
   } else {
     riccatiBand(ZT, ZTO);
+  }
+}
+
+// The ln h of mode M at every height z of `heights` (m, in any order), each
+// carried up from the ground state that HGCOM holds at the call as
+// HGSTEP(M, 0, z) carries it: the same bands with the same integrations, so
+// that the value at a height depends on nothing but the mode and the height,
+// whatever other heights a run holds. The states at the turning point (after
+// the change of variable) and at the changeover height, where the bands
+// meet, are made once and each height starts from the last of them below
+// it. A height at the ground gets ln h = ln 1 = 0. HGCOM is left as the last
+// height left it.
+void heightGainsFromGround(const int4& M, const std::vector<double>& heights,
+                           std::vector<cplx>& lnh) {
+  const double ZT = TURNPT.H1(M).real();
+  const double HC = HCHAR.HCH(M);
+  const F1<cplx, 2> ground = HGCOM.HGY;
+  std::optional<F1<cplx, 2>> atZT, atHC;
+  // The state at the turning point ZT > 0, made at the first height above it.
+  const auto turningPoint = [&] {
+    if (!atZT) {
+      HGCOM.HGY = ground;
+      reflectionBand(0.0, ZT);
+      reflectionToLogDerivative(ZT);
+      atZT = HGCOM.HGY;
+    }
+    return *atZT;
+  };
+  // The state at the changeover height HC, reached by the Riccati form from
+  // `from` (the turning point, or the ground when the mode turns below it).
+  const auto changeover = [&](const double from, const F1<cplx, 2>& start) {
+    if (!atHC) {
+      HGCOM.HGY = start;
+      riccatiBand(from, HC);
+      atHC = HGCOM.HGY;
+    }
+    return *atHC;
+  };
+  lnh.resize(heights.size());
+  for (std::size_t j = 0; j < heights.size(); ++j) {
+    const double z = heights[j];
+    if (z == 0.0) {
+      lnh[j] = ground(2);
+      continue;
+    }
+    const double from = ZT > 0.0 ? ZT : 0.0;
+    if (ZT > 0.0 && z < ZT) {
+      HGCOM.HGY = ground;
+      reflectionBand(0.0, z);
+    } else {
+      const F1<cplx, 2> start = ZT > 0.0 ? turningPoint() : ground;
+      if (z == from) {
+        HGCOM.HGY = start;
+      } else if (HC <= from) {
+        HGCOM.HGY = start;
+        wkbBand(from, z);
+      } else if (HC < z) {
+        HGCOM.HGY = changeover(from, start);
+        wkbBand(HC, z);
+      } else if (HC == z) {
+        HGCOM.HGY = changeover(from, start);
+      } else {
+        HGCOM.HGY = start;
+        riccatiBand(from, z);
+      }
+    }
+    lnh[j] = HGCOM.HGY(2);
   }
 }
 

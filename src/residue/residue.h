@@ -3,16 +3,26 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "common/types.h"
 
 namespace terfld {
 
+// One residue-series row: distance DA (km), field EDB (dB above 1 uV/m) and
+// loss BL (dB); not held where the field is not a number (no row).
+struct ResidueRow {
+  double DA = 0, EDB = 0, BL = 0;
+  bool held = false;
+};
+
+// RESIDH: the residue-series rows of the pair (LR, LT), from where the series
+// takes over (DM(LR, LT), km) to DMAX.
 void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double& CURV,
             const cplx& PSI0, const double& DMIN, const double& DMAX, const double& DSTEP,
             const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
-            F1<double, 100>& DA, F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA);
+            std::vector<ResidueRow>& rows);
 
 // The mode tables of one ground for a run, built on its first height pair
 // and read by every pair: what the residue series needs of each mode.
@@ -42,16 +52,17 @@ struct TerminalGains {
 TerminalGains terminalGains(const ResidueTables& T, const int4& LR, const int4& LT,
                             const bool& exchanged);
 
-// The distance walk of RESIDH for one height pair over the ground of T:
-// rows NA..100 of DA, EDB, BL from DMAX down; DM is the pair's DM(LR, LT).
-void walkResidueSeries(const ResidueTables& T, const TerminalGains& gains, const double& DMIN,
-                       const double& DMAX, const double& DSTEP, const int4& LOGLIN,
-                       const int4& LR, const int4& LT, const F1<double, 20>& HRM,
-                       const F1<double, 20>& HTM, double& DM, F1<double, 100>& DA,
-                       F1<double, 100>& EDB, F1<double, 100>& BL, int4& NA);
+// Where the residue series of a pair with these gains takes over from the
+// near zone (km): the shortest distance at which its sum settles, the same
+// for every table; infinite where it settles nowhere out to the antipode,
+// lowest where it settles all the way in to it.
+double residueHandOver(const ResidueTables& T, const TerminalGains& gains, const double& lowest);
+
+// The shortest distance (km) of a table at FREQ (MHz): two wavelengths.
+double shortestTableDistance(const double& FREQ);
 
 // The residue-series field (dB above 1 uV/m) at the one distance D (km);
-// false where the series gives no value there.
+// false where it is not a number.
 bool residueField(const ResidueTables& T, const TerminalGains& gains, const double& D,
                   double& EDB);
 
@@ -70,13 +81,14 @@ using SharedTasks =
     std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
 void shareModeTasksWith(SharedTasks share);
 
-// Forgets the mode sums kept for partner pairs (a thread that takes up
-// another run's pairs).
-void forgetKeptWalks();
-
 void HSORT(const F1<double, 20>& H, F1<double, 20>& HS, F1<int4, 20>& IX, const int4& N);
 
 void HGSTEP(const int4& M, const double& ZFROM, const double& ZTO);
+
+// The ln h of mode M at each of the heights (m), each carried up from the
+// ground state that HGCOM holds, as HGSTEP(M, 0, z) carries it.
+void heightGainsFromGround(const int4& M, const std::vector<double>& heights,
+                           std::vector<cplx>& lnh);
 
 double TLCON(const double& HGT1, const double& HGT2, const double& FHZ, const int4& IPOL);
 

@@ -71,7 +71,7 @@ class HomogeneousFields {
     F1<double, 20> HRM, HTM;
     HRM(1) = modifiedHeight(c.HRR);
     HTM(1) = modifiedHeight(c.HTT);
-    const TableRange range{0, c.DMIN, c.DMAX, c.DSTEP, 0};
+    const TableRange range{0};
     for (std::size_t k = 0; k < c.path.size(); ++k) {
       test::RunParameters run{c.FREQ, c.path[k].EPSLON, c.path[k].SIGMA, c.IPOLRN, 315.0, 7.35, 0};
       const cplx PSI0 = test::setUpRun(run);

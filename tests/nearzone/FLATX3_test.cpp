@@ -43,7 +43,9 @@ std::vector<std::string> run(const Call& c) {
   const cplx PSI0 = test::setUpRun(c.deck);
   TERMCOM.CLOSS = c.CLOSS;
   ListingCapture capture;
-  FLATX3(ATMCOM.DEL, PSI0, c.DMIN, c.DLIM, c.DSTEP, c.LOGLIN, cplx(c.hlo, 0.0), cplx(c.hhi, 0.0));
+  const std::vector<TableEntry> entries = FLATX3(ATMCOM.DEL, PSI0, c.DMIN, c.DLIM, c.DSTEP,
+                                                 c.LOGLIN, cplx(c.hlo, 0.0), cplx(c.hhi, 0.0), false);
+  if (RUNCOM.IDEBUG == 0) static_cast<void>(printTableEntries(ResultMethod::flatEarth, entries));
   return capture.lines();
 }
 
@@ -54,10 +56,20 @@ struct Row {
 // The rows of the run's result table, (" ", 22X, F7.2, 7X, F7.2, 14X,
 // F7.2): distance in columns 23-29, field in 37-43, loss in 58-64 of the
 // printed line (the carriage control is not printed).
+// The lines that say distances have no row: "*** NO ROW" from column 23.
+bool leftOutLine(const std::string& l) { return l.compare(0, 32, std::string(22, ' ') + "*** NO ROW") == 0; }
+
+std::vector<std::string> leftOutLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (leftOutLine(l)) out.push_back(l.substr(22));
+  return out;
+}
+
 std::vector<Row> resultRows(const std::vector<std::string>& lines) {
   std::vector<Row> rows;
   for (const std::string& l : lines) {
-    if (l.empty()) continue;
+    if (l.empty() || leftOutLine(l)) continue;
     EXPECT_EQ(l.size(), 64u) << "[" << l << "]";
     EXPECT_EQ(l.substr(0, 22), std::string(22, ' ')) << l;
     EXPECT_EQ(l.substr(29, 7), std::string(7, ' ')) << l;
@@ -241,6 +253,10 @@ TEST(FLATX3, ARowBelowTheRoundingFloorOfItsTermsIsLeftOut) {
     if (ratio > 1.0) want.push_back(d);
   }
   ASSERT_EQ(want, (std::vector<double>{1.0, 3.0}));
+  const std::vector<std::string> lines = run(call);
+  EXPECT_EQ(leftOutLines(lines),
+            std::vector<std::string>{"*** NO ROWS FROM     9.00 TO    30.00 KM (3 DISTANCES): "
+                                     "FLAT-EARTH FIELD BELOW ITS ROUNDING"});
   ASSERT_EQ(rows.size(), want.size());
   for (std::size_t k = 0; k < rows.size(); ++k) {
     EXPECT_EQ(rows[k].D, want[k]);
@@ -403,7 +419,8 @@ TEST(FLATX3, TableEndsAtDlimOrAtRowHundred) {
       {groundCall(10.0, 10.0, 10.0, 0), {10.0}, "DLIM = DMIN: a table of one distance, one row"},
       {groundCall(1.0, 2.0, 50.0, 1), {1, 2, 4, 8, 16, 32, 50}, "LOGLIN 1, DSTEP 2: doubling, last at DLIM"},
       {groundCall(1.0, 2.0, 50.0, 2), {1, 2, 4, 8, 16, 32, 50}, "LOGLIN 2 is taken as 1"},
-      {groundCall(1.0, 1.0, 500.0, 0), arithmetic(1.0, 1.0, 100), "row 100 ends the table before DLIM"},
+      {groundCall(1.0, 1.0, 150.0, 0), arithmetic(1.0, 1.0, 150),
+       "150 distances, each with its row: no limit of 100 rows"},
       {groundCall(5.0, 5.0, 10.0, 0), {5.0, 10.0}, "DMIN + DSTEP = DLIM exactly"},
   };
   for (const TableCase& c : cases) {
@@ -442,9 +459,9 @@ std::vector<FieldRecord> fieldRecords(const std::vector<std::string>& lines) {
 
 // High terminals at 1 MHz (1000 m and 1500 m, below the 1579 m limit of the
 // flat-earth branch): the direct and reflected series lose their accuracy
-// within the range, and the row where the last terms first reach 5 % of F
-// is computed again at D (0.0025 / R)^(1/6), R = |TERM/F|^2, and ends the
-// table.
+// within the range. A distance whose last terms reach 5 % of F gets no row,
+// and one line names the run of such distances; the rows are those of the
+// distances that pass, whatever the table around them.
 Call highTerminals(double DMIN) {
   Call c;
   c.hlo = 1000.0;
@@ -455,58 +472,45 @@ Call highTerminals(double DMIN) {
   return c;
 }
 
-TEST(FLATX3, TruncationAtFivePercentMovesTheLastRowBack) {
+TEST(FLATX3, DistancesWhoseLastTermsReachFivePercentHaveNoRow) {
   Call call = highTerminals(10.0);
   call.deck.IDEBUG = 2;
-  const std::vector<std::string> lines = run(call);
-  const std::vector<FieldRecord> records = fieldRecords(lines);
-  ASSERT_GE(records.size(), 3u);
-  const std::size_t n = records.size();
-  for (std::size_t k = 0; k + 2 < n; ++k) {
-    EXPECT_LT(std::norm(records[k].TERM / records[k].F), 0.0025) << "D = " << records[k].D;
-    EXPECT_NEAR(records[k].D, 10.0 + 10.0 * k, 1e-6);
+  const std::vector<FieldRecord> records = fieldRecords(run(call));
+  ASSERT_EQ(records.size(), 100u);
+  std::vector<double> passing;
+  double firstFailing = 0.0;
+  for (const FieldRecord& r : records) {
+    EXPECT_NEAR(r.D, 10.0 * static_cast<double>(&r - &records[0] + 1), 1e-6);
+    if (std::norm(r.TERM / r.F) < 0.0025) {
+      passing.push_back(r.D);
+    } else if (firstFailing == 0.0) {
+      firstFailing = r.D;
+    }
   }
-  const FieldRecord& failed = records[n - 2];
-  const double R = std::norm(failed.TERM / failed.F);
-  EXPECT_GE(R, 0.0025);
-  // F and TERM are printed with five digits: R to about 1e-4, D to 2e-5.
-  EXPECT_NEAR(records[n - 1].D, std::pow(0.0025 / R, 1.0 / 6.0) * failed.D, 1e-4 * failed.D);
-  const std::vector<Row> table = nearZoneRows(lines);
-  ASSERT_EQ(table.size(), n - 1);
-  EXPECT_EQ(table.back().D, records[n - 1].D);
+  ASSERT_FALSE(passing.empty());
+  ASSERT_GT(firstFailing, 0.0);
+  ASSERT_LT(passing.back(), firstFailing) << "the series fails from one distance on";
 
-  // At level 0 the same table: the rows of the distances accepted, then the
-  // moved row.
   call.deck.IDEBUG = 0;
-  const std::vector<Row> rows = resultRows(run(call));
-  ASSERT_EQ(rows.size(), n - 1);
-  EXPECT_NEAR(rows.back().D, records[n - 1].D, 0.005);
-  EXPECT_LT(rows.back().D, failed.D);
-}
+  const std::vector<std::string> lines = run(call);
+  const std::vector<Row> rows = resultRows(lines);
+  ASSERT_EQ(rows.size(), passing.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_NEAR(rows[k].D, passing[k], 0.005);
+  const std::size_t failing = 100 - passing.size();
+  char want[120];
+  std::snprintf(want, sizeof want, "*** NO ROWS FROM %8.2f TO  1000.00 KM (%zu DISTANCES): "
+                "FLAT-EARTH SERIES DOES NOT CONVERGE", firstFailing, failing);
+  EXPECT_EQ(leftOutLines(lines), std::vector<std::string>{want});
 
-// The first distance already fails the test: it is moved below DMIN,
-// computed again, and the table has that single row.
-TEST(FLATX3, FirstRowFailingTheTestGivesOneRow) {
-  const std::vector<Row> rows = resultRows(run(highTerminals(400.0)));
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_LT(rows[0].D, 400.0);
-  EXPECT_GT(rows[0].D, 0.0);
-}
-
-// A table of one distance (DLIM = DMIN) that fails the test: its one row is
-// also its last, which the test does not hold, so it stays at DMIN instead
-// of moving below the one distance asked for. These terminals pass 5 % at
-// about 213 km; at 300 km the last terms are some 14 % of the field, short
-// of the half that leaves a last row out.
-TEST(FLATX3, OneDistanceFailingTheTestStaysThere) {
-  Call call = highTerminals(300.0);
-  const std::vector<Row> moved = resultRows(run(call));
-  ASSERT_EQ(moved.size(), 1u);
-  EXPECT_LT(moved[0].D, 300.0) << "in a table of several distances the row moves back";
-  call.DLIM = 300.0;
-  const std::vector<Row> rows = resultRows(run(call));
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].D, 300.0);
+  // A table of one of those distances has no row either, and one starting
+  // among them has the same rows from there on.
+  call.DMIN = call.DLIM = firstFailing;
+  EXPECT_TRUE(resultRows(run(call)).empty());
+  call = highTerminals(passing.back());
+  const std::vector<Row> from = resultRows(run(call));
+  ASSERT_EQ(from.size(), 1u);
+  EXPECT_EQ(from[0].D, rows.back().D);
+  EXPECT_EQ(from[0].EDB, rows.back().EDB);
 }
 
 // ---------------------------------------------------------------- the series
@@ -639,8 +643,8 @@ TEST(FLATX3, DebugRecordsOfLevelTwo) {
   const cplx PSI0 = test::setUpRun(call.deck);
   TERMCOM.CLOSS = call.CLOSS;
   ListingCapture capture;
-  FLATX3(ATMCOM.DEL, PSI0, call.DMIN, call.DLIM, call.DSTEP, call.LOGLIN, cplx(call.hlo, 0.0),
-         cplx(call.hhi, 0.0));
+  static_cast<void>(FLATX3(ATMCOM.DEL, PSI0, call.DMIN, call.DLIM, call.DSTEP, call.LOGLIN,
+                           cplx(call.hlo, 0.0), cplx(call.hhi, 0.0), false));
   const std::string text = capture.bytes();
 
   const char* tags[] = {"YCALC-1819", "YCALC-1831", "YCALC-1842", "YCALC-1852", "YCALC-1861",
@@ -691,8 +695,8 @@ TEST(FLATX3, LowerTerminalOnTheGroundSkipsDirectAndReflectedWaves) {
   const cplx PSI0 = test::setUpRun(call.deck);
   {
     ListingCapture capture;
-    FLATX3(ATMCOM.DEL, PSI0, call.DMIN, call.DLIM, call.DSTEP, call.LOGLIN, cplx(0.0, 0.0),
-           cplx(call.hhi, 0.0));
+    static_cast<void>(FLATX3(ATMCOM.DEL, PSI0, call.DMIN, call.DLIM, call.DSTEP, call.LOGLIN,
+                             cplx(0.0, 0.0), cplx(call.hhi, 0.0), false));
     EXPECT_EQ(capture.countEndingWith("FLATX3-1947"), 0);
     EXPECT_EQ(capture.countStartingWith("FLATX3-1954"), 0);
     EXPECT_EQ(capture.countEndingWith(" FLATX3-1936"), 2 * 6);

@@ -25,7 +25,7 @@ struct PairRun {
   double HR = 100.0, HT = 50.0;
   double DMIN = 1.0, DSTEP = 1.0, DM = 100.0;
   int4 LOGLIN = 0;
-  bool residueRowAtDM = true;
+  bool residueAtDM = true;
 };
 
 // The modified height of the driver: h (1 + X (X/3 - 0.5)), X = h/a.
@@ -52,7 +52,7 @@ Result runGeomop(const PairRun& p) {
   const double DMAX = p.DM;
   const std::string listing = captureListing([&] {
     GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, DMIN, DMAX, p.DSTEP, p.LOGLIN, 1, 1, 1, 1, HRM,
-           HTM, DM, p.residueRowAtDM);
+           HTM, DM, p.residueAtDM);
   });
   return {listing, DMIN};
 }
@@ -81,26 +81,24 @@ std::vector<Row> tableRows(const std::string& listing) {
   return rows;
 }
 
-TEST(GEOMOP, ElevatedTerminalsTakeTheRayBranchFromTheRaisedFirstDistance) {
+// HLIM = 120 AK^(-2/3) is about 73.3 m at 100 MHz: the 100 m terminal is
+// above it. Rays hold from 0.0012 sqrt(67946.67 HMAX) km, about 3.128 km for
+// the 100 m terminal: the table's distances 1, 2 and 3 km get one line that
+// says so, and every distance from 4 km on gets its row, the table's own
+// distances (DMIN stays as it was).
+TEST(GEOMOP, ElevatedTerminalsTakeTheRayBranchFromTheirFirstDistance) {
   const PairRun p{vhfLand()};
   const Result r = runGeomop(p);
-  // HLIM = 120 AK^(-2/3) is about 73.3 m at 100 MHz: the 100 m terminal is
-  // above it. The first distance becomes 0.0012 sqrt(67946.67 HMAX) km.
-  const double raised = 0.0012000000476837158 * std::sqrt(67946.66666666667 * modified(100.0));
-  EXPECT_EQ(r.DMIN, raised);
-  EXPECT_NEAR(r.DMIN, 3.128, 0.0005);  // about 3.128 km for the 100 m terminal
-  EXPECT_TRUE(r.listing.starts_with(header("  100.000", "    50.0", "   100.0", "(G) ")))
-      << r.listing.substr(0, 600);
+  EXPECT_EQ(r.DMIN, 1.0);
+  EXPECT_NEAR(0.0012000000476837158 * std::sqrt(67946.66666666667 * modified(100.0)), 3.128, 0.0005);
+  const std::string leftOut = std::string(22, ' ') +
+      "*** NO ROWS FROM     1.00 TO     3.00 KM (3 DISTANCES): SHORT OF THE FIRST RAY DISTANCE\n";
+  EXPECT_TRUE(r.listing.starts_with(header("  100.000", "    50.0", "   100.0", "(G) ") + "\n" + leftOut))
+      << r.listing.substr(0, 900);
   const std::vector<Row> rows = tableRows(r.listing);
   ASSERT_GT(rows.size(), 50u);
-  EXPECT_EQ(rows.front().D, 3.13);
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    // every row one step on from the last, or several where a ray at the
-    // change from kind 1 to kind 2 was not found
-    const double steps = rows[i].D - rows[i - 1].D;
-    EXPECT_NEAR(steps, std::round(steps), 0.011) << rows[i].D;
-    EXPECT_GE(steps, 0.99);
-  }
+  EXPECT_EQ(rows.front().D, 4.0);
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].D, rows[i - 1].D + 1.0) << i;
   // The line of sight ends at DH + DL, about 41.8 + 29.6 km: DM = 100 km lies
   // beyond, so the rows stop at the last distance below it.
   EXPECT_GT(rows.back().D, 70.0);
@@ -113,7 +111,7 @@ TEST(GEOMOP, RowsStopExactlyAtTheStartOfTheResidueSeries) {
   const std::vector<Row> rows = tableRows(runGeomop(p).listing);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back().D, 50.0);
-  EXPECT_EQ(rows[rows.size() - 2].D, 49.13);
+  EXPECT_EQ(rows[rows.size() - 2].D, 49.0);
 }
 
 TEST(GEOMOP, LossIsTheLossConstantLessTheField) {
@@ -266,39 +264,34 @@ TEST(GEOMOP, DebugPrintsOfTheRayBranch) {
   EXPECT_EQ(lines[11], "          1 LT           1 DM      100.000000000000000 GEOMOP-2253");
   // GEOMOP-2304 rows: E15.7 (its first blank the carriage control) and
   // seven E16.7, then the tag.
-  EXPECT_TRUE(lines[12].starts_with("  .3127978E+01")) << lines[12];
+  EXPECT_TRUE(lines[12].starts_with("  .4000000E+01")) << lines[12];
   EXPECT_TRUE(lines[12].ends_with(" GEOMOP-2304")) << lines[12];
   EXPECT_EQ(lines[12].size(), 14u + 7u * 16u + 12u);
   EXPECT_EQ(exponentFields(lines[12]).size(), 8u)
       << lines[12];
 }
 
-TEST(GEOMOP, PlainListingOfAPairCoveredByTheResidueSeriesIsTheHeaderAlone) {
+// Where the residue series takes over short of DMIN the near zone has no
+// distance of the table: the header alone, without a method text, as no
+// row of rays follows it.
+TEST(GEOMOP, APairCoveredByTheResidueSeriesFromDminHasOnlyItsHeader) {
   PairRun p{vhfLand()};
-  p.DM = 0.0012000000476837158 * std::sqrt(67946.66666666667 * modified(100.0));  // the raised DMIN
-  EXPECT_EQ(runGeomop(p).listing, header("  100.000", "    50.0", "   100.0", "(G) ") + "\n");
+  p.DMIN = 5.0;
+  p.DM = 4.0;
+  EXPECT_EQ(runGeomop(p).listing, header("  100.000", "    50.0", "   100.0", "    ") + "\n");
 }
 
-TEST(GEOMOP, DistanceLoopEndsAfterAHundredRows) {
-  struct Case {
-    int4 LOGLIN;
-    double DSTEP;
-    double last;
-    const char* source;
-  };
-  const Case cases[] = {
-      {0, 0.1, 13.03, "hand: 3.128 + 99 x 0.1 km"},
-      {2, 5.0, 3.13, "a progression that does not advance: 100 rows at DMIN"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.source);
-    PairRun p{vhfLand()};
-    p.LOGLIN = c.LOGLIN;
-    p.DSTEP = c.DSTEP;
-    const std::vector<Row> rows = tableRows(runGeomop(p).listing);
-    ASSERT_EQ(rows.size(), 100u);
-    EXPECT_EQ(rows.back().D, c.last);
-  }
+// Every distance of the table from the first ray distance to the end of
+// the line of sight gets its row, however many: steps of 0.1 km from 1 km,
+// the first row at 3.2 km (1 + 22 x 0.1 km, the first beyond 3.128 km).
+TEST(GEOMOP, EveryDistanceOfTheTableGetsARow) {
+  PairRun p{vhfLand()};
+  p.DSTEP = 0.1;
+  const std::vector<Row> rows = tableRows(runGeomop(p).listing);
+  ASSERT_GT(rows.size(), 600u);
+  EXPECT_EQ(rows.front().D, 3.2);
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    EXPECT_NEAR(rows[i].D - rows[i - 1].D, 0.1, 0.011) << rows[i].D;
 }
 
 TEST(GEOMOP, GeometricProgressionMultipliesTheDistance) {
@@ -306,20 +299,25 @@ TEST(GEOMOP, GeometricProgressionMultipliesTheDistance) {
   p.LOGLIN = 1;
   p.DSTEP = 2.0;
   const std::vector<Row> rows = tableRows(runGeomop(p).listing);
-  // hand: 3.128, 6.256, 12.51, 25.02, 50.05; 100.1 lies beyond DZ
-  const double want[] = {3.13, 6.26, 12.51, 25.02, 50.05};
+  // hand: 1, 2 short of the rays' 3.128 km; 4 to 64; DMAX = 100 beyond the
+  // line of sight (71 km), where the residue series takes over
+  const double want[] = {4.0, 8.0, 16.0, 32.0, 64.0};
   ASSERT_EQ(rows.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[i].D, want[i]);
 }
 
 TEST(GEOMOP, LowTerminalsGoToTheFlatEarthSeries) {
   // 1 MHz: HLIM is about 1579 m, so 100 m and 50 m take the flat-earth
-  // branch, whose header carries "(F) "; with DM at DMIN nothing follows.
+  // branch, whose header carries "(F) "; with DM at DMIN the one row is the
+  // hand-over distance, which the residue series gives too.
   PairRun p{test::defaultDeck()};
   p.DMIN = 10.0;
   p.DM = 10.0;
   const Result r = runGeomop(p);
-  EXPECT_EQ(r.listing, header("    1.000", "    50.0", "   100.0", "(F) ") + "\n");
+  EXPECT_TRUE(r.listing.starts_with(header("    1.000", "    50.0", "   100.0", "(F) ") + "\n"));
+  const std::vector<Row> rows = tableRows(r.listing);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].D, 10.0);
   EXPECT_EQ(r.DMIN, 10.0);
 }
 
@@ -338,7 +336,7 @@ TEST(GEOMOP, OneDistanceWithoutAResidueRowGetsItsRow) {
   for (PairRun* p : {&rays, &flat}) {
     p->DMIN = 10.0;
     p->DM = 10.0;
-    p->residueRowAtDM = false;
+    p->residueAtDM = false;
   }
   const Case cases[] = {{rays, "  100.000", "(G) ", "100 MHz: rays"},
                         {flat, "    1.000", "(F) ", "1 MHz: flat earth"}};

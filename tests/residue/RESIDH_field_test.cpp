@@ -82,7 +82,6 @@ TEST(ResidueField, APairAfterItsPartnerHasTheBitsItHasAlone) {
     r.pair(1, 1, 1);  // (2.5, 50): its sums are kept for (50, 2.5)
     r.pair(2, 2, 2);  // (50, 2.5), taking them
     const Rows afterPartner = rowsOf(r);
-    forgetKeptWalks();
     r.pair(2, 2, 2);  // (50, 2.5) alone
     const Rows alone = rowsOf(r);
     ASSERT_FALSE(alone.fields.empty());
@@ -139,8 +138,9 @@ TEST(ResidueField, OrderOfTheHeightListsDoesNotMatter) {
   }
 }
 
-// One upward sweep per mode: a transmitter list that only repeats receiver
-// heights costs no profile evaluation beyond the receivers' own sweep. The
+// Each distinct height is carried up once per mode: a transmitter list that
+// only repeats receiver heights costs no profile evaluation beyond the
+// receivers' own. The
 // eigenvalue searches are the same in both runs, so the counts are equal.
 TEST(ResidueField, SharedHeightsAreIntegratedOnce) {
   auto setUpCost = [](std::initializer_list<double> hr, std::initializer_list<double> ht) {
@@ -181,8 +181,9 @@ TEST(ResidueField, FieldFallsWithDistance) {
     ResidueRun r(run, {0.0}, {0.0});
     r.walk(100.0, 2000.0, 50.0, 0);
     r.pair(1, 1, 1);
-    ASSERT_EQ(r.NA, 62);
-    for (int4 n = r.NA + 1; n <= 100; ++n) EXPECT_LT(r.EDB(n), r.EDB(n - 1)) << r.DA(n) << " km";
+    const std::vector<double> D = r.distances(), E = r.fields();
+    ASSERT_EQ(E.size(), 39u);
+    for (std::size_t n = 1; n < E.size(); ++n) EXPECT_LT(E[n], E[n - 1]) << D[n] << " km";
   }
 }
 

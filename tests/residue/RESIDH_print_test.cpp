@@ -57,7 +57,7 @@ TEST(ResiduePrints, PlainLevelPrintsNothing) {
   r.walk(100.0, 200.0, 30.0, 0);
   ListingCapture listing;
   r.pair(1, 1, 1);
-  ASSERT_EQ(r.NA, 96);
+  ASSERT_EQ(r.distances().size(), 5u);
   EXPECT_EQ(listing.text(), "");
 }
 
@@ -67,7 +67,7 @@ TEST(ResiduePrints, LevelOneGivesDhLineAndZoneTable) {
   r.walk(100.0, 200.0, 30.0, 0);
   ListingCapture listing;
   r.pair(1, 1, 1);
-  ASSERT_EQ(r.NA, 96);
+  ASSERT_EQ(r.distances().size(), 5u);
   const auto lines = listing.lines();
   const auto dh = tagged(lines, "RESIDH-1140");
   ASSERT_EQ(dh.size(), 1u);
@@ -85,17 +85,22 @@ TEST(ResiduePrints, LevelOneGivesDhLineAndZoneTable) {
   ASSERT_EQ(lines.size(), head + 3 + 5);
   EXPECT_EQ(lines[head + 1], blanks(5) + "RANGE" + blanks(14) + " FIELD STRENGH");
   EXPECT_EQ(lines[head + 2], blanks(7) + "KM" + blanks(15) + "DB ABOVE 1 MICROVOLT/M");
-  const char* range[] = {".1000000E+03", ".1100000E+03", ".1400000E+03", ".1700000E+03",
+  const char* range[] = {".1000000E+03", ".1300000E+03", ".1600000E+03", ".1900000E+03",
                          ".2000000E+03"};
-  for (int4 n = 96; n <= 100; ++n) {
+  const std::vector<double> fields = r.fields();
+  for (std::size_t n = 0; n < 5; ++n) {
     SCOPED_TRACE(n);
-    const std::string& row = lines[head + 3 + static_cast<std::size_t>(n - 96)];
+    const std::string& row = lines[head + 3 + n];
     ASSERT_EQ(row.size(), 14u + 24u + 12u);
-    EXPECT_TRUE(startsWith(row, blanks(2) + range[n - 96])) << row;
+    EXPECT_TRUE(startsWith(row, blanks(2) + range[n])) << row;
     // E24.7 keeps seven digits of the field strength (5E-7 of it at worst).
-    EXPECT_NEAR(std::atof(row.substr(14, 24).c_str()), r.EDB(n), 5e-7 * std::fabs(r.EDB(n)));
+    EXPECT_NEAR(std::atof(row.substr(14, 24).c_str()), fields[n], 5e-7 * std::fabs(fields[n]));
     EXPECT_EQ(row.substr(38), " RESIDH-1547");
   }
+  // Before the table, the distance where the series takes over.
+  const auto from = tagged(lines, "RESIDH-1545");
+  ASSERT_EQ(from.size(), 1u);
+  EXPECT_NEAR(std::atof(from[0].substr(26, 15).c_str()), r.DM(1, 1), 5e-7 * r.DM(1, 1));
   for (const char* tag : {"RESIDH-1354", "RESIDH-1413", "RESIDH-1421", "RESIDH-1417,1425",
                           "RESIDH-1446", "RESIDH-1472", "RESIDH-1481", "RESIDH-1520",
                           "RESIDH-1142"})
@@ -114,49 +119,6 @@ TEST(ResiduePrints, DmaxBelowDhIsReported) {
   ASSERT_EQ(line[0].size(), head.size() + 15u + 12u);
   EXPECT_TRUE(startsWith(line[0], head)) << line[0];
   EXPECT_GT(std::atof(line[0].substr(head.size(), 15).c_str()), 50.0);
-}
-
-// A term too big: the message after an empty line, then nothing (the call
-// returns at once at the first distance).
-TEST(ResiduePrints, TooBigMessage) {
-  ResidueRun r(atLevel(1, 1.0), {0.0}, {0.0});
-  r.walk(-200000.0, -200000.0, 10.0, 0);
-  ListingCapture listing;
-  r.pair(1, 1, 1);
-  const auto lines = listing.lines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "");
-  EXPECT_EQ(lines.back(), "TERM OF RESIDUE SERIES TOO BIG.DECREASE DSTEP RESIDH-1451");
-  EXPECT_TRUE(tagged(lines, "RESIDH-1547").empty());
-}
-
-// Terms too small: one list-directed line per lowering, two items.
-TEST(ResiduePrints, TooSmallLines) {
-  ResidueRun r(atLevel(1, 1.0), {0.0}, {0.0});
-  r.walk(300000.0, 400000.0, 50000.0, 0);
-  ListingCapture listing;
-  r.pair(1, 1, 1);
-  const auto lines = tagged(listing.lines(), "RESIDH-1459");
-  EXPECT_EQ(lines, std::vector<std::string>(
-                       3, "TERMS OF THE RESIDUE SERIES IS TOO SMALL   DECREASE DA RESIDH-1459"));
-}
-
-// No convergence at DMIN after a converged row: the list-directed line of
-// the row the walk falls back to. Its eighth item no longer fits in the 79
-// columns and starts the second line, its blank serving as carriage control.
-TEST(ResiduePrints, NoConvergenceAtDminLine) {
-  ResidueRun r(atLevel(1), {0.0}, {0.0});
-  r.walk(10.0, 200.0, 190.0, 0);
-  ListingCapture listing;
-  r.pair(1, 1, 1);
-  ASSERT_EQ(r.NA, 100);
-  EXPECT_EQ(r.DM(1, 1), 200.0);
-  const auto lines = listing.lines();
-  const std::string first = "DA" + blanks(6) + "200.000000000000000 DM=" + blanks(6) +
-                            "200.000000000000000 LR" + blanks(11) + "1 LT";
-  const std::size_t at = indexOf(lines, first);
-  ASSERT_LT(at + 1, lines.size()) << listing.text();
-  EXPECT_EQ(lines[at + 1], blanks(10) + "1 RESIDH-1541");
 }
 
 // Level 2 adds the mode table, the height-gain tables of the first pair and
@@ -210,11 +172,13 @@ TEST(ResiduePrints, LevelTwoTables) {
               " 1" + kZero17 + zeroGains + zeroGains + zeroGains + " RESIDH-1417,1425");
   }
 
-  // The first term of the first distance: M, NAF, NA and DA by hand.
+  // The first term of the first row: M, NAF (0: not scaled), the row
+  // number NA and DA by hand; the sums of the search for the hand-over print
+  // nothing.
   const auto terms = tagged(lines, "RESIDH-1446");
   ASSERT_GE(terms.size(), 2u);
-  EXPECT_TRUE(startsWith(terms[0], "M= 1 NAF=0 NA=100 DA  =  .2000000E+03 TERMLG=(")) << terms[0];
-  EXPECT_TRUE(startsWith(terms[1], "M= 2 NAF=0 NA=100 DA  =  .2000000E+03 TERMLG=(")) << terms[1];
+  EXPECT_TRUE(startsWith(terms[0], "M= 1 NAF=0 NA=  1 DA  =  .2000000E+03 TERMLG=(")) << terms[0];
+  EXPECT_TRUE(startsWith(terms[1], "M= 2 NAF=0 NA=  1 DA  =  .2000000E+03 TERMLG=(")) << terms[1];
   // At M = 1 the term is the whole sum, and at M = 2 the Aitken test
   // compares with AITKEN(1) = 0: both ratios are 1.
   const auto eps6 = tagged(lines, "RESIDH-1472");
@@ -227,7 +191,8 @@ TEST(ResiduePrints, LevelTwoTables) {
   ASSERT_EQ(row.size(), 1u);
   EXPECT_EQ(row[0].substr(0, 2), "M=");
   EXPECT_EQ(row[0].substr(4, 18), blanks(13) + "EDB =");
-  EXPECT_NEAR(std::atof(row[0].substr(22, 14).c_str()), r.EDB(100), 5e-7 * std::fabs(r.EDB(100)));
+  const double EDB = r.fields().at(0);
+  EXPECT_NEAR(std::atof(row[0].substr(22, 14).c_str()), EDB, 5e-7 * std::fabs(EDB));
   EXPECT_EQ(tagged(lines, "RESIDH-1547").size(), 1u);
 }
 

@@ -77,7 +77,7 @@ TEST(ResidueListing, PairsOfAnIgMinusOneRun) {
       "IG -1\nFREQ 1\nDMIN 100\nDMAX 200\nDSTEP 30\nJHT 0\nHRR 0 50\nHTT 0\nGO\nSTOP\n");
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> lines = linesOf(run.listing);
-  const std::vector<std::string> distances = {" 100.00", " 110.00", " 140.00", " 170.00",
+  const std::vector<std::string> distances = {" 100.00", " 130.00", " 160.00", " 190.00",
                                               " 200.00"};
   struct Pair {
     const char* hr;

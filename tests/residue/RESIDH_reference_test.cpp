@@ -45,14 +45,15 @@ TEST(ResidueReference, FieldAgreesWithIndependentModeSum) {
     ResidueRun r(run, {c.hr}, {c.ht});
     r.walk(100.0, 1000.0, 100.0, 0);
     r.pair(1, 1, 1);
-    ASSERT_EQ(r.NA, 91);
+    const std::vector<double> D = r.distances(), E = r.fields();
+    ASSERT_EQ(E.size(), 10u);
     const ReferenceSeries s = referenceSeries(r.PSI0, test::modifiedHeight(c.hr),
                                               test::modifiedHeight(c.ht));
     EXPECT_LT(s.worstStepGap, 1.0E-8);
-    for (int4 n : {91, 95, 100}) {
-      const double d = r.DA(n);
+    for (std::size_t n : {0u, 4u, 9u}) {
+      const double d = D[n];
       const double want = referenceField(s, d);
-      EXPECT_NEAR(r.EDB(n), want, kTolDb) << d << " km";
+      EXPECT_NEAR(E[n], want, kTolDb) << d << " km";
     }
   }
 }

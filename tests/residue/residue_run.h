@@ -34,8 +34,7 @@ struct ResidueRun {
   int4 JR = 0, JT = 0;
   F1<double, 20> HRM, HTM;
   F2<double, 20, 20> DM;
-  F1<double, 100> DA, EDB, BL;
-  int4 NA = 0;
+  std::vector<ResidueRow> residueRows;
   double DMIN = 100.0, DMAX = 1000.0, DSTEP = 100.0;
   int4 LOGLIN = 0;
 
@@ -67,17 +66,19 @@ struct ResidueRun {
   void pair(int4 ICALL, int4 LR, int4 LT) {
     DM(LR, LT) = kUntouched;
     RESIDH(ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, DMIN, DMAX, DSTEP, LOGLIN, JR, JT, LR,
-           LT, HRM, HTM, DM, DA, EDB, BL, NA);
+           LT, HRM, HTM, DM, residueRows);
   }
 
-  std::vector<double> rows(const F1<double, 100>& a) const {
+  // One column of the rows that hold a field.
+  std::vector<double> rows(double ResidueRow::*column) const {
     std::vector<double> v;
-    for (int4 n = NA; n <= 100; ++n) v.push_back(a(n));
+    for (const ResidueRow& row : residueRows)
+      if (row.held) v.push_back(row.*column);
     return v;
   }
-  std::vector<double> distances() const { return rows(DA); }
-  std::vector<double> fields() const { return rows(EDB); }
-  std::vector<double> losses() const { return rows(BL); }
+  std::vector<double> distances() const { return rows(&ResidueRow::DA); }
+  std::vector<double> fields() const { return rows(&ResidueRow::EDB); }
+  std::vector<double> losses() const { return rows(&ResidueRow::BL); }
 };
 
 // The listing of what runs while it lives, from the program-start state.
