@@ -119,7 +119,7 @@ const char* const kResidueNotANumber = "RESIDUE SERIES GIVES NO NUMBER";
 // method column of the header when it has a row, then its rows and a line
 // for the distances left out; the rows end at the first that is not a
 // number.
-void printResidueRows() {
+void printResidueRows(const int4& IG) {
   std::vector<TableEntry> entries;
   bool anyRow = false;
   for (const ResidueRow& row : terfld.residueRows) {
@@ -127,7 +127,7 @@ void printResidueRows() {
     anyRow = anyRow || row.held;
   }
   if (anyRow) WRITE(residueMarker);
-  static_cast<void>(printTableEntries(ResultMethod::residue, entries));
+  static_cast<void>(printTableEntries(ResultMethod::residue, entries, IG == 0));
 }
 
 // One height pair (terfld.LR, terfld.LT): the residue series unless IG is
@@ -146,10 +146,10 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
   const bool residueAtDM = IG <= 0 && terfld.DM(terfld.LR, terfld.LT) <= DMAX;
   if (IG >= 0)
     GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, DMIN, DMAX, DSTEP, LOGLIN, JR, JT,
-           terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM, residueAtDM);
+           terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM, residueAtDM, IG);
   if (IG < 0)
     WRITE(pairHeader, TERMCOM.FREQ, TERMCOM.HTT(terfld.LT), TERMCOM.HRR(terfld.LR));
-  if (IG <= 0 && RUNCOM.IDEBUG == 0) printResidueRows();
+  if (IG <= 0 && RUNCOM.IDEBUG == 0) printResidueRows(IG);
   if (RUNCOM.IDEBUG == 0 && tableLinesOfPair() == 0) WRITE(noRowsLine, IG);
   DMIN = savedDMIN;
 }

@@ -40,7 +40,7 @@ const Layout noValueLine{
     R"L((" ", 22X, "*** NO VALUE AT", F9.2, " KM: NO METHOD GIVES THE FIELD OVER SECTION", I2, " AT", F10.3, " KM"))L"};
 
 // One row of the table at d km: the mean of the two sums, or the line that
-// says which field has no value (a distance left out when the run asks for
+// says which field has no value (a distance left out, when the run asks for
 // every method). False when the table ends here, at a field that is not a
 // number.
 bool mixedRow(const double& d, const int4& IG) {

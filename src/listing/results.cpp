@@ -173,12 +173,13 @@ std::vector<double> tableDistances(const double& DMIN, const double& DSTEP, cons
   }
 }
 
-bool printTableEntries(ResultMethod method, const std::vector<TableEntry>& entries) {
+bool printTableEntries(ResultMethod method, const std::vector<TableEntry>& entries,
+                       bool reportLeftOut) {
   RowsLeftOut leftOut;
   for (const TableEntry& entry : entries) {
     if (entry.covered) continue;
     if (entry.leftOut != nullptr) {
-      leftOut.add(entry.D, entry.leftOut);
+      if (reportLeftOut) leftOut.add(entry.D, entry.leftOut);
       continue;
     }
     leftOut.flush();

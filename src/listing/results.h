@@ -93,10 +93,13 @@ struct TableEntry {
   bool isRow() const { return leftOut == nullptr && !covered; }
 };
 
-// Prints the entries of one method in order: its rows, and a line for each
-// run of distances left out. False when the table ends at a row that is not
-// a number (printResultRow).
-bool printTableEntries(ResultMethod method, const std::vector<TableEntry>& entries);
+// Prints the entries of one method in order: its rows, and, when the run
+// asks for every method (reportLeftOut), a line for each run of distances
+// left out; a run that asks for one kind of method alone gets its rows
+// where that method holds, and no line for the rest. False when the table
+// ends at a row that is not a number (printResultRow).
+bool printTableEntries(ResultMethod method, const std::vector<TableEntry>& entries,
+                       bool reportLeftOut = true);
 
 // Distances of a table that get no row because no method gives a field
 // there, gathered in order: one line names each run of them with the same

@@ -121,7 +121,9 @@ bool anyRow(const std::vector<TableEntry>& entries) {
 // 0.0012 sqrt(67946.67 HMAX) km (closer in, the rays do not hold) to the
 // line-of-sight end DZ. A distance where the near zone's method does not
 // hold gets a line that says so instead of a row, unless the residue series
-// covers it (the hand-over distance DLIM itself, when residueAtDM). Stores
+// covers it (the hand-over distance DLIM itself, when residueAtDM), or the
+// run asks for the near zone alone (IG positive: such distances are not in
+// its table). Stores
 // the pair's loss constant CLOSS; leaves RUNCOM.M at the last ray kind and
 // P0(1..3) of MODES changed. Print level 0 gives the plain table, whose
 // header names the method only when it has a row; 1 and above the ray table
@@ -130,7 +132,7 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
             double& DMIN, const double& DMAX, const double& DSTEP, const int4& LOGLIN,
             const int4& /*JR*/, const int4& /*JT*/, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM,
-            const bool& residueAtDM) {
+            const bool& residueAtDM, const int4& IG) {
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1000000.0, TERMCOM.IPOLRN);
   const cplx HLO(std::min(HTM(LT), HRM(LR)), 0.0);
   const cplx HHI(std::max(HTM(LT), HRM(LR)), 0.0);
@@ -144,7 +146,7 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
     if (!printTable) return;
     WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR),
           anyRow(entries) ? "(F) " : "    ");
-    static_cast<void>(printTableEntries(ResultMethod::flatEarth, entries));
+    static_cast<void>(printTableEntries(ResultMethod::flatEarth, entries, IG == 0));
     return;
   }
 
@@ -159,7 +161,7 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
   if (!printTable) return;
   WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR),
         anyRow(entries) ? "(G) " : "    ");
-  static_cast<void>(printTableEntries(ResultMethod::rays, entries));
+  static_cast<void>(printTableEntries(ResultMethod::rays, entries, IG == 0));
 }
 
 // The flat-earth series takes a pair's near zone when both modified heights

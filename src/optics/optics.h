@@ -43,11 +43,11 @@ bool rayField(RayPair& r, const double& D, double& E);
 
 // GEOMOP: the table header and the near-zone rows of the pair (LR, LT), from
 // DMIN up to DM(LR, LT) or DMAX, whichever is smaller. residueAtDM: the
-// residue series takes over at DM(LR, LT).
+// residue series takes over at DM(LR, LT); IG the methods the run asks for.
 void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
             double& DMIN, const double& DMAX, const double& DSTEP, const int4& LOGLIN,
             const int4& JR, const int4& JT, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, const F2<double, 20, 20>& DM,
-            const bool& residueAtDM);
+            const bool& residueAtDM, const int4& IG);
 
 }  // namespace terfld

@@ -66,7 +66,7 @@ TEST(MixedPath, OneSectionIsTheHomogeneousRun) {
     const test::ProgramRun onPath = test::runTerfld(std::string(c.settings) + "\n" + c.path + "\nGO\n");
     const test::ProgramRun homogeneous =
         test::runTerfld(std::string(c.settings) + "\n" + c.ground + "\nGO\n");
-    EXPECT_EQ(onPath.status, 0);
+    EXPECT_EQ(onPath.status, homogeneous.status);
     EXPECT_EQ(onPath.listing, homogeneous.listing);
   }
 }
@@ -246,7 +246,7 @@ TEST(MixedPath, DistancesWithoutAValueSaySoInOneLine) {
   // km long, has no value; from 4 km past it, it has.
   const CsvRun run = runWithCsv(
       "FREQ 100 PATH 20 15 0.005  30 70 5  1 15 0.005\nDMIN 18 DSTEP 1 DMAX 25\nGO\n");
-  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.status, 1) << "distances left out";
   for (int x = 1; x <= 3; ++x) {
     // (" ", 22X, "*** NO VALUE AT", F9.2, " KM: NO METHOD GIVES THE FIELD
     // OVER SECTION", I2, " AT", F10.3, " KM")
@@ -269,13 +269,14 @@ TEST(MixedPath, DistancesWithoutAValueSaySoInOneLine) {
             std::string::npos);
 }
 
-TEST(MixedPath, TableEndsAfterAHundredDistancesWithALine) {
+// Regression: the table ended after 100 distances, with a line. Every
+// distance of the table has its row now, however many.
+TEST(MixedPath, EveryDistanceOfTheTableHasItsRow) {
   const CsvRun run = runWithCsv("PATH 30 15 0.01 1 70 5\nDMIN 1 DSTEP 1 DMAX 150\nGO\n");
   ASSERT_EQ(run.status, 0);
-  ASSERT_EQ(run.rows.size(), 100u);
-  EXPECT_EQ(run.rows.back().D, 100.0);
-  EXPECT_NE(run.listing.find(blanks(22) + "*** THE TABLE ENDS AFTER 100 DISTANCES, AT   100.00 KM\n"),
-            std::string::npos);
+  ASSERT_EQ(run.rows.size(), 150u);
+  for (std::size_t i = 0; i < run.rows.size(); ++i) EXPECT_EQ(run.rows[i].D, 1.0 + static_cast<double>(i));
+  EXPECT_EQ(run.listing.find("*** THE TABLE ENDS"), std::string::npos);
 }
 
 TEST(MixedPath, PathIsKeptFromRunToRunUntilAnEmptyList) {

@@ -52,7 +52,7 @@ Result runGeomop(const PairRun& p) {
   const double DMAX = p.DM;
   const std::string listing = captureListing([&] {
     GEOMOP(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, DMIN, DMAX, p.DSTEP, p.LOGLIN, 1, 1, 1, 1, HRM,
-           HTM, DM, p.residueAtDM);
+           HTM, DM, p.residueAtDM, int4{0});
   });
   return {listing, DMIN};
 }
