@@ -88,10 +88,10 @@ TEST(ExitStatus, TableOfDecks) {
 // An output that fails is the worse news: status 2, with the summary of the
 // deck after its message.
 TEST(ExitStatus, AFailingOutputOutranksTheDeck) {
-  const CommandRun run = runTerfldWith({"--csv", "/dev/full"}, "FREQQ 2\nGO\n");
+  const CommandRun run = test::runShell("\"$TERFLD\" > /dev/full", "FREQQ 2\nGO\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
-            "terfld: writing the CSV file '/dev/full' failed: No space left on device\n"
+            "terfld: writing the listing (standard output) failed: No space left on device\n"
             "terfld: 2 input errors, 1 run not made; see the listing\n");
 }
 
