@@ -298,6 +298,75 @@ TEST(PlotOption, SeaWaterChartHoldsEveryCurveAndTheListingIsUnchanged) {
   EXPECT_EQ(svg.find("<text>rays (G)</text>"), std::string::npos) << "no ray rows in this deck";
 }
 
+// Regression: with 30 curves gnuplot wrote "difficulty fitting plot titles
+// into key" on standard error at status 0, and the key covered the plot.
+// Now the picture grows to hold the key: 30 curves and the two method
+// entries are 32 rows, 24 more than the 8 of the usual 780 pixels, at 25
+// pixels each (1380); every curve is in the key, and the normalisation of
+// the fields stands under the title.
+TEST(PlotOption, AFamilyOfThirtyCurvesHasItsKeyAndNoWarning) {
+  const ScratchDir dir;
+  const std::string deck =
+      test::readFile(std::string(TERFLD_SOURCE_DIR) + "/bench/decks/curve_family.deck");
+  const CommandRun run = runTerfldWith({"--plot", dir.file("family.svg")}, deck);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "") << "no word from gnuplot";
+  const std::string svg = readIfThere(dir.file("family.svg"));
+  EXPECT_NE(svg.find("width=\"1100\" height=\"1380\""), std::string::npos) << svg.substr(0, 400);
+  for (int k = 1; k <= 30; ++k)
+    EXPECT_NE(svg.find("<text>run " + std::to_string(k) + ": f = "), std::string::npos) << k;
+  EXPECT_NE(svg.find("<text>fields for a source normalised to E0² = 8.877E10 (µV/m)² at 1 km</text>"),
+            std::string::npos);
+}
+
+// A title holding what gnuplot would take as its own (quotes, a backslash,
+// a line end, a backquoted command, system(), a macro) is drawn as written,
+// and nothing of it is run: the files the commands would make are not made.
+// The SVG writes '<' and '&' as &lt; and &amp;.
+TEST(PlotOption, TheTitleIsTextAndNeverCommands) {
+  const ScratchDir dir;
+  const std::string firstLine = "1 MHz \"sea\" \\ path\\";
+  const std::string secondLine = "`touch " + dir.file("backquote") + "` system(\"touch " +
+                                 dir.file("system") + "\") @TERM $x ' <b>&";
+  const CommandRun run =
+      runTerfldWith({"--plot", dir.file("sea.svg"), "--title", firstLine + "\n" + secondLine,
+                     "--ylim", "-20:120"},
+                    "GO\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(test::fileExists(dir.file("backquote")));
+  EXPECT_FALSE(test::fileExists(dir.file("system")));
+  const std::string svg = readIfThere(dir.file("sea.svg"));
+  EXPECT_NE(svg.find("<text>" + firstLine + "</text>"), std::string::npos);
+  std::string escaped = secondLine;
+  escaped.replace(escaped.find("<b>&"), 4, "&lt;b>&amp;");
+  EXPECT_NE(svg.find("<text>" + escaped + "</text>"), std::string::npos) << escaped;
+  EXPECT_EQ(svg.find("Ground-wave field strength"), std::string::npos);
+  EXPECT_NE(svg.find("<text> 120</text>"), std::string::npos) << "the field axis to 120 dB";
+  EXPECT_NE(svg.find("<text>-20</text>"), std::string::npos) << "from -20 dB";
+}
+
+// examples/mixed_path.deck: 30 km of land, 50 km of sea, land beyond; the
+// chart of its three runs marks 30 and 80 km, and gnuplot draws it without
+// a word.
+TEST(PlotOption, AMixedPathChartMarksItsSectionBoundaries) {
+  const ScratchDir dir;
+  test::writeFile(dir.file("gnuplot"),
+                  "#!/bin/sh\ntee " + dir.file("script") + " | exec /usr/bin/gnuplot \"$@\"\n",
+                  true);
+  const CommandRun run = runTerfldWith({"--plot", dir.file("mixed.svg")},
+                                       test::exampleDeck("mixed_path"), dir.path() + ":/usr/bin:/bin");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string script = readIfThere(dir.file("script"));
+  for (const char* at : {"30", "80"})
+    EXPECT_NE(script.find(std::string("set arrow from ") + at + ", graph 0 to " + at + ", graph 1"),
+              std::string::npos)
+        << at;
+  EXPECT_NE(readIfThere(dir.file("mixed.svg")).find("<text>section boundary</text>"),
+            std::string::npos);
+}
+
 // A stand-in gnuplot shows what terfld hands over: one argument, the script
 // on standard input without the chart's file name, and the chart file as
 // its standard output.
