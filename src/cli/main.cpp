@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
   }
   const int listingFd =
       csvOnStandardOutput ? open("/dev/null", O_WRONLY | O_CLOEXEC) : STDOUT_FILENO;
-  std::FILE* csv = csvFile.fd >= 0 ? fdopen(csvFile.fd, "w") : nullptr;
+  std::FILE* const csv = csvFile.fd >= 0 ? fdopen(csvFile.fd, "w") : nullptr;
   if ((!command.csvPath.empty() && csv == nullptr) || listingFd < 0) {
     complain("terfld: cannot write the " + describe(csvFile) + ": " + std::strerror(errno));
     discardOutput(csvFile);
