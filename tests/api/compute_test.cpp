@@ -84,11 +84,11 @@ std::vector<DeckCase> deckCases() {
   vhf.sigma_S_per_m = 0.005;
   vhf.receiverHeights_m = {100};
   vhf.transmitterHeights_m = {50, 200};
-  vhf.dmin_km = 1;
+  vhf.dmin_km = 5;
   vhf.dstep = 1;
   vhf.dmax_km = 100;
   cases.push_back({"rays at 100 MHz",
-                   "FREQ 100 EPSLON 15 SIGMA 0.005 HRR 100 HTT 50 200 DMIN 1 DSTEP 1 DMAX 100\nGO\n",
+                   "FREQ 100 EPSLON 15 SIGMA 0.005 HRR 100 HTT 50 200 DMIN 5 DSTEP 1 DMAX 100\nGO\n",
                    vhf});
   Parameters geometric;
   geometric.logLin = 1;

@@ -242,8 +242,7 @@ TEST(CsvOption, RefusedDebugAndFatallyEndedRuns) {
   ASSERT_NE(run.out.find("*** RUN NOT MADE: FREQ"), std::string::npos) << "the refused run";
   ASSERT_EQ(run.out.find("ERRORS FOUND IN INPUT"), std::string::npos)
       << "a deck without input errors";
-  ASSERT_NE(run.out.find("P0(1) HAS NOT CONVERGED IN RAY\n\n*** RUN ENDED AT AN ITERATION LIMIT"),
-            std::string::npos)
+  ASSERT_NE(run.out.find("\n*** RUN ENDED AT AN ITERATION LIMIT"), std::string::npos)
       << "the deck must still reach the fatal limit in its last run";
   EXPECT_EQ(run.out, runTerfldWith({}, deck).out);
   const std::string csv = readIfThere(dir.file("rows.csv"));

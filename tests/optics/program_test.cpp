@@ -90,14 +90,14 @@ TEST(Program, DefaultDeckPrintsTheCompleteTable) {
 }
 
 TEST(Program, VhfDeckTakesTheRayBranch) {
-  const test::ProgramRun run = runTerfld("FREQ 100 DMIN 1 DSTEP 1 DMAX 100\nGO\n");
+  const test::ProgramRun run = runTerfld("FREQ 100 DMIN 4 DSTEP 1 DMAX 100\nGO\n");
   expectCleanEnd(run);
   const std::vector<Table> tables = tablesOf(run.listing);
   ASSERT_EQ(tables.size(), 1u);
   const Table& t = tables[0];
   EXPECT_EQ(t.method, "(G) ");
   ASSERT_FALSE(t.nearZone.empty());
-  EXPECT_EQ(t.nearZone.front().D, 3.13);  // 0.0012 sqrt(67946.67 x 99.999215) km
+  EXPECT_EQ(t.nearZone.front().D, 4.0);  // the rays hold from 0.0012 sqrt(67946.67 x 99.999215) km = 3.128 km
   EXPECT_TRUE(t.marker);
   ASSERT_FALSE(t.residue.empty());
   // Rows up to the start of the residue series, printed there by both

@@ -102,19 +102,19 @@ struct RecordedDigests {
 };
 
 const RecordedDigests kDigests[] = {
-    {"default", nullptr, "06895d5a56018cfb75d77d4b5df2c59a1192eb7b72162d8545faa43518d9e5ee"},
-    {"mode_setup", nullptr, "fa0bedd9ebba3dca54c190181b9f9797771d8c6d5dc3999ce58e58568b98ccc4"},
-    {"curve_family", nullptr, "28ad0e8adb7e90054ed6fa7d6afb77bb65e86d381f06b635683427b1d27cfd35"},
-    {"height_grid", nullptr, "2a3fbf16ec7600d0ac7b1009e7620d0a934c100c26f57b8070cb808997f167ef"},
-    {"elevated", nullptr, "a34f498f21b80d4ff134b17b39c769d3631b9b44180080eb5e22032965aa3028"},
-    {"grid_land_v_linear", "1dedea4bf014b9b358cedd28ed0fdd5fc45b2016e267a1a38e8c01d00627c705",
-     "73e2e386ffe913da64936ef6de474d43beb22421e35a3bf4637e5490596a62a4"},
-    {"grid_land_v_geometric", "079f824526b04574868572e1b3713ce6a466b3530f1d7dcdabec99912f916dda",
-     "2082ff5479424cdd9e50b45e3968861da0107c4174a0722751b493a58213b95d"},
-    {"grid_sea_v_geometric", "29092b06c7211aae558a168639f36b8b4d0012fce277afc5fb2b083b95d6f900",
-     "4f52d6417a399850b11b3e4ab5956db3c9a92e0e643dc4ed160ba1dc76f9db64"},
-    {"grid_land_h_geometric", "724413e10f69fa9794e99fc487cd6e3c2e099f906669ac7d01ba184b2d7be594",
-     "76863e9ac5459809be59c0182112c0ef145baa57558aa96210f2a93ab2144d02"},
+    {"default", nullptr, "fe17c7851795ab2936def4aad2f1217bbfb87a9da53a3633ff0a7db25ef4aca6"},
+    {"mode_setup", nullptr, "bf4de628669021314cd063f16c472cad60785abfc71e9ee2b634378838e19519"},
+    {"curve_family", nullptr, "4e98d201d9f1b7ae777960364dfaa91aa2b917e4f1fd52414a024f0002cfd9a9"},
+    {"height_grid", nullptr, "25a06fdf11d306f98ffb19be15eda2c74032f274bd68206caa0280fc1917caef"},
+    {"elevated", nullptr, "08a234b10defcf03ac2b9a756292abcc338b7437171b787a648a1edbd816023b"},
+    {"grid_land_v_linear", "3b40aa834b636be60dd1ee34b9ffbe16b79f1f99a0421da832c55d396521f9c9",
+     "0bfebdaa13b2801363715e3bc87cc22ca3500f4562e0ef49be564a57a5cd6441"},
+    {"grid_land_v_geometric", "9718898bbfac4381a33ce3633f978abaaec18635fc503850d88f21a8d5cdb709",
+     "609e76d6bc3bfad12c6f7eeccac70fa83ac84f6a6e37d81c01aa9ed3d4a7074f"},
+    {"grid_sea_v_geometric", "719dbea6628450b21621d26c1fbf1a2968221bcd30356b8f109adc2e3287fdba",
+     "06c65387cbabde7168abd1f7b9fb0f606b1f7ebe7ab62a6de111ed00d83aee79"},
+    {"grid_land_h_geometric", "3ce57d45217154532256ac75fb4afaaaae7e067d0adbcc0ebbaef1990bfcbf42",
+     "fe779583ab3d4c1a692c2ad1ec69553eba7a37f2b500b0e60f3935a958c6e274"},
 };
 
 void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }

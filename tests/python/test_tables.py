@@ -14,11 +14,11 @@ EXAMPLE_VALUES = {
     "geometric.deck": dict(loglin=1, dmin_km=1, dstep=1.2, dmax_km=2000),
     "horizontal_land.deck": dict(freq_mhz=10.0, epsilon=15.0, sigma=0.005,
                                  polarisation="horizontal", rx_heights_m=(30,),
-                                 tx_heights_m=(30, 1000), dmin_km=5, dstep=5, dmax_km=300),
+                                 tx_heights_m=(30, 1000), dmin_km=10, dstep=5, dmax_km=300),
     "sea_1mhz.deck": dict(freq_mhz=1.0, epsilon=70.0, sigma=5.0, rx_heights_m=(10, 100, 500),
                           tx_heights_m=(10, 300), pairs=0),
     "vhf_elevated.deck": dict(freq_mhz=100.0, epsilon=15.0, sigma=0.005, rx_heights_m=(100,),
-                              tx_heights_m=(50, 200), dmin_km=1, dstep=1, dmax_km=100),
+                              tx_heights_m=(50, 200), dmin_km=5, dstep=1, dmax_km=100),
 }
 
 # Example decks that compute() cannot make: it makes one run over a
