@@ -97,6 +97,7 @@ cases=(
   "8 grid_sea_v_geometric   3.5x"
   "9 grid_land_h_geometric  3.5x"
   "10 stop                  -"
+  "11 table_10000           0.010"
 )
 echo "terfld, whole process, median of $runs runs ($(nproc) cores, $(date +%Y-%m-%d), load average"
 echo "$(cut -d' ' -f1-3 /proc/loadavg)); base: the program of commit $base_commit, timed in turns with it"
