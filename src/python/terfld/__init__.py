@@ -1,12 +1,230 @@
 """terfld: ground-wave field strength over a smooth spherical earth.
 
-The compiled core is terfld._terfld; this package re-exports its functions
-and classes, so that ``terfld.compute`` and ``terfld.run_deck`` are what
-they always were.
+The field of a transmitter over a smooth, spherical earth whose atmosphere
+has a refractive index falling exponentially with height, from the residue
+series, the flat-earth series and geometrical optics, each where it is
+valid: the numbers of the terfld command, as numpy arrays.
+
+compute() makes one run and returns one Table per height pair; sweep()
+makes the run at each of a list of frequencies on threads; run_deck() runs
+a whole deck and returns its listing and the command's exit status. The
+runs release the GIL, and Ctrl-C stops them within a few milliseconds.
+
+>>> import terfld
+>>> tables = terfld.compute(freq_mhz=1.0, rx_heights_m=10.0, tx_heights_m=[50.0, 300.0])
+>>> [(t.rx_height_m, t.tx_height_m) for t in tables]
+[(10.0, 50.0), (10.0, 300.0)]
+>>> far = tables[0].field_dbuv_per_m
+>>> bool(far[0] > far[-1])              # the field falls with distance
+True
 """
 
-from ._terfld import *  # noqa: F401,F403
-from ._terfld import __doc__ as _core_doc  # noqa: F401
-from ._terfld import IterationLimitError, Table, compute, run_deck  # noqa: F401
+import inspect as _inspect
+import numbers as _numbers
+import os as _os
+import sys as _sys
+from concurrent.futures import ThreadPoolExecutor as _ThreadPoolExecutor
 
-__all__ = ["compute", "run_deck", "Table", "IterationLimitError"]
+from ._build_info import INTERPRETER as _INTERPRETER
+from ._build_info import PYTHON_VERSION as _PYTHON_VERSION
+from ._build_info import VERSION as __version__
+
+try:
+    import numpy as _numpy
+
+    from . import _terfld
+except ImportError as _error:
+    _this = f"{_sys.executable} (Python {_sys.version.split()[0]})"
+    raise ImportError(
+        f"terfld was built for {_INTERPRETER} (Python {_PYTHON_VERSION}) and cannot load "
+        f"under {_this}: {_error}. Run it with {_INTERPRETER}, which has Debian's numpy "
+        "(python3-numpy), or build terfld again with -DPython_EXECUTABLE= this "
+        "interpreter") from _error
+
+from ._terfld import IterationLimitError, Row, Table
+
+__all__ = ["compute", "sweep", "run_deck", "Table", "Row", "IterationLimitError", "__version__"]
+
+_DEFAULTS = _terfld._compute_defaults
+_POLARISATIONS = {1: 1, 2: 2, "vertical": 1, "horizontal": 2}
+
+
+def _real(name, value):
+    if isinstance(value, bool) or not isinstance(value, _numbers.Real):
+        raise TypeError(f"{name} must be a number, not {value!r}")
+    return float(value)
+
+
+def _integer(name, value):
+    if isinstance(value, bool) or not isinstance(value, _numbers.Integral):
+        raise TypeError(f"{name} must be an integer, not {value!r}")
+    return int(value)
+
+
+def _heights(name, value):
+    """A list of heights from a sequence, an array or one number."""
+    if getattr(value, "ndim", None) == 0:
+        value = value.item()
+    if isinstance(value, _numbers.Real) and not isinstance(value, bool):
+        return [float(value)]
+    if isinstance(value, (str, bytes)):
+        raise TypeError(f"{name} must be a height or a sequence of heights, not {value!r}")
+    try:
+        heights = [_real(f"{name}[{i}]", h) for i, h in enumerate(value)]
+    except TypeError as not_iterable:
+        if "must be a number" in str(not_iterable):
+            raise
+        raise TypeError(f"{name} must be a height or a sequence of heights, "
+                        f"not {value!r}") from None
+    if not heights:
+        raise ValueError(f"{name} is empty: give at least one height")
+    return heights
+
+
+def _polarisation(value):
+    if not isinstance(value, bool) and isinstance(value, (str, _numbers.Integral)):
+        number = _POLARISATIONS.get(value if isinstance(value, str) else int(value))
+        if number is not None:
+            return number
+    raise ValueError(f"polarisation must be 1, 2, 'vertical' or 'horizontal', not {value!r}")
+
+
+def _path(value):
+    """The sections of a mixed path as (length_km, epsilon, sigma) triples."""
+    if isinstance(value, (str, bytes)):
+        raise TypeError(f"path must be a sequence of (length_km, epsilon, sigma), not {value!r}")
+    sections = []
+    for i, section in enumerate(value):
+        if isinstance(section, (str, bytes)) or not hasattr(section, "__len__") \
+                or len(section) != 3:
+            raise TypeError(f"path[{i}] must be (length_km, epsilon, sigma), not {section!r}")
+        sections.append(tuple(_real(f"path[{i}][{j}]", x) for j, x in enumerate(section)))
+    return sections
+
+
+def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
+            sigma=_DEFAULTS["sigma"], dmin_km=_DEFAULTS["dmin_km"], dstep=_DEFAULTS["dstep"],
+            dmax_km=_DEFAULTS["dmax_km"], refractivity=_DEFAULTS["refractivity"],
+            scale_height_km=_DEFAULTS["scale_height_km"], rx_heights_m=_DEFAULTS["rx_heights_m"],
+            tx_heights_m=_DEFAULTS["tx_heights_m"], polarisation=_DEFAULTS["polarisation"],
+            loglin=_DEFAULTS["loglin"], pairs=_DEFAULTS["pairs"], methods=_DEFAULTS["methods"],
+            path=_DEFAULTS["path"]):
+    """One run, as a GO record of a deck with these values.
+
+    Returns a list of Table, one per height pair, in the listing's order.
+    The keywords, all optional and with the deck's defaults, are those of
+    the deck:
+
+      freq_mhz         FREQ    frequency, MHz
+      epsilon          EPSLON  relative permittivity of the ground
+      sigma            SIGMA   conductivity of the ground, S/m
+      dmin_km          DMIN    first distance, km; raised to two wavelengths
+                               (0.6 / freq_mhz km) when not larger
+      dstep            DSTEP   distance step: km added (loglin 0) or a
+                               factor (loglin 1)
+      dmax_km          DMAX    last distance, km
+      refractivity     ANS     surface refractivity, N-units
+      scale_height_km  HSCALE  scale height of the refractivity profile, km
+      rx_heights_m     HRR     receiver heights, m: a sequence (at most 20)
+                               or one number
+      tx_heights_m     HTT     transmitter heights, m, likewise
+      polarisation     IPOLRN  1 or "vertical", 2 or "horizontal"
+      loglin           LOGLIN  distances: 0 arithmetic, 1 geometric
+      pairs            JHT     height pairs: 1 transmitter index not below
+                               the receiver index, 2 not above, any other
+                               value all
+      methods          IG      0 all, positive the near-zone methods only,
+                               negative the residue series only
+      path             PATH    mixed-path sections (length_km, epsilon,
+                               sigma) from the transmitter outward, at most
+                               six, the last running on; two or more give
+                               the Millington rows (method 'M') and epsilon
+                               and sigma are not used
+
+    A keyword that compute does not take, or a value of the wrong type,
+    raises TypeError naming it; a polarisation other than the four, or an
+    empty height list, ValueError. A run the run check refuses raises
+    ValueError with the refusal line ("*** RUN NOT MADE: ..."), and a run
+    an iteration limit ends raises IterationLimitError (a RuntimeError)
+    whose tables attribute holds the rows made up to there. The GIL is
+    released during the run; Ctrl-C stops it.
+
+    >>> import terfld
+    >>> land_sea_land = terfld.compute(freq_mhz=1.0, rx_heights_m=0, tx_heights_m=0,
+    ...     dmin_km=10, dstep=10, dmax_km=100,
+    ...     path=[(30, 15, 0.001), (50, 70, 5), (1, 15, 0.001)])
+    >>> table = land_sea_land[0]
+    >>> sorted(set(table.method.tolist())), table.distance_km[-1]
+    (['M'], 100.0)
+    >>> terfld.compute(polarisation=True)
+    Traceback (most recent call last):
+    ...
+    ValueError: polarisation must be 1, 2, 'vertical' or 'horizontal', not True
+    """
+    return _terfld.compute(
+        freq_mhz=_real("freq_mhz", freq_mhz), epsilon=_real("epsilon", epsilon),
+        sigma=_real("sigma", sigma), dmin_km=_real("dmin_km", dmin_km),
+        dstep=_real("dstep", dstep), dmax_km=_real("dmax_km", dmax_km),
+        refractivity=_real("refractivity", refractivity),
+        scale_height_km=_real("scale_height_km", scale_height_km),
+        rx_heights_m=_heights("rx_heights_m", rx_heights_m),
+        tx_heights_m=_heights("tx_heights_m", tx_heights_m),
+        polarisation=_polarisation(polarisation), loglin=_integer("loglin", loglin),
+        pairs=_integer("pairs", pairs), methods=_integer("methods", methods), path=_path(path))
+
+
+_COMPUTE_SIGNATURE = _inspect.signature(compute)
+
+
+def sweep(freqs_mhz, *, workers=None, **keywords):
+    """compute() at each frequency of freqs_mhz, the other keywords alike.
+
+    Returns one result of compute() (a list of Table) per frequency, in the
+    order of freqs_mhz, each exactly what a serial call gives. The runs are
+    made on `workers` threads (default: one per frequency, at most one per
+    core); each releases the GIL, so they run side by side. A keyword that
+    compute() does not take raises TypeError naming it before anything is
+    run; the first run that raises ends the sweep with its exception.
+
+    >>> import terfld
+    >>> results = terfld.sweep([0.5, 1.0, 2.0], rx_heights_m=10.0, dmax_km=100.0)
+    >>> [len(tables) for tables in results]
+    [1, 1, 1]
+    >>> results[1][0].loss_db.tolist() == terfld.compute(
+    ...     freq_mhz=1.0, rx_heights_m=10.0, dmax_km=100.0)[0].loss_db.tolist()
+    True
+    """
+    if "freq_mhz" in keywords:
+        raise TypeError("sweep() takes its frequencies in freqs_mhz, not freq_mhz")
+    _COMPUTE_SIGNATURE.bind(**keywords)
+    freqs = [_real(f"freqs_mhz[{i}]", f) for i, f in enumerate(freqs_mhz)]
+    if workers is None:
+        workers = max(1, min(len(freqs), _os.cpu_count() or 1))
+    workers = _integer("workers", workers)
+    if workers < 1:
+        raise ValueError(f"workers must be at least 1, not {workers}")
+    pool = _ThreadPoolExecutor(max_workers=workers)
+    try:
+        return list(pool.map(lambda f: compute(freq_mhz=f, **keywords), freqs))
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
+
+
+def run_deck(text):
+    """A whole deck, run as the terfld command runs it.
+
+    text is the deck, as str or bytes. Returns (listing, status): the
+    listing the command writes to standard output for it, character for
+    character, and the command's exit status. Bytes of the listing that are
+    not UTF-8 (a record cut at column 80 inside a character) come back as
+    surrogate escapes: listing.encode("utf-8", "surrogateescape") is the
+    command's output. The GIL is released during the run; Ctrl-C stops it.
+
+    >>> import terfld
+    >>> listing, status = terfld.run_deck("FREQ 2\\nGO\\n")
+    >>> status, listing.splitlines()[-1]
+    (0, 'Stop - Program terminated.')
+    """
+    if not isinstance(text, (str, bytes)):
+        raise TypeError(f"text must be str or bytes, not {type(text).__name__}")
+    return _terfld.run_deck(text)
