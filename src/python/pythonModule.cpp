@@ -124,17 +124,24 @@ bool onMainThread() {
 // How long the main thread waits between two looks at its signals.
 constexpr std::chrono::milliseconds signalSlice{10};
 
+// terfld._terfld._Cancel: a flag that another thread sets to stop the
+// calls given it (the package's sweep() on a Ctrl-C); they raise Cancelled.
+struct CancelFlag {
+  std::atomic<bool> set{false};
+};
+
 // call(cancel) with the interpreter's lock released. On the main thread it
 // runs on the call thread while this one looks at its signals every slice:
 // a Ctrl-C (or any signal handler that raises) sets the flag, which stops
 // the library at its next record, and the handler's exception is raised
 // once the call has ended. On other threads, which see no signals, it runs
-// here.
+// here, stopped by the caller's flag when one is given.
 template <class Call>
-auto interruptibly(Call call) -> decltype(call(nullptr)) {
+auto interruptibly(Call call, const CancelFlag* given = nullptr)
+    -> decltype(call(nullptr)) {
   if (!onMainThread()) {
     const py::gil_scoped_release unlocked;
-    return call(nullptr);
+    return call(given != nullptr ? &given->set : nullptr);
   }
   std::atomic<bool> cancel{false};
   std::optional<decltype(call(nullptr))> result;
@@ -181,7 +188,7 @@ py::list compute(double freq_mhz, double epsilon, double sigma, double dmin_km, 
                  double dmax_km, double refractivity, double scale_height_km,
                  std::vector<double> rx_heights_m, std::vector<double> tx_heights_m,
                  int polarisation, int loglin, int pairs, int methods,
-                 const std::vector<Section>& path) {
+                 const std::vector<Section>& path, const CancelFlag* cancel) {
   terfld::Parameters p{.freq_MHz = freq_mhz,
                        .epsilon = epsilon,
                        .sigma_S_per_m = sigma,
@@ -201,7 +208,8 @@ py::list compute(double freq_mhz, double epsilon, double sigma, double dmin_km, 
     p.path.push_back({length_km, section_epsilon, section_sigma});
   // A refusal (std::invalid_argument) reaches Python as ValueError.
   const terfld::Result result =
-      interruptibly([&p](const std::atomic<bool>* cancel) { return terfld::compute(p, cancel); });
+      interruptibly([&p](const std::atomic<bool>* flag) { return terfld::compute(p, flag); },
+                    cancel);
   py::list tables = pythonTables(result.tables);
   if (!result.message.empty()) raiseIterationLimit(result.message, tables);
   return tables;
@@ -265,17 +273,13 @@ py::iterator rowsOf(const PythonTable& t) {
                                    list(t.field_dbuv_per_m), list(t.loss_db)));
 }
 
-// A table pickles as its heights and its arrays.
-py::tuple tableState(const PythonTable& t) {
-  return py::make_tuple(t.rx_height_m, t.tx_height_m, t.method, t.distance_km,
-                        t.field_dbuv_per_m, t.loss_db);
-}
-
-PythonTable tableFromState(const py::tuple& state) {
-  if (state.size() != 6) throw std::runtime_error("a pickled terfld.Table holds six items");
-  return PythonTable{state[0].cast<double>(), state[1].cast<double>(),
-                     state[2].cast<py::array>(), state[3].cast<py::array>(),
-                     state[4].cast<py::array>(), state[5].cast<py::array>()};
+// A table pickles as the call of its class with its heights and its arrays,
+// for every protocol.
+py::tuple reduceTable(const py::object& table) {
+  const PythonTable& t = table.cast<const PythonTable&>();
+  return py::make_tuple(py::type::of(table), py::make_tuple(t.rx_height_m, t.tx_height_m, t.method,
+                                                            t.distance_km, t.field_dbuv_per_m,
+                                                            t.loss_db));
 }
 
 // The defaults of the deck under the names of the package's compute(), so
@@ -320,7 +324,8 @@ zone hands over to the residue series appears twice, once per method):
 These are the doubles of the command's --csv file. to_dict() and
 to_pandas() give the columns with both heights on every row; iterating
 gives the rows as terfld.Row tuples, so pandas.DataFrame(table) is
-table.to_pandas(). Tables pickle.
+table.to_pandas(). Tables pickle: Table(rx_height_m, tx_height_m, method,
+distance_km, field_dbuv_per_m, loss_db) makes one from its columns.
 
 >>> import terfld
 >>> table = terfld.compute(dmax_km=50.0)[0]
@@ -344,6 +349,9 @@ PYBIND11_MODULE(_terfld, m) {
   py::module_::import("numpy");
 
   py::class_<PythonTable>(m, "Table", tableDoc)
+      .def(py::init<double, double, py::array, py::array, py::array, py::array>(),
+           py::arg("rx_height_m"), py::arg("tx_height_m"), py::arg("method"),
+           py::arg("distance_km"), py::arg("field_dbuv_per_m"), py::arg("loss_db"))
       .def_readonly("rx_height_m", &PythonTable::rx_height_m)
       .def_readonly("tx_height_m", &PythonTable::tx_height_m)
       .def_readonly("method", &PythonTable::method)
@@ -363,7 +371,7 @@ PYBIND11_MODULE(_terfld, m) {
              return py::str("Table(rx_height_m={!r}, tx_height_m={!r}, rows={})")
                  .format(t.rx_height_m, t.tx_height_m, t.distance_km.size());
            })
-      .def(py::pickle(&tableState, &tableFromState));
+      .def("__reduce__", &reduceTable);
 
   rowType = py::module_::import("collections")
                 .attr("namedtuple")("Row",
@@ -383,6 +391,10 @@ PYBIND11_MODULE(_terfld, m) {
         py::arg("sigma"), py::arg("dmin_km"), py::arg("dstep"), py::arg("dmax_km"),
         py::arg("refractivity"), py::arg("scale_height_km"), py::arg("rx_heights_m"),
         py::arg("tx_heights_m"), py::arg("polarisation"), py::arg("loglin"), py::arg("pairs"),
-        py::arg("methods"), py::arg("path"));
+        py::arg("methods"), py::arg("path"), py::arg("cancel") = py::none());
+  py::class_<CancelFlag>(m, "_Cancel")
+      .def(py::init<>())
+      .def("set", [](CancelFlag& flag) { flag.set.store(true, std::memory_order_relaxed); });
+  py::register_exception<terfld::Cancelled>(m, "Cancelled", PyExc_RuntimeError);
   m.def("run_deck", &runDeck, py::arg("text"));
 }

@@ -39,7 +39,7 @@ def deck_of(**values):
     for name, value in values.items():
         keyword = DECK_KEYWORDS[name]
         if name.endswith("_heights_m"):
-            records += [keyword] + [repr(float(h)) for h in value]
+            records += [keyword] + [repr(float(h)) for h in np.atleast_1d(value)]
         elif name == "path":
             records += [keyword] + [" ".join(repr(float(x)) for x in s) for s in value]
         elif isinstance(value, str):

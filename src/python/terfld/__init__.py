@@ -19,11 +19,12 @@ runs release the GIL, and Ctrl-C stops them within a few milliseconds.
 True
 """
 
+import concurrent.futures as _futures
 import inspect as _inspect
 import numbers as _numbers
 import os as _os
 import sys as _sys
-from concurrent.futures import ThreadPoolExecutor as _ThreadPoolExecutor
+import threading as _threading
 
 from ._build_info import INTERPRETER as _INTERPRETER
 from ._build_info import PYTHON_VERSION as _PYTHON_VERSION
@@ -102,6 +103,18 @@ def _path(value):
     return sections
 
 
+_CONVERTERS = dict(
+    freq_mhz=_real, epsilon=_real, sigma=_real, dmin_km=_real, dstep=_real, dmax_km=_real,
+    refractivity=_real, scale_height_km=_real, rx_heights_m=_heights, tx_heights_m=_heights,
+    polarisation=lambda name, value: _polarisation(value), loglin=_integer, pairs=_integer,
+    methods=_integer, path=lambda name, value: _path(value))
+
+
+def _converted(arguments):
+    """compute()'s arguments as the core takes them, each checked by name."""
+    return {name: _CONVERTERS[name](name, value) for name, value in arguments.items()}
+
+
 def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
             sigma=_DEFAULTS["sigma"], dmin_km=_DEFAULTS["dmin_km"], dstep=_DEFAULTS["dstep"],
             dmax_km=_DEFAULTS["dmax_km"], refractivity=_DEFAULTS["refractivity"],
@@ -161,16 +174,7 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
     ...
     ValueError: polarisation must be 1, 2, 'vertical' or 'horizontal', not True
     """
-    return _terfld.compute(
-        freq_mhz=_real("freq_mhz", freq_mhz), epsilon=_real("epsilon", epsilon),
-        sigma=_real("sigma", sigma), dmin_km=_real("dmin_km", dmin_km),
-        dstep=_real("dstep", dstep), dmax_km=_real("dmax_km", dmax_km),
-        refractivity=_real("refractivity", refractivity),
-        scale_height_km=_real("scale_height_km", scale_height_km),
-        rx_heights_m=_heights("rx_heights_m", rx_heights_m),
-        tx_heights_m=_heights("tx_heights_m", tx_heights_m),
-        polarisation=_polarisation(polarisation), loglin=_integer("loglin", loglin),
-        pairs=_integer("pairs", pairs), methods=_integer("methods", methods), path=_path(path))
+    return _terfld.compute(**_converted(locals()))
 
 
 _COMPUTE_SIGNATURE = _inspect.signature(compute)
@@ -180,11 +184,12 @@ def sweep(freqs_mhz, *, workers=None, **keywords):
     """compute() at each frequency of freqs_mhz, the other keywords alike.
 
     Returns one result of compute() (a list of Table) per frequency, in the
-    order of freqs_mhz, each exactly what a serial call gives. The runs are
-    made on `workers` threads (default: one per frequency, at most one per
-    core); each releases the GIL, so they run side by side. A keyword that
-    compute() does not take raises TypeError naming it before anything is
-    run; the first run that raises ends the sweep with its exception.
+    order of freqs_mhz, each exactly what a serial call gives. At most
+    `workers` runs are made at once (default: one per core), on threads the
+    package keeps from sweep to sweep; each releases the GIL, so they run
+    side by side. A keyword or value that compute() would not take raises
+    before anything is run; the first frequency whose run raises ends the
+    sweep with its exception. Ctrl-C stops the runs under way at once.
 
     >>> import terfld
     >>> results = terfld.sweep([0.5, 1.0, 2.0], rx_heights_m=10.0, dmax_km=100.0)
@@ -196,18 +201,80 @@ def sweep(freqs_mhz, *, workers=None, **keywords):
     """
     if "freq_mhz" in keywords:
         raise TypeError("sweep() takes its frequencies in freqs_mhz, not freq_mhz")
-    _COMPUTE_SIGNATURE.bind(**keywords)
+    bound = _COMPUTE_SIGNATURE.bind(**keywords)
+    bound.apply_defaults()
+    arguments = _converted(bound.arguments)
+    del arguments["freq_mhz"]
     freqs = [_real(f"freqs_mhz[{i}]", f) for i, f in enumerate(freqs_mhz)]
     if workers is None:
-        workers = max(1, min(len(freqs), _os.cpu_count() or 1))
+        workers = _os.cpu_count() or 1
     workers = _integer("workers", workers)
     if workers < 1:
         raise ValueError(f"workers must be at least 1, not {workers}")
-    pool = _ThreadPoolExecutor(max_workers=workers)
-    try:
-        return list(pool.map(lambda f: compute(freq_mhz=f, **keywords), freqs))
-    finally:
-        pool.shutdown(wait=True, cancel_futures=True)
+    return _Sweep(arguments, freqs).run(min(workers, len(freqs)))
+
+
+class _Sweep:
+    """The runs of one sweep, taken in the order of the list by `lanes`
+    tasks of the package's thread pool. A lane stops once a run has raised;
+    the runs before it in the list have all been taken by then, so the
+    exception raised is that of the first failing frequency, as in a serial
+    loop. An exception in the waiting thread (Ctrl-C) stops the runs under
+    way at once."""
+
+    def __init__(self, arguments, freqs):
+        self.arguments, self.freqs = arguments, freqs
+        self.results = [None] * len(freqs)
+        self.failures = {}
+        self.next = iter(range(len(freqs)))  # shared by the lanes; next() holds the GIL
+        self.cancel = _terfld._Cancel()
+
+    def lane(self):
+        for i in self.next:
+            if self.failures:
+                return
+            try:
+                self.results[i] = _terfld.compute(**self.arguments, freq_mhz=self.freqs[i],
+                                                  cancel=self.cancel)
+            except BaseException as failure:  # noqa: B036 - raised again by run()
+                self.failures[i] = failure
+                return
+
+    def run(self, lanes):
+        tasks = [_thread_pool().submit(self.lane) for _ in range(lanes)]
+        try:
+            _futures.wait(tasks)
+        except BaseException:
+            self.cancel.set()
+            self.failures.setdefault(-1, None)  # no lane takes another run
+            _futures.wait(tasks)
+            raise
+        if self.failures:
+            raise self.failures[min(self.failures)]
+        return self.results
+
+
+# The threads of sweep(), one per core, kept from sweep to sweep so that
+# their working storage stays warm; a child made by fork has none of them.
+_pool = None
+_pool_lock = _threading.Lock()
+
+
+def _thread_pool():
+    global _pool
+    with _pool_lock:
+        if _pool is None:
+            _pool = _futures.ThreadPoolExecutor(max_workers=_os.cpu_count() or 1,
+                                                thread_name_prefix="terfld-sweep")
+        return _pool
+
+
+def _forget_thread_pool():
+    global _pool, _pool_lock
+    _pool, _pool_lock = None, _threading.Lock()
+
+
+_os.register_at_fork(after_in_child=_forget_thread_pool)
 
 
 def run_deck(text):
