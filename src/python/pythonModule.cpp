@@ -124,24 +124,17 @@ bool onMainThread() {
 // How long the main thread waits between two looks at its signals.
 constexpr std::chrono::milliseconds signalSlice{10};
 
-// terfld._terfld._Cancel: a flag that another thread sets to stop the
-// calls given it (the package's sweep() on a Ctrl-C); they raise Cancelled.
-struct CancelFlag {
-  std::atomic<bool> set{false};
-};
-
 // call(cancel) with the interpreter's lock released. On the main thread it
 // runs on the call thread while this one looks at its signals every slice:
 // a Ctrl-C (or any signal handler that raises) sets the flag, which stops
 // the library at its next record, and the handler's exception is raised
 // once the call has ended. On other threads, which see no signals, it runs
-// here, stopped by the caller's flag when one is given.
+// here.
 template <class Call>
-auto interruptibly(Call call, const CancelFlag* given = nullptr)
-    -> decltype(call(nullptr)) {
+auto interruptibly(Call call) -> decltype(call(nullptr)) {
   if (!onMainThread()) {
     const py::gil_scoped_release unlocked;
-    return call(given != nullptr ? &given->set : nullptr);
+    return call(nullptr);
   }
   std::atomic<bool> cancel{false};
   std::optional<decltype(call(nullptr))> result;
@@ -183,12 +176,13 @@ py::handle iterationLimitError;
 // One mixed-path section as Python gives it: (length_km, epsilon, sigma).
 using Section = std::tuple<double, double, double>;
 
-// The package's compute() has checked and converted every argument.
-py::list compute(double freq_mhz, double epsilon, double sigma, double dmin_km, double dstep,
-                 double dmax_km, double refractivity, double scale_height_km,
-                 std::vector<double> rx_heights_m, std::vector<double> tx_heights_m,
-                 int polarisation, int loglin, int pairs, int methods,
-                 const std::vector<Section>& path, const CancelFlag* cancel) {
+// The values of a run; the package's compute() has checked and converted
+// every argument.
+terfld::Parameters parameters(double freq_mhz, double epsilon, double sigma, double dmin_km,
+                              double dstep, double dmax_km, double refractivity,
+                              double scale_height_km, std::vector<double> rx_heights_m,
+                              std::vector<double> tx_heights_m, int polarisation, int loglin,
+                              int pairs, int methods, const std::vector<Section>& path) {
   terfld::Parameters p{.freq_MHz = freq_mhz,
                        .epsilon = epsilon,
                        .sigma_S_per_m = sigma,
@@ -206,14 +200,72 @@ py::list compute(double freq_mhz, double epsilon, double sigma, double dmin_km, 
                        .path = {}};
   for (const auto& [length_km, section_epsilon, section_sigma] : path)
     p.path.push_back({length_km, section_epsilon, section_sigma});
-  // A refusal (std::invalid_argument) reaches Python as ValueError.
-  const terfld::Result result =
-      interruptibly([&p](const std::atomic<bool>* flag) { return terfld::compute(p, flag); },
-                    cancel);
+  return p;
+}
+
+// The tables of a run, or IterationLimitError with them.
+py::list tablesOrLimit(const terfld::Result& result) {
   py::list tables = pythonTables(result.tables);
   if (!result.message.empty()) raiseIterationLimit(result.message, tables);
   return tables;
 }
+
+// A refusal (std::invalid_argument) reaches Python as ValueError.
+py::list compute(const terfld::Parameters& p) {
+  return tablesOrLimit(
+      interruptibly([&p](const std::atomic<bool>* flag) { return terfld::compute(p, flag); }));
+}
+
+// terfld._terfld._Sweep: the runs of one sweep, one per frequency, made by
+// lanes that take the next run not yet taken, each lane with the
+// interpreter's lock released from its first run to its last. Runs are
+// taken in the order of the list and none after a run has failed, so the
+// failure results() raises is that of the first failing frequency, as in
+// a serial loop; cancel() stops the runs under way at their next record.
+class Sweep {
+ public:
+  Sweep(const terfld::Parameters& p, std::vector<double> freqs_mhz)
+      : base_(p), freqs_(std::move(freqs_mhz)), runs_(freqs_.size()) {}
+
+  void lane() {
+    const py::gil_scoped_release unlocked;
+    for (std::size_t i = next_++; i < freqs_.size() && !stopped_; i = next_++) {
+      Run& run = runs_[i];
+      terfld::Parameters p = base_;
+      p.freq_MHz = freqs_[i];
+      try {
+        run.result = terfld::compute(p, &cancel_);
+        if (!run.result.message.empty()) stopped_ = true;
+      } catch (...) {
+        run.failure = std::current_exception();
+        stopped_ = true;
+      }
+    }
+  }
+  void cancel() {
+    stopped_ = true;
+    cancel_ = true;
+  }
+  py::list results() const {
+    py::list out;
+    for (const Run& run : runs_) {
+      if (run.failure) std::rethrow_exception(run.failure);
+      out.append(tablesOrLimit(run.result));
+    }
+    return out;
+  }
+
+ private:
+  struct Run {
+    terfld::Result result;
+    std::exception_ptr failure;
+  };
+  const terfld::Parameters base_;
+  const std::vector<double> freqs_;
+  std::vector<Run> runs_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stopped_{false}, cancel_{false};
+};
 
 // The listing as text. The reader keeps 80 bytes of a record, which may cut
 // a character of several bytes in two; such bytes come back as surrogate
@@ -387,14 +439,18 @@ PYBIND11_MODULE(_terfld, m) {
   m.attr("IterationLimitError") = iterationLimitError;
 
   m.attr("_compute_defaults") = computeDefaults();
-  m.def("compute", &compute, py::kw_only(), py::arg("freq_mhz"), py::arg("epsilon"),
+  py::class_<terfld::Parameters>(m, "_Parameters");
+  m.def("_parameters", &parameters, py::kw_only(), py::arg("freq_mhz"), py::arg("epsilon"),
         py::arg("sigma"), py::arg("dmin_km"), py::arg("dstep"), py::arg("dmax_km"),
         py::arg("refractivity"), py::arg("scale_height_km"), py::arg("rx_heights_m"),
         py::arg("tx_heights_m"), py::arg("polarisation"), py::arg("loglin"), py::arg("pairs"),
-        py::arg("methods"), py::arg("path"), py::arg("cancel") = py::none());
-  py::class_<CancelFlag>(m, "_Cancel")
-      .def(py::init<>())
-      .def("set", [](CancelFlag& flag) { flag.set.store(true, std::memory_order_relaxed); });
-  py::register_exception<terfld::Cancelled>(m, "Cancelled", PyExc_RuntimeError);
+        py::arg("methods"), py::arg("path"));
+  m.def("compute", &compute, py::arg("parameters"));
+  py::class_<Sweep>(m, "_Sweep")
+      .def(py::init<const terfld::Parameters&, std::vector<double>>(), py::arg("parameters"),
+           py::arg("freqs_mhz"))
+      .def("lane", &Sweep::lane)
+      .def("cancel", &Sweep::cancel)
+      .def("results", &Sweep::results);
   m.def("run_deck", &runDeck, py::arg("text"));
 }

@@ -174,7 +174,7 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
     ...
     ValueError: polarisation must be 1, 2, 'vertical' or 'horizontal', not True
     """
-    return _terfld.compute(**_converted(locals()))
+    return _terfld.compute(_terfld._parameters(**_converted(locals())))
 
 
 _COMPUTE_SIGNATURE = _inspect.signature(compute)
@@ -203,55 +203,22 @@ def sweep(freqs_mhz, *, workers=None, **keywords):
         raise TypeError("sweep() takes its frequencies in freqs_mhz, not freq_mhz")
     bound = _COMPUTE_SIGNATURE.bind(**keywords)
     bound.apply_defaults()
-    arguments = _converted(bound.arguments)
-    del arguments["freq_mhz"]
+    parameters = _terfld._parameters(**_converted(bound.arguments))
     freqs = [_real(f"freqs_mhz[{i}]", f) for i, f in enumerate(freqs_mhz)]
     if workers is None:
         workers = _os.cpu_count() or 1
     workers = _integer("workers", workers)
     if workers < 1:
         raise ValueError(f"workers must be at least 1, not {workers}")
-    return _Sweep(arguments, freqs).run(min(workers, len(freqs)))
-
-
-class _Sweep:
-    """The runs of one sweep, taken in the order of the list by `lanes`
-    tasks of the package's thread pool. A lane stops once a run has raised;
-    the runs before it in the list have all been taken by then, so the
-    exception raised is that of the first failing frequency, as in a serial
-    loop. An exception in the waiting thread (Ctrl-C) stops the runs under
-    way at once."""
-
-    def __init__(self, arguments, freqs):
-        self.arguments, self.freqs = arguments, freqs
-        self.results = [None] * len(freqs)
-        self.failures = {}
-        self.next = iter(range(len(freqs)))  # shared by the lanes; next() holds the GIL
-        self.cancel = _terfld._Cancel()
-
-    def lane(self):
-        for i in self.next:
-            if self.failures:
-                return
-            try:
-                self.results[i] = _terfld.compute(**self.arguments, freq_mhz=self.freqs[i],
-                                                  cancel=self.cancel)
-            except BaseException as failure:  # noqa: B036 - raised again by run()
-                self.failures[i] = failure
-                return
-
-    def run(self, lanes):
-        tasks = [_thread_pool().submit(self.lane) for _ in range(lanes)]
-        try:
-            _futures.wait(tasks)
-        except BaseException:
-            self.cancel.set()
-            self.failures.setdefault(-1, None)  # no lane takes another run
-            _futures.wait(tasks)
-            raise
-        if self.failures:
-            raise self.failures[min(self.failures)]
-        return self.results
+    runs = _terfld._Sweep(parameters, freqs)
+    lanes = [_thread_pool().submit(runs.lane) for _ in range(min(workers, len(freqs)))]
+    try:
+        _futures.wait(lanes)
+    except BaseException:  # Ctrl-C: the runs under way stop at their next record
+        runs.cancel()
+        _futures.wait(lanes)
+        raise
+    return runs.results()
 
 
 # The threads of sweep(), one per core, kept from sweep to sweep so that
