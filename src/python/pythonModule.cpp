@@ -1,8 +1,10 @@
-// The Python module terfld: one run as numpy arrays, a whole deck as its
+// terfld._terfld, the compiled core of the Python package terfld: one run
+// as numpy arrays, the runs of a sweep over frequencies, a whole deck as its
 // listing. A thin layer over the public interface: every number is the one
-// terfld::compute or terfld::runDeck gives, unchanged, and both run with the
-// interpreter's lock released, so that threads of one process make runs side
-// by side (each thread has its own working storage).
+// terfld::compute or terfld::runDeck gives, unchanged, and every run is made
+// with the interpreter's lock released, so that threads of one process make
+// runs side by side (each thread has its own working storage), and stops at
+// a Ctrl-C.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -85,6 +87,15 @@ class CallThread {
     return changed_.wait_for(hold, slice, [this] { return done_; });
   }
 
+  // Whether a call of the main thread is under way on it; read and written
+  // by the main thread alone.
+  bool busy = false;
+  struct Busy {
+    explicit Busy(CallThread& thread) : thread(thread) { thread.busy = true; }
+    ~Busy() { thread.busy = false; }
+    CallThread& thread;
+  };
+
   static CallThread& ofThisProcess() {
     static CallThread* thread = nullptr;  // never destroyed: it waits for work to the end
     static pid_t owner = 0;
@@ -129,17 +140,19 @@ constexpr std::chrono::milliseconds signalSlice{10};
 // a Ctrl-C (or any signal handler that raises) sets the flag, which stops
 // the library at its next record, and the handler's exception is raised
 // once the call has ended. On other threads, which see no signals, it runs
-// here.
+// here, and so does a call that a signal handler makes while the call
+// thread is busy.
 template <class Call>
 auto interruptibly(Call call) -> decltype(call(nullptr)) {
-  if (!onMainThread()) {
+  if (!onMainThread() || CallThread::ofThisProcess().busy) {
     const py::gil_scoped_release unlocked;
     return call(nullptr);
   }
+  CallThread& thread = CallThread::ofThisProcess();
+  const CallThread::Busy busy(thread);
   std::atomic<bool> cancel{false};
   std::optional<decltype(call(nullptr))> result;
   std::exception_ptr failure;
-  CallThread& thread = CallThread::ofThisProcess();
   bool interrupted = false;
   {
     const py::gil_scoped_release unlocked;

@@ -70,3 +70,24 @@ def test_ctrl_c_raises_keyboard_interrupt_within_a_tenth_of_a_second(call):
     finally:
         child.kill()
         child.wait()
+
+
+# A signal handler that itself makes a run, during a long run_deck of the
+# main thread: the run is its own, whole, and the deck goes on.
+HANDLER_RUN = textwrap.dedent("""
+    import os, signal, threading, terfld
+    from command_run import bit_patterns
+    made = []
+    signal.signal(signal.SIGUSR1, lambda *_: made.append(bit_patterns(terfld.compute())))
+    threading.Timer(0.1, os.kill, (os.getpid(), signal.SIGUSR1)).start()
+    listing, status = terfld.run_deck({deck!r})
+    print(made == [bit_patterns(terfld.compute())], listing == terfld.run_deck({deck!r})[0])
+""")
+
+
+def test_a_run_made_by_a_signal_handler_during_a_call_is_whole():
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(
+        [os.environ.get("PYTHONPATH", ""), os.path.dirname(__file__)]))
+    run = subprocess.run([sys.executable, "-c", HANDLER_RUN.format(deck=ELEVATED)],
+                         env=environment, capture_output=True, text=True, check=False, timeout=60)
+    assert (run.returncode, run.stdout) == (0, "True True\n"), run.stderr

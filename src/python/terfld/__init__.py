@@ -201,7 +201,10 @@ def sweep(freqs_mhz, *, workers=None, **keywords):
     """
     if "freq_mhz" in keywords:
         raise TypeError("sweep() takes its frequencies in freqs_mhz, not freq_mhz")
-    bound = _COMPUTE_SIGNATURE.bind(**keywords)
+    try:
+        bound = _COMPUTE_SIGNATURE.bind(**keywords)
+    except TypeError as wrong:
+        raise TypeError(f"sweep() {wrong}") from None
     bound.apply_defaults()
     parameters = _terfld._parameters(**_converted(bound.arguments))
     freqs = [_real(f"freqs_mhz[{i}]", f) for i, f in enumerate(freqs_mhz)]
