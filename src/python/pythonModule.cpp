@@ -338,6 +338,19 @@ py::iterator rowsOf(const PythonTable& t) {
                                    list(t.field_dbuv_per_m), list(t.loss_db)));
 }
 
+// A table of given columns, as unpickling makes it: four arrays of one
+// dimension and one length.
+PythonTable tableOfColumns(double rx_height_m, double tx_height_m, py::array method,
+                           py::array distance_km, py::array field_dbuv_per_m, py::array loss_db) {
+  for (const py::array* column : {&method, &field_dbuv_per_m, &loss_db, &distance_km}) {
+    if (column->ndim() != 1 || column->size() != distance_km.size())
+      throw py::value_error("the columns of a Table are four arrays of one dimension and one "
+                            "length");
+  }
+  return PythonTable{rx_height_m, tx_height_m, std::move(method), std::move(distance_km),
+                     std::move(field_dbuv_per_m), std::move(loss_db)};
+}
+
 // A table pickles as the call of its class with its heights and its arrays,
 // for every protocol.
 py::tuple reduceTable(const py::object& table) {
@@ -414,9 +427,9 @@ PYBIND11_MODULE(_terfld, m) {
   py::module_::import("numpy");
 
   py::class_<PythonTable>(m, "Table", tableDoc)
-      .def(py::init<double, double, py::array, py::array, py::array, py::array>(),
-           py::arg("rx_height_m"), py::arg("tx_height_m"), py::arg("method"),
-           py::arg("distance_km"), py::arg("field_dbuv_per_m"), py::arg("loss_db"))
+      .def(py::init(&tableOfColumns), py::arg("rx_height_m"), py::arg("tx_height_m"),
+           py::arg("method"), py::arg("distance_km"), py::arg("field_dbuv_per_m"),
+           py::arg("loss_db"))
       .def_readonly("rx_height_m", &PythonTable::rx_height_m)
       .def_readonly("tx_height_m", &PythonTable::tx_height_m)
       .def_readonly("method", &PythonTable::method)

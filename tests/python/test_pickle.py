@@ -31,6 +31,13 @@ def test_tables_and_rows_survive_a_pickle_round_trip(protocol):
     assert pickle.loads(pickle.dumps(rows, protocol)) == rows
 
 
+def test_a_table_is_made_only_of_columns_of_one_length():
+    (table,) = terfld.compute()
+    with pytest.raises(ValueError, match="one dimension and one length"):
+        terfld.Table(1.0, 2.0, table.method, table.distance_km[:-1], table.field_dbuv_per_m,
+                     table.loss_db)
+
+
 def test_the_modules_exceptions_survive_a_pickle_round_trip():
     with pytest.raises(terfld.IterationLimitError) as limit:
         terfld.compute(**LIMITED)
