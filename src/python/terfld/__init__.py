@@ -30,8 +30,11 @@ from ._build_info import INTERPRETER as _INTERPRETER
 from ._build_info import PYTHON_VERSION as _PYTHON_VERSION
 from ._build_info import VERSION as __version__
 
+# The core loads only under the interpreter it was built for, and needs its
+# numpy: say which one, rather than only what failed. numpy comes first, as
+# the core's own import of it fails with no more than "initialization failed".
 try:
-    import numpy as _numpy
+    import numpy as _numpy  # noqa: F401
 
     from . import _terfld
 except ImportError as _error:
@@ -39,8 +42,8 @@ except ImportError as _error:
     raise ImportError(
         f"terfld was built for {_INTERPRETER} (Python {_PYTHON_VERSION}) and cannot load "
         f"under {_this}: {_error}. Run it with {_INTERPRETER}, which has Debian's numpy "
-        "(python3-numpy), or build terfld again with -DPython_EXECUTABLE= this "
-        "interpreter") from _error
+        f"(python3-numpy), or build terfld for this interpreter "
+        f"(cmake -DPython_EXECUTABLE={_sys.executable})") from _error
 
 from ._terfld import IterationLimitError, Row, Table
 
@@ -68,15 +71,14 @@ def _heights(name, value):
         value = value.item()
     if isinstance(value, _numbers.Real) and not isinstance(value, bool):
         return [float(value)]
-    if isinstance(value, (str, bytes)):
-        raise TypeError(f"{name} must be a height or a sequence of heights, not {value!r}")
     try:
-        heights = [_real(f"{name}[{i}]", h) for i, h in enumerate(value)]
-    except TypeError as not_iterable:
-        if "must be a number" in str(not_iterable):
-            raise
+        if isinstance(value, (str, bytes)):
+            raise TypeError
+        items = list(value)
+    except TypeError:
         raise TypeError(f"{name} must be a height or a sequence of heights, "
                         f"not {value!r}") from None
+    heights = [_real(f"{name}[{i}]", h) for i, h in enumerate(items)]
     if not heights:
         raise ValueError(f"{name} is empty: give at least one height")
     return heights
@@ -96,10 +98,15 @@ def _path(value):
         raise TypeError(f"path must be a sequence of (length_km, epsilon, sigma), not {value!r}")
     sections = []
     for i, section in enumerate(value):
-        if isinstance(section, (str, bytes)) or not hasattr(section, "__len__") \
-                or len(section) != 3:
+        try:
+            if isinstance(section, (str, bytes)):
+                raise TypeError
+            numbers = tuple(section)
+        except TypeError:
+            numbers = ()
+        if len(numbers) != 3:
             raise TypeError(f"path[{i}] must be (length_km, epsilon, sigma), not {section!r}")
-        sections.append(tuple(_real(f"path[{i}][{j}]", x) for j, x in enumerate(section)))
+        sections.append(tuple(_real(f"path[{i}][{j}]", x) for j, x in enumerate(numbers)))
     return sections
 
 
@@ -167,7 +174,7 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
     ...     dmin_km=10, dstep=10, dmax_km=100,
     ...     path=[(30, 15, 0.001), (50, 70, 5), (1, 15, 0.001)])
     >>> table = land_sea_land[0]
-    >>> sorted(set(table.method.tolist())), table.distance_km[-1]
+    >>> sorted(set(table.method.tolist())), float(table.distance_km[-1])
     (['M'], 100.0)
     >>> terfld.compute(polarisation=True)
     Traceback (most recent call last):
