@@ -143,11 +143,11 @@ Result compute(const Parameters& p, const std::atomic<bool>* cancel) {
 
   std::vector<ResultRow> rows;
   const RunCapture capture(&rows);
-  const CancelOn watch(cancel);
   if (refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, EPSLON, SIGMA, DMIN, p.dstep, p.dmax_km,
                 JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km)) {
     throw std::invalid_argument(refusalText(capture.text()));
   }
+  const CancelOn watch(cancel);
   raiseDminToTwoWavelengths(p.freq_MHz, DMIN);
   setListingDiscarded(true);
   Result result;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -87,6 +88,9 @@ TEST(Cancel, RunDeckStopsPromptlyAndTheNextDeckIsReadFromItsStart) {
 TEST(Cancel, AFlagSetBeforeTheCallStopsItAtOnceAndAnUnsetOneChangesNothing) {
   const std::atomic<bool> set{true};
   EXPECT_THROW(compute(Parameters{}, &set), Cancelled);
+  Parameters refused;
+  refused.freq_MHz = 0;
+  EXPECT_THROW(compute(refused, &set), std::invalid_argument) << "refused before it is begun";
   EXPECT_THROW(runDeck("GO\n", &set), Cancelled);
   const std::atomic<bool> unset{false};
   EXPECT_EQ(runDeck("GO\n", &unset).listing, runDeck("GO\n").listing);
