@@ -66,6 +66,20 @@ py::list pythonTables(const std::vector<terfld::Table>& tables) {
   return out;
 }
 
+// Watches flag for up to `spin`; true once it is set. A thread handed a job
+// or a result within that time goes on at once instead of being woken, which
+// costs 0.02 to 0.1 ms on a virtual machine: as much as a whole short run.
+bool setWithin(const std::atomic<bool>& flag, std::chrono::microseconds spin) {
+  const auto until = std::chrono::steady_clock::now() + spin;
+  do {
+    if (flag.load(std::memory_order_acquire)) return true;
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
+}
+
+// How long the two threads of a call watch for each other before they sleep.
+constexpr std::chrono::microseconds handOverWatch{100};
+
 // The thread that makes the calls of the interpreter's main thread, so that
 // the main thread can wait for them in short slices and see a Ctrl-C (only
 // the main thread runs signal handlers). One for the life of the process,
@@ -76,15 +90,20 @@ class CallThread {
   CallThread() { std::thread([this] { serve(); }).detach(); }
 
   void start(std::function<void()> job) {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    job_ = std::move(job);
-    done_ = false;
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      job_ = std::move(job);
+      done_ = false;
+      pending_ = true;
+    }
     changed_.notify_all();
   }
+  // Whether the job has finished, after watching for it for a moment.
+  bool finishesSoon() { return setWithin(done_, handOverWatch); }
   // Whether the job has finished, after waiting at most `slice`.
   bool finishedWithin(std::chrono::milliseconds slice) {
     std::unique_lock<std::mutex> hold(mutex_);
-    return changed_.wait_for(hold, slice, [this] { return done_; });
+    return changed_.wait_for(hold, slice, [this] { return done_.load(); });
   }
 
   // Whether a call of the main thread is under way on it; read and written
@@ -107,16 +126,21 @@ class CallThread {
   }
 
  private:
+  // Each job, watched for a moment after the last one (calls in a loop come
+  // one after another), then slept for.
   void serve() {
-    std::unique_lock<std::mutex> hold(mutex_);
     for (;;) {
-      changed_.wait(hold, [this] { return static_cast<bool>(job_); });
+      setWithin(pending_, handOverWatch);
+      std::unique_lock<std::mutex> hold(mutex_);
+      changed_.wait(hold, [this] { return pending_.load(); });
       const std::function<void()> job = std::move(job_);
       job_ = nullptr;
+      pending_ = false;
       hold.unlock();
       job();
       hold.lock();
       done_ = true;
+      hold.unlock();
       changed_.notify_all();
     }
   }
@@ -124,7 +148,7 @@ class CallThread {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::function<void()> job_;
-  bool done_ = true;
+  std::atomic<bool> pending_{false}, done_{true};  // written under the mutex, watched without
 };
 
 bool onMainThread() {
@@ -163,7 +187,8 @@ auto interruptibly(Call call) -> decltype(call(nullptr)) {
         failure = std::current_exception();
       }
     });
-    while (!thread.finishedWithin(signalSlice)) {
+    const bool soon = thread.finishesSoon();
+    while (!soon && !thread.finishedWithin(signalSlice)) {
       if (interrupted) continue;
       const py::gil_scoped_acquire locked;
       interrupted = PyErr_CheckSignals() != 0;
