@@ -17,6 +17,8 @@ packages+=(gnuplot-nox)
 # The Python module (pybind11 against Debian's own interpreter), its tests
 # (pytest) and the example that draws curves with matplotlib.
 packages+=(python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib)
+# Table.to_pandas() of the Python module, and its tests.
+packages+=(python3-pandas)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
