@@ -47,8 +47,14 @@ class GroundField {
   // The field E (dB above 1 uV/m) at x km from the transmitter, which stands
   // at the pair's transmitter height, or, exchanged, at its receiver height
   // (the receiver then at the transmitter's). False where no method the run
-  // asks for holds at x.
-  bool field(const double& x, const bool& exchanged, double& E);
+  // asks for holds at x. It reads and writes only this thread's shared
+  // areas, which must hold the run's values (as findModes left them).
+  bool field(const double& x, const bool& exchanged, double& E) const;
+
+  // The method that gives the field at x km (transmitter at the pair's
+  // transmitter height): the residue series from where it takes over, the
+  // near zone's below.
+  ResultMethod methodAt(const double& x) const;
 
  private:
   // One direction of the pair: the terminal gains of the modes and the
@@ -58,7 +64,7 @@ class GroundField {
     double residueFrom = 0;
   };
   Direction direction(const int4& LR, const int4& LT, const bool& exchanged) const;
-  bool nearZoneField(const double& x, double& E);
+  bool nearZoneField(const double& x, double& E) const;
 
   cplx PSI0_;
   ResidueTables modes_;
@@ -91,12 +97,12 @@ class MixedPath {
   void beginPair(const TableRange& range, const int4& LR, const int4& LT,
                  const F1<double, 20>& HRM, const F1<double, 20>& HTM);
   // The sums with the receiver at d km from the transmitter.
-  MillingtonSum at(const double& d);
+  MillingtonSum at(const double& d) const;
   // The section under a receiver at d km: the last one that reaches it.
   int4 sectionAt(const double& d) const;
 
  private:
-  double fieldOf(const int4& k, const double& x, const bool& exchanged, MillingtonSum& sum);
+  double fieldOf(const int4& k, const double& x, const bool& exchanged, MillingtonSum& sum) const;
 
   int4 count_ = 0;
   F1<double, 5> boundary_;  // km from the transmitter to the end of section k < count_

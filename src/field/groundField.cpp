@@ -58,7 +58,7 @@ void GroundField::beginPair(const TableRange& range, const PairNearZone& nearZon
 
 // The residue series from where it takes over; below, the near zone, unless
 // the run asks for the residue series alone (IG negative).
-bool GroundField::field(const double& x, const bool& exchanged, double& E) {
+bool GroundField::field(const double& x, const bool& exchanged, double& E) const {
   const Direction& d = exchanged ? exchanged_ : fromTransmitter_;
   if (x >= d.residueFrom) return residueField(modes_, d.gains, x, E);
   return range_.IG >= 0 && nearZoneField(x, E);
@@ -68,11 +68,17 @@ bool GroundField::field(const double& x, const bool& exchanged, double& E) {
 // from their first distance up to the line-of-sight end, where both rays
 // are found. The near zone is the same in either direction: it depends on
 // the lower and the higher terminal only.
-bool GroundField::nearZoneField(const double& x, double& E) {
+bool GroundField::nearZoneField(const double& x, double& E) const {
   const PairNearZone& z = nearZone_;
   if (z.flatEarth) return flatEarthField(ATMCOM.DEL, PSI0_, z.HLO, z.HHI, z.YD, z.YR, x, E);
   if (x < z.firstRay || x >= rays_.DZ) return false;
-  return rayField(rays_, x, E) && std::isfinite(E);
+  RayPair rays = rays_;  // the rays of this distance, on their geometry
+  return rayField(rays, x, E) && std::isfinite(E);
+}
+
+ResultMethod GroundField::methodAt(const double& x) const {
+  if (x >= fromTransmitter_.residueFrom) return ResultMethod::residue;
+  return nearZone_.flatEarth ? ResultMethod::flatEarth : ResultMethod::rays;
 }
 
 }  // namespace terfld

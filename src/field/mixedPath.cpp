@@ -36,7 +36,7 @@ int4 MixedPath::sectionAt(const double& d) const {
 // The field of ground k at x km; once a field of the sums does not hold,
 // the sums have no value and the rest are not formed.
 double MixedPath::fieldOf(const int4& k, const double& x, const bool& exchanged,
-                          MillingtonSum& sum) {
+                          MillingtonSum& sum) const {
   if (!sum.holds) return 0.0;
   double E = 0.0;
   if (!grounds_(k).field(x, exchanged, E)) {
@@ -57,7 +57,7 @@ double MixedPath::fieldOf(const int4& k, const double& x, const bool& exchanged,
 //   ER = En(d - b(n-1)) - E(n-1)(d - b(n-1)) + ... + E2(d - b1) - E1(d - b1) + E1(d);
 // E = (ET + ER) / 2 in dB. Each Ek(x) is the homogeneous field of ground k
 // at x km, which may be far shorter than the table's first distance.
-MillingtonSum MixedPath::at(const double& d) {
+MillingtonSum MixedPath::at(const double& d) const {
   const int4 n = sectionAt(d);
   MillingtonSum sum;
   for (int4 k = 1; k < n; ++k) {
