@@ -322,10 +322,14 @@ bool stationaryPhase(const double& DEL, const double& SC, const int4& M, F1<cplx
 // are the height dependence of the ray's amplitude, S that of its spreading
 // across the plane of the ray, where the field spreads as a wave of the
 // horizontal wave number AK S, not AK, and N0 that of a field of given
-// power in air of index N0 at the ground (as in the residue series). Result 1
-// means no ray was found and F, FDD, G keep what they held. DC, DH, DL (km)
-// are the ranges of the rays that are horizontal at the lower terminal and
-// at the ground.
+// power in air of index N0 at the ground (as in the residue series). The
+// direct ray is found on either side of DC, the two kinds being one family
+// about the ray horizontal at the lower terminal; a ray of the other kind
+// than M has in F(M) the quarter period that the caller's caustic term for
+// M lacks. Result 1 means no ray was found, as at a distance that no ray of
+// kind M reaches (beyond the line-of-sight end DH + DL for the reflected
+// one), and F, FDD, G keep what they held. DC, DH, DL (km) are the ranges
+// of the rays that are horizontal at the lower terminal and at the ground.
 int4 RAY(const double& DEL, const double& SC, const double& CURV, const int4& M,
          F1<cplx, 9>& P0, const cplx& HLO, const cplx& HHI, const double& D, const double& DC,
          const double& DH, const double& DL, F1<cplx, 9>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
