@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 #include "common/areas.h"
 #include "listing/listing.h"
@@ -134,24 +137,173 @@ HorizontalTerm horizontalTerm(const cplx& P0, const double& D, const double& DEL
   return {N0, S, IAKX * P0 / (N0 + S), IAKX * 0.5 / S, IAKX * 0.25 / (S * S * S)};
 }
 
-// Newton's method on the stationary-phase condition dF/dP0 = C2 + DTERM = 0,
-// C3 + DTERM2 being the second derivative; the turning point follows every
-// step. True when the relative step fell below 1.0E-4 (squared 1.0E-8) or the
-// step itself below 1.0E-9 (for a P0 near zero), or, after nine passes
-// and the not-converged line, when the last relative step is below 1.0E-3.
+// The ray parameter as a signed sine s at a reference height: P0 = s^2 - q0,
+// q0 the profile term there for P0 = 0, so that the ray's q there is s^2
+// (the square of the modified index times the sine of the ray's angle).
+// Direct rays refer to the lower terminal: s > 0 rises from it (kind 1),
+// s < 0 first dips to a vertex (kind 2), and s = 0 is the ray horizontal
+// there, which reaches the higher terminal at DC. In P0 the range of either
+// kind has a square-root branch point at DC, where Newton's method on P0
+// overshoots into rays that cannot reach the lower terminal; in s the two
+// kinds are one smooth family. The reflected ray refers to the ground
+// (q0 = 0, since q(0) = P0), s > 0 the sine of its grazing angle times the
+// index there.
+struct SineVariable {
+  double q0;   // profile term at the reference height for P0 = 0
+  double q1;   // its height derivative there, per m: a direct ray's slope of q
+  double cap;  // s^2 below 1 + DEL + q0 keeps the horizontal invariant S real
+};
+
+SineVariable sineVariable(const int4& M, F1<cplx, 9>& P0, const cplx& HLO, const double& DEL) {
+  const cplx saved = P0(M);
+  P0(M) = cplx(0.0, 0.0);
+  QPROF(1, M == 3 ? cplx(0.0, 0.0) : HLO);
+  const SineVariable v{QDERIV.Q.real(), QDERIV.Q1.real(), 1.0 + DEL + QDERIV.Q.real()};
+  P0(M) = saved;
+  return v;
+}
+
+// The branch a value of s stands for: kind 1 or 2 for a direct ray, 3 for
+// the reflected one.
+int4 branchOf(const int4& M, double s) { return M == 3 ? 3 : (s > 0.0 ? 1 : 2); }
+
+// True when COMINT leaves out the leg of a direct ray between its turning
+// point and the lower terminal: it goes through PINT (always for kind 2,
+// for kind 1 unless the turning point lies deep below), which takes a
+// segment shorter than 1.0E-3 of the turning point's height as of no
+// length. Near the ray that is horizontal at the lower terminal that leg is
+// short, but its integrands are not small: 1/sqrt(q) and its derivative are
+// singular where q vanishes, and the leg holds up to a kilometre of range
+// and nearly all of the second derivative.
+bool lowerLegLeftOut(const int4& M, const cplx& HLO, const cplx& HHI, const F1<cplx, 9>& H1) {
+  if (M == 3) return false;
+  if (M == 1 && (HLO - H1(1)).real() >= std::max((HHI - HLO).real(), 10.0)) return false;
+  return CABSQ(HLO - H1(M)) <= 1.0E-6 * CABSQ(H1(M));
+}
+
+// The kind-K integral of that short leg, from the turning point to the lower
+// terminal, over which q is linear: q = s^2 at the terminal with the slope
+// q1, so the leg is s^2/q1 long. I_1 = i AK (2/3) |s|^3/q1,
+// I_2 = i AK |s|/q1, and I_3, the finite part, is its end term
+// (i AK/2)/(|s| q1). A ray of kind 1 adds the leg and one of kind 2
+// subtracts it, which the sign of s gives. The relative error of the linear
+// profile is the leg's length over the profile's scale, below 1.0E-5.
+cplx shortLowerLeg(const int4& K, double s, const SineVariable& v) {
+  if (K == 1) return RUNCOM.IAK * (2.0 / 3.0) * (s * s * s) / v.q1;
+  if (K == 2) return RUNCOM.IAK * s / v.q1;
+  return RUNCOM.IAK * 0.5 / (s * v.q1);
+}
+
+// COMINT of the ray of parameter s, with the short lower leg where COMINT
+// leaves it out.
+cplx rayIntegral(const int4& K, const int4& M, double s, const SineVariable& v, const cplx& HLO,
+                 const cplx& HHI, const F1<cplx, 9>& H1) {
+  const cplx I = COMINT(K, M, HLO, HHI, H1);
+  return lowerLegLeftOut(M, HLO, HHI, H1) ? I + shortLowerLeg(K, s, v) : I;
+}
+
+// Sets P0(M) for s and follows the turning point. False for a value that
+// stands for no ray of the formulas at hand: a reflected ray not above the
+// ground's grazing, a horizontal invariant that is not real, or a direct ray
+// on the other side of the horizontal one than M, except where the leg
+// between them is left out of COMINT (the two kinds then differ only in the
+// sign of the short leg).
+bool placeRay(double s, const SineVariable& v, const double& DEL, const double& SC, const int4& M,
+              F1<cplx, 9>& P0, const cplx& HLO, const cplx& HHI, F1<cplx, 9>& H1) {
+  if (!(s * s < v.cap) || s == 0.0 || (M == 3 && s < 0.0)) return false;
+  P0(M) = cplx(s * s - v.q0, 0.0);
+  TPOINT(DEL, SC, M, P0, H1);
+  return branchOf(M, s) == M || lowerLegLeftOut(M, HLO, HHI, H1);
+}
+
+// The signed sine of the start that startingValue left in P0(M). Where the
+// start's q at the reference height is lost in the rounding of q0 (a ray
+// nearly horizontal there) the sine becomes 1.0E-12 of the kind's sign: any
+// small value serves, the iteration moves it. A parabolic start whose
+// vertex lies above the lower terminal is taken halfway (in s) between the
+// horizontal ray and the one grazing the ground.
+double startingSine(const int4& M, const F1<cplx, 9>& P0, const SineVariable& v) {
+  const double q = P0(M).real() + v.q0;
+  const double sign = M == 2 ? -1.0 : 1.0;
+  if (q > -1.0E-12 * std::abs(v.q0)) return sign * std::max(std::sqrt(std::max(q, 0.0)), 1.0E-12);
+  return sign * 0.5 * std::sqrt(std::abs(v.q0));
+}
+
+// The values of s between which the stationary ray lies: dF/dP0 is negative
+// at below and positive at above, since the range of a ray falls as s grows
+// and dF/dP0 = i AK (x - range)/(2 S). An end is known where its sign was
+// seen, or is a bound: the reflected ray's s is positive, and short of the
+// line-of-sight end DZ = DH + DL its grazing ray (s = 0) reaches beyond D.
+// DZ takes the invariant S as 1 + DEL/2, so the grazing ray's own range is
+// a few 1.0E-8 of DZ shorter; a D in between gets the grazing ray.
+struct Bracket {
+  double below, above;
+  bool belowKnown, aboveKnown;
+};
+
+Bracket startingBracket(const int4& M, const double& D, const double& DH, const double& DL) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  if (M == 3) return {0.0, inf, D < DH + DL, false};
+  return {-inf, inf, false, false};
+}
+
+// The next s from s, where the imaginary part of dF/dP0 is phi and its s
+// derivative phis: Newton's step while it stays inside the bracket, else the
+// bracket's midpoint. A derivative of the wrong sign (not seen in rays that
+// exist) is taken by its size, so that the step goes the way phi asks; with
+// no step to take and the bracket open on that side, |s| is doubled or
+// halved that way. sure: the step is Newton's, or a bisection between ends
+// that are known.
+double nextSine(double s, double phi, double phis, Bracket& b, bool& sure) {
+  if (phi < 0.0 && s >= b.below) b = {s, b.above, true, b.aboveKnown};
+  if (phi > 0.0 && s <= b.above) b = {b.below, s, b.belowKnown, true};
+  const double step = s - phi / std::abs(phis);
+  sure = true;
+  if (step > b.below && step < b.above) return step;
+  sure = b.belowKnown && b.aboveKnown;
+  if (std::isfinite(b.below) && std::isfinite(b.above)) return 0.5 * (b.below + b.above);
+  return (phi < 0.0) == (s > 0.0) ? 2.0 * s : 0.5 * s;
+}
+
+// The stationary-phase condition dF/dP0 = C2 + DTERM = 0, C3 + DTERM2 being
+// the second derivative, solved for the real s (the parameter of a ray
+// between real heights is real): Newton's method in s, held inside the
+// bracket where dF/dP0 changes sign, bisecting where a step would leave it;
+// a step onto a value that stands for no ray is halved back towards the
+// last ray. True when a sure step in P0 fell below 1.0E-4 of P0 (squared
+// 1.0E-8) or below 1.0E-9 (for a P0 near zero), or, after nine passes and
+// the not-converged line, when the last step was sure and below 1.0E-3 of
+// P0. s is left at the ray found.
 bool stationaryPhase(const double& DEL, const double& SC, const int4& M, F1<cplx, 9>& P0,
-                     const cplx& HLO, const cplx& HHI, F1<cplx, 9>& H1, const double& D) {
-  double ERR = 0.0;
+                     const cplx& HLO, const cplx& HHI, F1<cplx, 9>& H1, const double& D,
+                     const SineVariable& v, Bracket b, double& s) {
+  const auto place = [&](double t) { return placeRay(t, v, DEL, SC, M, P0, HLO, HHI, H1); };
+  if (!place(s)) return false;
+  double ERR = 1.0;
   for (int4 ITER = 1; ITER <= 9; ++ITER) {
     const HorizontalTerm H = horizontalTerm(P0(M), D, DEL);
-    const cplx C2 = COMINT(2, M, HLO, HHI, H1);
-    const cplx C3 = COMINT(3, M, HLO, HHI, H1);
-    const cplx DP0 = (C2 + H.DTERM) / (C3 + H.DTERM2);
-    P0(M) = P0(M) - DP0;
-    TPOINT(DEL, SC, M, P0, H1);
+    const cplx C2 = rayIntegral(2, M, s, v, HLO, HHI, H1);
+    const cplx C3 = rayIntegral(3, M, s, v, HLO, HHI, H1);
+    const double phi = (C2 + H.DTERM).imag();
+    const double phis = 2.0 * s * (C3 + H.DTERM2).imag();
+    bool sure = false;
+    double next = nextSine(s, phi, phis, b, sure);
+    const cplx last = P0(M);
+    bool placed = place(next);
+    for (int4 k = 0; k < 60 && !placed; ++k) {
+      next = 0.5 * (s + next);
+      placed = place(next);
+      sure = false;
+    }
+    if (!placed) {
+      next = s;
+      place(s);
+    }
+    const cplx DP0 = last - P0(M);
     if (RUNCOM.IDEBUG == 2) WRITE(RAY_2153, ITER, DP0, M, P0(M), H1(M));
-    ERR = CABSQ(DP0 / P0(M));
-    if (ERR < 1.0E-8 || CABSQ(DP0) < 1.0E-18) return true;
+    s = next;
+    ERR = sure ? CABSQ(DP0 / P0(M)) : 1.0;
+    if (sure && (ERR < 1.0E-8 || CABSQ(DP0) < 1.0E-18)) return true;
   }
   if (RUNCOM.IDEBUG >= 0) WRITE(RAY_NOT_CONVERGED, M);
   return ERR < SGL(1.0E-6F);
@@ -170,24 +322,40 @@ bool stationaryPhase(const double& DEL, const double& SC, const int4& M, F1<cplx
 // are the height dependence of the ray's amplitude, S that of its spreading
 // across the plane of the ray, where the field spreads as a wave of the
 // horizontal wave number AK S, not AK, and N0 that of a field of given
-// power in air of index N0 at the ground (as in the residue series). Result 1
-// means no ray was found and F, FDD, G keep what they held. DC, DH, DL (km)
-// are the ranges of the rays that are horizontal at the lower terminal and
-// at the ground.
+// power in air of index N0 at the ground (as in the residue series). The
+// direct ray is found on either side of DC, the two kinds being one family
+// about the ray horizontal at the lower terminal; a ray of the other kind
+// than M has in F(M) the quarter period that the caller's caustic term for
+// M lacks. Result 1 means no ray was found, as at a distance that no ray of
+// kind M reaches (beyond the line-of-sight end DH + DL for the reflected
+// one), and F, FDD, G keep what they held. DC, DH, DL (km) are the ranges
+// of the rays that are horizontal at the lower terminal and at the ground.
 int4 RAY(const double& DEL, const double& SC, const double& CURV, const int4& M,
          F1<cplx, 9>& P0, const cplx& HLO, const cplx& HHI, const double& D, const double& DC,
          const double& DH, const double& DL, F1<cplx, 9>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
          F1<cplx, 3>& G) {
   const double ANGF = CURV * 250.0 / (DEL * 0.5 + 1.0);
   startingValue(M, P0, HLO, D, DC, DH, DL, ANGF);
-  TPOINT(DEL, SC, M, P0, H1);
-  if (!stationaryPhase(DEL, SC, M, P0, HLO, HHI, H1, D)) return 1;
+  const SineVariable v = sineVariable(M, P0, HLO, DEL);
+  double s = startingSine(M, P0, v);
+  if (!stationaryPhase(DEL, SC, M, P0, HLO, HHI, H1, D, v, startingBracket(M, D, DH, DL), s))
+    return 1;
 
+  // A direct ray found on the other side of the horizontal one than M (a
+  // distance just beyond DC, by at most 1.6E-7 of DC per metre of the lower
+  // terminal, since DC's factor 1 + DEL/2 stands for the invariant S of the
+  // horizontal ray) is the ray of the other kind: its F takes the quarter
+  // period by which the caller's caustic term of kind M differs from that
+  // of its own kind.
   const HorizontalTerm H = horizontalTerm(P0(M), D, DEL);
-  F(M) = H.phase + COMINT(1, M, HLO, HHI, H1);
-  FDD(M) = COMINT(3, M, HLO, HHI, H1) + H.DTERM2;
+  const cplx caustic(0.0, (M - branchOf(M, s)) * (std::numbers::pi / 2.0));
+  F(M) = H.phase + rayIntegral(1, M, s, v, HLO, HHI, H1) + caustic;
+  FDD(M) = rayIntegral(3, M, s, v, HLO, HHI, H1) + H.DTERM2;
+  // A direct ray's q at the lower terminal is s^2 by the choice of s; the
+  // profile's sum would leave it with the rounding of q0, which is all of a
+  // q near zero.
   QPROF(0, HLO);
-  const cplx qLower = QDERIV.Q;
+  const cplx qLower = M == 3 ? QDERIV.Q : cplx(s * s, 0.0);
   QPROF(0, HHI);
   const cplx qUpper = QDERIV.Q;
   G(M) = 1.0 / principalSqrt(principalSqrt(qUpper * qLower) * (H.N0 * H.S));

@@ -349,33 +349,39 @@ TEST(RAY, KindOneOnTheFirstStartingFormulaStartsItsOwnParameter) {
   EXPECT_EQ(MODES.P0(2), sentinel);
 }
 
-TEST(RAY, RayThatDoesNotSettlePrintsTheNotConvergedLine) {
-  // Just beyond DC the direct ray has its lowest point at the lower
-  // terminal, where the second phase derivative is singular: Newton's steps
-  // alternate about the answer and shrink too slowly for nine passes. The
-  // ray is not found, F, FDD, G keep what they held.
+TEST(RAY, RayThatDoesNotExistPrintsTheNotConvergedLine) {
+  // Rays the caller never asks for: a reflected ray beyond the line of
+  // sight (DH + DL is about 71 km for 50 and 100 m) and a direct ray of
+  // kind 1 (rising from the lower terminal) at a distance only a ray
+  // through a vertex reaches (DC is about 29.6 km). The iteration finds no
+  // ray in nine passes, prints its line (M in I1) and leaves F, FDD, G as
+  // they were.
   struct Case {
+    int4 M;
+    double D;
     int4 IDEBUG;
     const char* want;
     const char* source;
   };
   const Case cases[] = {
-      {0, "P0(2) HAS NOT CONVERGED IN RAY\n", "hand: layout with M = 2, plain listing"},
-      {-1, "", "negative print level: silent"},
+      {3, 80.0, 0, "P0(3) HAS NOT CONVERGED IN RAY\n", "reflected ray beyond the line of sight"},
+      {1, 50.0, 0, "P0(1) HAS NOT CONVERGED IN RAY\n", "kind 1 beyond DC"},
+      {3, 80.0, -1, "", "negative print level: silent"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     const Atmosphere run = standardRun(c.IDEBUG);
     const Pair p = parabolicPair(run, 50.0, 100.0);
+    ASSERT_GT(c.D, c.M == 3 ? p.DH + p.DL : p.DC);
     Rays r;
-    r.F(2) = r.FDD(2) = r.G(2) = cplx(7.0, 8.0);
+    r.F(c.M) = r.FDD(c.M) = r.G(c.M) = cplx(7.0, 8.0);
     int4 found = 0;
-    const std::string listing = captureListing([&] { found = trace(run, 2, p, 30.0, r); });
+    const std::string listing = captureListing([&] { found = trace(run, c.M, p, c.D, r); });
     EXPECT_EQ(found, 1);
     EXPECT_EQ(listing, c.want);
-    EXPECT_EQ(r.F(2), cplx(7.0, 8.0));
-    EXPECT_EQ(r.FDD(2), cplx(7.0, 8.0));
-    EXPECT_EQ(r.G(2), cplx(7.0, 8.0));
+    EXPECT_EQ(r.F(c.M), cplx(7.0, 8.0));
+    EXPECT_EQ(r.FDD(c.M), cplx(7.0, 8.0));
+    EXPECT_EQ(r.G(c.M), cplx(7.0, 8.0));
   }
 }
 

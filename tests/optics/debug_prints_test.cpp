@@ -56,7 +56,6 @@ const Print kPrints[] = {
     {"GEOMOP-2238", 1, "GEOMOP-2238", false},
     {"GEOMOP-2253", 1, std::string(10, ' ') + "1 LT           1 DM       40.000000000000000 GEOMOP-2253", false},
     {"GEOMOP-2304", 1, std::string(14 + 7 * 16, '#') + " GEOMOP-2304", false},
-    {"HAS NOT CONVERGED IN RAY", 0, "P0(#) HAS NOT CONVERGED IN RAY", false},
 };
 
 TEST(DebugPrints, RayBranchPrintsAppearWithTheirLayoutsAtTheirLevels) {
@@ -84,12 +83,18 @@ TEST(DebugPrints, RayBranchPrintsAppearWithTheirLayoutsAtTheirLevels) {
   }
 }
 
-TEST(DebugPrints, EveryDistanceWithBothRaysGivesOneRayTableRow) {
+TEST(DebugPrints, EveryDistanceGetsOneRayTableRow) {
   // hand: from the raised 3.128 km in 1 km steps, 37 distances below 40 km
-  // and the last at DM = DMAX = 40 km. Those just past DC (29.5 km), where
-  // the direct ray is not found, have no row but a not-converged line.
-  const std::vector<std::string> lines = rayRun(1);
-  EXPECT_EQ(count(lines, "GEOMOP-2304") + count(lines, "HAS NOT CONVERGED IN RAY"), 37 + 1);
+  // and the last at DM = DMAX = 40 km, those on either side of DC (29.5 km),
+  // where the direct ray is horizontal at the lower terminal, included.
+  for (int4 level : {0, 1, 2}) {
+    SCOPED_TRACE("IDEBUG " + std::to_string(level));
+    const std::vector<std::string> lines = rayRun(level);
+    EXPECT_EQ(count(lines, "HAS NOT CONVERGED IN RAY"), 0);
+    if (level >= 1) {
+      EXPECT_EQ(count(lines, "GEOMOP-2304"), 37 + 1);
+    }
+  }
 }
 
 }  // namespace
