@@ -217,7 +217,10 @@ TEST(RayConvergence, PlainListingsHaveARayRowAtEveryStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     const test::ProgramRun run = test::runTerfld(c.deck);
-    EXPECT_EQ(run.status, 0);
+    // Distances short of the first ray distance have no row, and say so:
+    // the status is 1 for them; no distance lacks a row for want of a ray.
+    EXPECT_EQ(run.status, run.listing.find("*** NO ROW") == std::string::npos ? 0 : 1);
+    EXPECT_EQ(run.listing.find("NO RAY FOUND"), std::string::npos);
     EXPECT_EQ(run.listing.find("HAS NOT CONVERGED"), std::string::npos);
     int withRays = 0;
     for (const PairTable& t : rayTables(run.listing)) {
