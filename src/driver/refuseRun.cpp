@@ -97,19 +97,38 @@ bool refuseHeights(const char* name, const F1<double, 20>& heights, const int4& 
   return false;
 }
 
-// |NES| (k h)^2 at the lower terminal of the pair that makes it largest:
+// |NES| (k h)^2 at the lower terminal of the pair that makes it largest,
+// |NES| the modulus of the ground's complex permittivity:
 // the measure of how far the horizontal height gains above a highly
 // conducting ground lose their digits (see refuseRun).
-double horizontalGainMeasure(const double& FREQ, const double& EPSLON, const double& SIGMA,
-                             const int4& JR, const int4& JT, const int4& JHT,
-                             const F1<double, 20>& HRR, const F1<double, 20>& HTT) {
-  const double NES = std::abs(cplx(EPSLON, -(18000.0 * SIGMA / FREQ)));
+double horizontalGainMeasure(const double& NES, const double& FREQ, const int4& JR,
+                             const int4& JT, const int4& JHT, const F1<double, 20>& HRR,
+                             const F1<double, 20>& HTT) {
   const double AK = 0.02094395 * FREQ;
   double lowest = 0.0;
   forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) {
     lowest = std::max(lowest, std::min(HRR(LR), HTT(LT)));
   });
   return NES * (AK * lowest) * (AK * lowest);
+}
+
+// A ground that the model cannot take at this frequency: one too close to
+// air, or, in horizontal polarisation, one beyond the precision of the
+// height gains at the heights of the pairs. The line names the value under
+// epsilonName or sigmaName. FREQ and the heights have passed their checks.
+bool refuseGround(std::string_view epsilonName, std::string_view sigmaName, const int4& IPOLRN,
+                  const double& FREQ, const double& EPSLON, const double& SIGMA, const int4& JR,
+                  const int4& JT, const int4& JHT, const F1<double, 20>& HRR,
+                  const F1<double, 20>& HTT) {
+  const double NES = std::abs(cplx(EPSLON, -(18000.0 * SIGMA / FREQ)));
+  return refuseReal(epsilonName, EPSLON, NES < lowestPermittivityModulus,
+                    "WITH THIS SIGMA MAKES A GROUND TOO CLOSE TO AIR: |EPSLON - I 60 SIGMA "
+                    "LAMBDA| IS BELOW 2") ||
+         refuseReal(sigmaName, SIGMA,
+                    IPOLRN != 1 && horizontalGainMeasure(NES, FREQ, JR, JT, JHT, HRR, HTT) >
+                                       highestHorizontalGainMeasure,
+                    "IS TOO HIGH FOR HORIZONTAL POLARISATION AT THESE HEIGHTS: |EPSLON - I 60 "
+                    "SIGMA LAMBDA| (K H)**2 AT THE LOWER TERMINAL IS ABOVE 4.0E7");
 }
 
 // 1 + DEL (1 - SC), the denominator of the earth-radius factor K0, with DEL
@@ -191,10 +210,6 @@ bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
       refuseReal("EPSLON", EPSLON, epsilonRefused(EPSLON), "IS BELOW 1") ||
       refuseReal("EPSLON", EPSLON, epsilonTooLarge(EPSLON), "IS ABOVE 1.0E5") ||
       refuseReal("SIGMA", SIGMA, sigmaRefused(SIGMA), "IS NEGATIVE") ||
-      refuseReal("EPSLON", EPSLON,
-                 std::abs(cplx(EPSLON, -(18000.0 * SIGMA / FREQ))) < lowestPermittivityModulus,
-                 "WITH THIS SIGMA MAKES A GROUND TOO CLOSE TO AIR: |EPSLON - I 60 SIGMA LAMBDA| "
-                 "IS BELOW 2") ||
       refuseReal("DMIN", DMIN, false, "") ||
       refuseReal("DSTEP", DSTEP, DSTEP <= (LOGLIN == 0 ? 0.0 : 1.0),
                  "DOES NOT ADVANCE THE DISTANCE") ||
@@ -229,11 +244,22 @@ bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
                     "MAKES THE EARTH-RADIUS FACTOR INFINITE FOR VERTICAL POLARISATION");
   }
   return refuseHeights("HRR", HRR, JR) || refuseHeights("HTT", HTT, JT) ||
-         refuseReal("SIGMA", SIGMA,
-                    IPOLRN != 1 && horizontalGainMeasure(FREQ, EPSLON, SIGMA, JR, JT, JHT, HRR,
-                                                         HTT) > highestHorizontalGainMeasure,
-                    "IS TOO HIGH FOR HORIZONTAL POLARISATION AT THESE HEIGHTS: |EPSLON - I 60 "
-                    "SIGMA LAMBDA| (K H)**2 AT THE LOWER TERMINAL IS ABOVE 4.0E7");
+         refuseGround("EPSLON", "SIGMA", IPOLRN, FREQ, EPSLON, SIGMA, JR, JT, JHT, HRR, HTT);
+}
+
+// The sections after the first (whose ground the run check takes for
+// EPSLON and SIGMA) under the ground checks that depend on the frequency
+// and the heights.
+bool refusePathGrounds(const int4& IPOLRN, const double& FREQ, const GroundPath& PATH,
+                       const int4& JR, const int4& JT, const int4& JHT,
+                       const F1<double, 20>& HRR, const F1<double, 20>& HTT) {
+  for (int4 k = 2; k <= PATH.count; ++k) {
+    const std::string section = " OF SECTION " + std::to_string(k);
+    if (refuseGround("EPSLON" + section, "SIGMA" + section, IPOLRN, FREQ,
+                     PATH.sections(k).EPSLON, PATH.sections(k).SIGMA, JR, JT, JHT, HRR, HTT))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace terfld

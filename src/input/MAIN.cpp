@@ -303,7 +303,9 @@ void readPath() {
 // keywords are not stored, so the run would not be the one the deck asks
 // for. A path of one section is the homogeneous run over its ground, and the
 // run check looks at the ground a run uses: over a path, the first
-// section's (each section passed its check when the path was read). A fatal
+// section's, then the others' for what depends on the frequency and the
+// heights (the rest of each section passed its check when the path was
+// read). A fatal
 // limit inside the run ends the program: ProgramStop reaches MAIN.
 void startRun() {
   MAIN_SAVE& s = store;
@@ -313,7 +315,8 @@ void startRun() {
   s.valuesSinceGo = false;
   if ((s.NERR > 0 && refuseRunAfterInputErrors(s.NERR)) ||
       refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP,
-                s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE)) {
+                s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE) ||
+      refusePathGrounds(s.IPOLRN, s.FREQ, s.PATH, s.JR, s.JT, s.JHT, s.HRR, s.HTT)) {
     s.runsNotMade = s.runsNotMade + 1;
     return;
   }

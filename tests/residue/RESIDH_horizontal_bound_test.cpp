@@ -1,0 +1,87 @@
+// Horizontal polarisation over grounds of high conductivity: where the run
+// check accepts the run, the residue rows meet the independent mode sum of
+// residue_reference.h within 0.1 dB; where it refuses, the rows would not.
+// The bound of the check, |NES| (k h)^2 = 4E7 at the lower terminal of a
+// pair, was measured against the same mode sum (refuseRun.cpp).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "residue_reference.h"
+#include "residue_run.h"
+#include "support/run_arguments.h"
+
+namespace terfld {
+namespace {
+
+using test::ResidueRun;
+using test::RunParameters;
+
+struct HorizontalCase {
+  double FREQ, h;                   // MHz; both terminals at h metres
+  double dmin, dmax, dstep;         // the walk, km
+  const char* source;
+};
+
+// Whether the run check takes the run, its refusal line held back.
+bool accepted(double FREQ, double SIGMA, double h, double dmax) {
+  test::ListingCapture quiet;
+  RunArguments run;
+  run.IPOLRN = 2;
+  run.FREQ = FREQ;
+  run.SIGMA = SIGMA;
+  run.HRR(1) = h;
+  run.HTT(1) = h;
+  run.DMAX = dmax;
+  return !run.refused();
+}
+
+// 0.1 dB is the bound asked of a row; the rows compared are the walk's last
+// five, where the nine modes of both sums have settled far below it (the
+// series' own tail is under 0.03 dB, its first rows near where it stops
+// converging are left out). A refused run's rows are more than 0.1 dB off
+// at least somewhere, so the bound refuses no run that was right.
+TEST(ResidueHorizontalBound, AcceptedRowsMeetTheIndependentModeSum) {
+  const HorizontalCase cases[] = {
+      {1.0, 0.0, 100.0, 1000.0, 100.0, "1 MHz, terminals on the ground: the measure is 0"},
+      {1.0, 5.0, 100.0, 1000.0, 100.0, "1 MHz at 5 m: 1E5 S/m gives 1.97E7"},
+      {1.0, 50.0, 100.0, 1000.0, 100.0, "1 MHz at 50 m: 1E3 S/m gives 1.97E7, 1E5 1.97E9"},
+      {30.0, 0.0, 20.0, 200.0, 20.0, "30 MHz, terminals on the ground"},
+      {30.0, 1.0, 20.0, 200.0, 20.0, "30 MHz at 1 m: 1E5 S/m gives 2.37E7"},
+      {30.0, 10.0, 20.0, 200.0, 20.0, "30 MHz at 10 m: 1E3 S/m gives 2.37E7, 1E5 2.37E9"},
+  };
+  int acceptedRuns = 0, refusedRuns = 0;
+  for (const HorizontalCase& c : cases) {
+    for (double SIGMA : {1.0E3, 1.0E5, 1.0E7}) {
+      SCOPED_TRACE(testing::Message() << c.source << ", " << SIGMA << " S/m");
+      const bool ok = accepted(c.FREQ, SIGMA, c.h, c.dmax);
+      RunParameters run;
+      run.FREQ = c.FREQ;
+      run.SIGMA = SIGMA;
+      run.IPOLRN = 2;
+      ResidueRun r(run, {c.h}, {c.h});
+      r.walk(c.dmin, c.dmax, c.dstep, 0);
+      r.pair(1, 1, 1);
+      ASSERT_LE(r.NA, 96);
+      const test::ReferenceSeries s =
+          test::referenceSeries(r.PSI0, test::modifiedHeight(c.h), test::modifiedHeight(c.h));
+      double worst = 0.0;
+      for (int4 n = 96; n <= 100; ++n)
+        worst = std::max(worst, std::abs(r.EDB(n) - test::referenceField(s, r.DA(n))));
+      if (ok) {
+        ++acceptedRuns;
+        EXPECT_LT(worst, 0.1);
+      } else {
+        ++refusedRuns;
+        EXPECT_GT(worst, 0.1);
+      }
+    }
+  }
+  EXPECT_EQ(acceptedRuns, 12) << "the ground, 5 m and 1 m at every conductivity but 1E7 S/m";
+  EXPECT_EQ(refusedRuns, 6);
+}
+
+}  // namespace
+}  // namespace terfld
