@@ -20,10 +20,11 @@ constexpr double antipode_km = std::numbers::pi / 0.000157;
 
 // The range of frequencies over which the program's fields have been
 // measured against independent solutions. At 0.01 MHz the residue series
-// meets an independent mode sum to 0.002 dB; at 0.005 MHz the two part by
-// 15.6 dB. The rays meet the exact two-ray field over the sphere up to
-// 300 MHz, and from 450 MHz the iteration of a ray's P0 fails near the end
-// of the line of sight at ordinary heights.
+// meets an independent mode sum to 0.005 dB over sea (over land to 0.02 dB
+// at 0.015 MHz); at 0.005 MHz the two part by 15.6 dB. The rays meet the
+// exact two-ray field over the sphere up to 300 MHz, and from 450 MHz the
+// iteration of a ray's P0 fails near the end of the line of sight at
+// ordinary heights.
 constexpr double lowestFrequency_MHz = 0.01, highestFrequency_MHz = 300.0;
 // The exponential refractivity profile and the mapping of the sphere onto
 // the flat earth are those of the lower atmosphere: from 50 km up the
@@ -98,9 +99,9 @@ bool refuseHeights(const char* name, const F1<double, 20>& heights, const int4& 
 }
 
 // |NES| (k h)^2 at the lower terminal of the pair that makes it largest,
-// |NES| the modulus of the ground's complex permittivity:
-// the measure of how far the horizontal height gains above a highly
-// conducting ground lose their digits (see refuseRun).
+// |NES| the modulus of the ground's complex permittivity: the measure of
+// how far the horizontal height gains above a highly conducting ground lose
+// their digits (see highestHorizontalGainMeasure).
 double horizontalGainMeasure(const double& NES, const double& FREQ, const int4& JR,
                              const int4& JT, const int4& JHT, const F1<double, 20>& HRR,
                              const F1<double, 20>& HTT) {
@@ -179,7 +180,9 @@ void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
 // meaningless, endless, numerically undefined or beyond the range where its
 // fields are right is not made: one line names the first such keyword (in
 // the order of the keyword table) with its value, and the deck goes on; the
-// input error count is not touched. Refused are LOGLIN other than 0 and 1;
+// input error count is not touched. Refused are IPOLRN other than 1 and 2
+// (which the deck reader already takes as an input error; the library's
+// runs come here alone); LOGLIN other than 0 and 1;
 // FREQ outside 0.01 to 300 MHz; EPSLON below 1 or above 1E5; SIGMA below 0;
 // a ground with |EPSLON - i 60 SIGMA lambda| below 2; a DSTEP that does not
 // advance the distance (not above 0 for arithmetic steps, not above 1 for
@@ -201,6 +204,7 @@ bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
                const double& DMAX, const int4& JR, const int4& JT, const int4& JHT,
                const F1<double, 20>& HRR, const F1<double, 20>& HTT, const double& ANS,
                const double& HSCALE) {
+  if (IPOLRN != 1 && IPOLRN != 2) return refuse("IPOLRN", IPOLRN, "IS NEITHER 1 NOR 2");
   if (LOGLIN != 0 && LOGLIN != 1) return refuse("LOGLIN", LOGLIN, "IS NEITHER 0 NOR 1");
   if (refuseReal("FREQ", FREQ, FREQ <= 0.0, "IS NOT ABOVE 0") ||
       refuseReal("FREQ", FREQ, FREQ < lowestFrequency_MHz,

@@ -78,11 +78,13 @@ bool keyIs(std::string_view name) {
          key.find_first_not_of(' ', name.size()) == std::string_view::npos;
 }
 
-// One input error: its message has been printed; the record follows.
-void countError() {
-  ECHREC();
+// One input error: its message has been printed; the record follows, with
+// the marker where reading stands, or where the number at fault ended.
+void countError(const ReadingPlace& place) {
+  ECHREC(place);
   store.NERR = store.NERR + 1;
 }
+void countError() { countError(readingPlace()); }
 
 void reportNumberInError() {
   WRITE(NUMBER_IN_ERROR, keyText().substr(0, 4));
@@ -93,8 +95,7 @@ void reportNumberInError() {
 // marker of the place where the value's number ended.
 void reportNumberInError(std::string_view reason, const ReadingPlace& place) {
   WRITE(NUMBER_IN_ERROR_BECAUSE, keyText().substr(0, 4), reason);
-  ECHREC(place);
-  store.NERR = store.NERR + 1;
+  countError(place);
 }
 
 // The message of a list that RDLIST ended with status IST (not 0): more
@@ -103,8 +104,7 @@ void reportNumberInError(std::string_view reason, const ReadingPlace& place) {
 void reportListError(const int4& IST, std::string_view tooMany) {
   if (IST == 2) return reportNumberInError(tooMany, listFaultPlace());
   WRITE(NUMBER_IN_ERROR, keyText().substr(0, 4));
-  ECHREC(listFaultPlace());
-  store.NERR = store.NERR + 1;
+  countError(listFaultPlace());
 }
 
 // A number stands where a key belongs: it is read (0.0 when malformed)
@@ -305,8 +305,8 @@ void readPath() {
 // run check looks at the ground a run uses: over a path, the first
 // section's, then the others' for what depends on the frequency and the
 // heights (the rest of each section passed its check when the path was
-// read). A fatal
-// limit inside the run ends the program: ProgramStop reaches MAIN.
+// read). A fatal limit inside the run ends the program: ProgramStop reaches
+// MAIN.
 void startRun() {
   MAIN_SAVE& s = store;
   const bool onPath = s.PATH.count >= 1;

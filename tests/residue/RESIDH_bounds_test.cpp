@@ -1,8 +1,10 @@
-// Horizontal polarisation over grounds of high conductivity: where the run
-// check accepts the run, the residue rows meet the independent mode sum of
-// residue_reference.h within 0.1 dB; where it refuses, the rows would not.
+// The residue series at the bounds of the run check, against the
+// independent mode sum of residue_reference.h. Horizontal polarisation over
+// grounds of high conductivity: where the check accepts the run, the rows
+// meet the mode sum within 0.1 dB; where it refuses, the rows would not.
 // The bound of the check, |NES| (k h)^2 = 4E7 at the lower terminal of a
-// pair, was measured against the same mode sum (refuseRun.cpp).
+// pair, was measured against the same mode sum (refuseRun.cpp). The lowest
+// frequency the check accepts, 0.01 MHz.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,37 @@ TEST(ResidueHorizontalBound, AcceptedRowsMeetTheIndependentModeSum) {
   }
   EXPECT_EQ(acceptedRuns, 12) << "the ground, 5 m and 1 m at every conductivity but 1E7 S/m";
   EXPECT_EQ(refusedRuns, 6);
+}
+
+// At the lowest frequency, 0.01 MHz, over sea and raised terminals, and at
+// 0.015 MHz over land (where the reference's own integration fails at
+// 0.01 MHz), the rows meet the mode sum as they do at 1 MHz (0.05 dB, the
+// bound of the series; see RESIDH_reference_test.cpp). Below, at
+// 0.005 MHz, the two part by 15.6 dB, and the check refuses.
+TEST(ResidueLowestFrequency, RowsMeetTheIndependentModeSum) {
+  struct LowCase {
+    double FREQ, EPSLON, SIGMA, hr, ht, dmin, dmax, dstep;
+    const char* source;
+  };
+  const LowCase cases[] = {
+      {0.01, 70.0, 5.0, 100.0, 50.0, 1000.0, 10000.0, 1000.0, "0.01 MHz over sea"},
+      {0.015, 15.0, 0.001, 0.0, 0.0, 100.0, 1000.0, 100.0, "0.015 MHz over land"},
+  };
+  for (const LowCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    RunParameters run;
+    run.FREQ = c.FREQ;
+    run.EPSLON = c.EPSLON;
+    run.SIGMA = c.SIGMA;
+    ResidueRun r(run, {c.hr}, {c.ht});
+    r.walk(c.dmin, c.dmax, c.dstep, 0);
+    r.pair(1, 1, 1);
+    ASSERT_LE(r.NA, 92);
+    const test::ReferenceSeries s =
+        test::referenceSeries(r.PSI0, test::modifiedHeight(c.hr), test::modifiedHeight(c.ht));
+    for (int4 n = r.NA; n <= 100; ++n)
+      EXPECT_NEAR(r.EDB(n), test::referenceField(s, r.DA(n)), 0.05) << r.DA(n) << " km";
+  }
 }
 
 }  // namespace
