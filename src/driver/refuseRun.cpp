@@ -41,9 +41,10 @@ constexpr double highestEpsilon = 1.0E5;
 constexpr double lowestPermittivityModulus = 2.0;
 // In horizontal polarisation the height gains of a ground of high
 // conductivity lose their digits with |NES| (k h)^2 at the lower terminal
-// of a pair: against an independent mode sum the residue rows are off by
-// 0.01 dB at 2.4E7, 0.04 at 3.9E7, 0.08 to 0.11 at 6E7 to 8E7, 0.35 at
-// 8E8 and tens of dB beyond, whatever the frequency and heights.
+// of a pair. Against an independent mode sum, from 0.1 to 30 MHz with lower
+// terminals of 1 to 1000 m, the residue rows are off by at most 0.04 dB up
+// to 3.9E7, by 0.08 to 0.12 dB from 6E7 to 8E7, by 0.35 to 0.5 dB from
+// 2E8 to 8E8, and by tens to hundreds of dB beyond.
 constexpr double highestHorizontalGainMeasure = 4.0E7;
 // The header's fields: ANS in F6.2, HSCALE in F6.3; a geometric DSTEP in
 // F10.3. Surface refractivities lie between 250 and 450 N-units, scale

@@ -40,6 +40,21 @@ bool accepted(double FREQ, double SIGMA, double h, double dmax) {
   return !run.refused();
 }
 
+// The residue rows of one pair (walked from dmax down to dmin km) over the
+// ground of `run`, and the independent mode sum of the same run. The run's
+// areas stay in force for referenceField.
+struct RowsAndReference {
+  ResidueRun rows;
+  test::ReferenceSeries reference;
+};
+RowsAndReference walkWithReference(const RunParameters& run, double hr, double ht, double dmin,
+                                   double dmax, double dstep) {
+  ResidueRun r(run, {hr}, {ht});
+  r.walk(dmin, dmax, dstep, 0);
+  r.pair(1, 1, 1);
+  return {r, test::referenceSeries(r.PSI0, test::modifiedHeight(hr), test::modifiedHeight(ht))};
+}
+
 // 0.1 dB is the bound asked of a row; the rows compared are the walk's last
 // five, where the nine modes of both sums have settled far below it (the
 // series' own tail is under 0.03 dB, its first rows near where it stops
@@ -63,15 +78,13 @@ TEST(ResidueHorizontalBound, AcceptedRowsMeetTheIndependentModeSum) {
       run.FREQ = c.FREQ;
       run.SIGMA = SIGMA;
       run.IPOLRN = 2;
-      ResidueRun r(run, {c.h}, {c.h});
-      r.walk(c.dmin, c.dmax, c.dstep, 0);
-      r.pair(1, 1, 1);
-      ASSERT_LE(r.NA, 96);
-      const test::ReferenceSeries s =
-          test::referenceSeries(r.PSI0, test::modifiedHeight(c.h), test::modifiedHeight(c.h));
+      const RowsAndReference w = walkWithReference(run, c.h, c.h, c.dmin, c.dmax, c.dstep);
+      ASSERT_LE(w.rows.NA, 96);
       double worst = 0.0;
-      for (int4 n = 96; n <= 100; ++n)
-        worst = std::max(worst, std::abs(r.EDB(n) - test::referenceField(s, r.DA(n))));
+      for (int4 n = 96; n <= 100; ++n) {
+        const double want = test::referenceField(w.reference, w.rows.DA(n));
+        worst = std::max(worst, std::abs(w.rows.EDB(n) - want));
+      }
       if (ok) {
         ++acceptedRuns;
         EXPECT_LT(worst, 0.1);
@@ -105,14 +118,12 @@ TEST(ResidueLowestFrequency, RowsMeetTheIndependentModeSum) {
     run.FREQ = c.FREQ;
     run.EPSLON = c.EPSLON;
     run.SIGMA = c.SIGMA;
-    ResidueRun r(run, {c.hr}, {c.ht});
-    r.walk(c.dmin, c.dmax, c.dstep, 0);
-    r.pair(1, 1, 1);
-    ASSERT_LE(r.NA, 92);
-    const test::ReferenceSeries s =
-        test::referenceSeries(r.PSI0, test::modifiedHeight(c.hr), test::modifiedHeight(c.ht));
-    for (int4 n = r.NA; n <= 100; ++n)
-      EXPECT_NEAR(r.EDB(n), test::referenceField(s, r.DA(n)), 0.05) << r.DA(n) << " km";
+    const RowsAndReference w = walkWithReference(run, c.hr, c.ht, c.dmin, c.dmax, c.dstep);
+    ASSERT_LE(w.rows.NA, 92);
+    for (int4 n = w.rows.NA; n <= 100; ++n) {
+      const double want = test::referenceField(w.reference, w.rows.DA(n));
+      EXPECT_NEAR(w.rows.EDB(n), want, 0.05) << w.rows.DA(n) << " km";
+    }
   }
 }
 
