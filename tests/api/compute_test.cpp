@@ -206,6 +206,11 @@ TEST(Compute, RefusedParametersThrowTheRefusalText) {
                    })});
   cases.push_back({"*** RUN NOT MADE: LOGLIN =            2  IS NEITHER 0 NOR 1",
                    with([](Parameters& p) { p.logLin = 2; })});
+  cases.push_back({"*** RUN NOT MADE: IPOLRN =            3  IS NEITHER 1 NOR 2",
+                   with([](Parameters& p) { p.polarisation = 3; })});
+  cases.push_back({"*** RUN NOT MADE: FREQ =  1.00000E+05  IS ABOVE 300 MHZ, THE HIGHEST "
+                   "FREQUENCY OF THE METHOD",
+                   with([](Parameters& p) { p.freq_MHz = 1e5; })});
   cases.push_back({"*** RUN NOT MADE: HTT(2) = -5.00000E+00  IS NEGATIVE",
                    with([](Parameters& p) { p.transmitterHeights_m = {1, -5}; })});
   cases.push_back({"*** RUN NOT MADE: HRR HOLDS 21 HEIGHTS, AT MOST 20",
