@@ -217,8 +217,8 @@ TEST(Compute, RefusedParametersThrowTheRefusalText) {
                    with([](Parameters& p) { p.receiverHeights_m.assign(21, 10.0); })});
   cases.push_back({"*** RUN NOT MADE: PATH HOLDS 7 SECTIONS, AT MOST 6",
                    with([](Parameters& p) { p.path.assign(7, {10, 15, 0.01}); })});
-  cases.push_back({"*** RUN NOT MADE: PATH SECTION 2 (0 KM, EPSLON 70, SIGMA 5) NEEDS A FINITE "
-                   "LENGTH ABOVE 0 KM, EPSLON AT LEAST 1 AND SIGMA AT LEAST 0",
+  cases.push_back({"*** RUN NOT MADE: PATH SECTION 2 (0 KM, EPSLON 70, SIGMA 5): A SECTION LENGTH "
+                   "IS NOT ABOVE 0",
                    with([](Parameters& p) { p.path = {{10, 15, 0.01}, {0, 70, 5}}; })});
   // Over a path the run check looks at the first section's ground, as GO
   // does, and at the other values as for any run.
