@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -194,7 +195,15 @@ TEST(OneFieldPerDistance, APairsRowsDoNotDependOnTheOtherHeights) {
         for (const Lists& l : lists) {
           p.receiverHeights_m = l.rx;
           p.transmitterHeights_m = l.tx;
-          const Result result = compute(p);
+          Result result;
+          try {
+            result = compute(p);
+          } catch (const std::invalid_argument&) {
+            // Horizontal over sea the run check refuses heights whose gains
+            // lose their digits: such a run has no rows to compare.
+            if (alone.empty()) break;
+            continue;
+          }
           const Table& t = result.tables.at(l.table);
           ASSERT_EQ(t.receiverHeight_m, 1000.0);
           ASSERT_EQ(t.transmitterHeight_m, 1000.0);

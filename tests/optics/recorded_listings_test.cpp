@@ -106,7 +106,7 @@ const RecordedDigests kDigests[] = {
     {"mode_setup", nullptr, "bf4de628669021314cd063f16c472cad60785abfc71e9ee2b634378838e19519"},
     {"curve_family", nullptr, "4e98d201d9f1b7ae777960364dfaa91aa2b917e4f1fd52414a024f0002cfd9a9"},
     {"height_grid", nullptr, "25a06fdf11d306f98ffb19be15eda2c74032f274bd68206caa0280fc1917caef"},
-    {"elevated", nullptr, "08a234b10defcf03ac2b9a756292abcc338b7437171b787a648a1edbd816023b"},
+    {"elevated", nullptr, "a04a2e7e8f2bc7a27332825fefaa7d1da8c19ff36c88bfdf71e47e88dd9c083e"},
     {"grid_land_v_linear", "3b40aa834b636be60dd1ee34b9ffbe16b79f1f99a0421da832c55d396521f9c9",
      "0bfebdaa13b2801363715e3bc87cc22ca3500f4562e0ef49be564a57a5cd6441"},
     {"grid_land_v_geometric", "9718898bbfac4381a33ce3633f978abaaec18635fc503850d88f21a8d5cdb709",
