@@ -9,6 +9,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -84,4 +87,61 @@ struct DeckResult {
 // *cancel, when given, stops the deck as it stops compute().
 DeckResult runDeck(std::string_view deck, const std::atomic<bool>* cancel = nullptr);
 
+// The values of a prepared link: one transmitter and one receiver over a
+// ground or a mixed path, at one frequency and polarisation in one
+// atmosphere, with the methods a deck's IG asks for.
+struct LinkParameters {
+  double freq_MHz = 1.0, epsilon = 70.0, sigma_S_per_m = 5.0;
+  std::vector<GroundSection> path;  // two or more sections: a mixed path, as Parameters.path
+  int polarisation = 1;             // IPOLRN: 1 vertical, 2 horizontal
+  double refractivity_N = 315.0, scaleHeight_km = 7.35;
+  double receiverHeight_m = 100.0, transmitterHeight_m = 50.0;
+  int methods = 0;                  // IG: 0 all, positive the near zone, negative the residue series
+};
+
+// A prepared link: the modes of each ground found once, at construction,
+// then the field at any distances, any count, any order, with no further
+// search. A row is the row that a deck's table over the same ground and
+// heights prints at that distance, bit for bit (at the distance where the
+// residue series takes over, which a table prints once for each method, the
+// residue series' row); a mixed path's rows have the method 'M'. Where no
+// method asked for holds the row has the method '-' and a field and loss
+// that are not a number. Immutable once built: any number of threads may
+// evaluate one link at the same time, each on its own working storage.
+class Link {
+ public:
+  // Throws std::invalid_argument with the refusal line where a deck's run
+  // check would refuse these values.
+  explicit Link(const LinkParameters& parameters);
+
+  Row field(double distance_km) const;
+  std::vector<Row> fields(const double* distances_km, std::size_t count) const;
+  std::vector<Row> fields(const std::vector<double>& distances_km) const;
+
+  // Where the field first falls to the level (dB above 1 uV/m), going out
+  // from the transmitter between from_km and to_km, to 1 m: the first
+  // distance at which the field is at or below the level after being above
+  // it. None when the field stays above the level out to to_km; from_km
+  // itself when it is at or below the level there already (belowFromStart
+  // says so). A mixed path's recovery can make the field rise above the
+  // level again: levelCrossings_km gives every crossing, down or up.
+  struct ServiceDistance {
+    std::optional<double> distance_km;
+    bool belowFromStart = false;
+  };
+  ServiceDistance serviceDistance(double level_dBuV_per_m, double from_km, double to_km) const;
+  std::vector<double> levelCrossings_km(double level_dBuV_per_m, double from_km,
+                                        double to_km) const;
+
+  // The shortest distance (km) of a table at the link's frequency (two
+  // wavelengths), the start of a search by default.
+  double shortestDistance_km() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<const State> state_;
+};
+
 }  // namespace terfld
+

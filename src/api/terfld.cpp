@@ -18,35 +18,11 @@
 #include "input/reader.h"
 #include "listing/listing.h"
 #include "listing/results.h"
+#include "api/apiSupport.h"
 
 namespace terfld {
 
 namespace {
-
-// While alive, the listing of this thread goes to a string (or nowhere) and
-// the result rows to `rows`; afterwards it is as at program start again:
-// standard output, no line open, no sink, every record made.
-class RunCapture {
- public:
-  explicit RunCapture(std::vector<ResultRow>* rows) {
-    setListingStream(text_);
-    resetListing();
-    if (rows != nullptr) setResultSink([rows](const ResultRow& row) { rows->push_back(row); });
-  }
-  ~RunCapture() {
-    setListingDiscarded(false);
-    setResultSink({});
-    setListingStream(std::cout);
-    resetListing();
-  }
-  RunCapture(const RunCapture&) = delete;
-  RunCapture& operator=(const RunCapture&) = delete;
-
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-};
 
 // A height list of the deck: at most 20 values.
 F1<double, 20> heightList(const std::vector<double>& heights, const char* keyword, int4& count) {
@@ -59,37 +35,6 @@ F1<double, 20> heightList(const std::vector<double>& heights, const char* keywor
   return list;
 }
 
-// A number of the caller's in the shortest form that reads back as the
-// same double.
-std::string shortest(double x) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
-}
-
-// The deck's PATH of the sections: at most six, each one a section that the
-// deck's reader would take.
-GroundPath groundPath(const std::vector<GroundSection>& sections) {
-  constexpr std::size_t most = 6;
-  if (sections.size() > most)
-    throw std::invalid_argument("*** RUN NOT MADE: PATH HOLDS " + std::to_string(sections.size()) +
-                                " SECTIONS, AT MOST " + std::to_string(most));
-  GroundPath path;
-  path.count = static_cast<int4>(sections.size());
-  for (int4 k = 1; k <= path.count; ++k) {
-    const GroundSection& s = sections[static_cast<std::size_t>(k - 1)];
-    path.sections(k) = {s.length_km, s.epsilon, s.sigma_S_per_m};
-  }
-  const PathFault fault = pathFault(path);
-  if (!fault.reason.empty()) {
-    const int4 k = (fault.value - 1) / 3 + 1;
-    const GroundSection& s = sections[static_cast<std::size_t>(k - 1)];
-    throw std::invalid_argument("*** RUN NOT MADE: PATH SECTION " + std::to_string(k) + " (" +
-                                shortest(s.length_km) + " KM, EPSLON " + shortest(s.epsilon) +
-                                ", SIGMA " + shortest(s.sigma_S_per_m) + "): " + fault.reason);
-  }
-  return path;
-}
-
 // Reads the deck from `in` while alive, then from standard input again, as
 // at program start.
 class DeckSource {
@@ -99,14 +44,6 @@ class DeckSource {
   DeckSource(const DeckSource&) = delete;
   DeckSource& operator=(const DeckSource&) = delete;
 };
-
-// The refusal line as the listing prints it, without its carriage control
-// (the empty line before it) and its line end.
-std::string refusalText(const std::string& printed) {
-  const std::size_t start = printed.find_first_not_of('\n');
-  const std::size_t end = printed.find_last_not_of('\n');
-  return start == std::string::npos ? printed : printed.substr(start, end - start + 1);
-}
 
 // The tables of the run: one per height pair in the order of the run,
 // each with the rows the listing printed for it.

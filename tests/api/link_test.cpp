@@ -1,0 +1,200 @@
+// The prepared link against the tables: its rows are the rows that compute()
+// (and so the deck) gives at the same distances, bit for bit, in any order
+// and from any thread; its service distance is where one-distance tables
+// say the field falls to the level.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "terfld/terfld.h"
+
+namespace terfld {
+namespace {
+
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+struct LinkCase {
+  const char* name;
+  LinkParameters link;
+};
+
+LinkParameters linkOf(double freq, double epsilon, double sigma, int polarisation, double rx,
+                      double tx) {
+  LinkParameters p;
+  p.freq_MHz = freq;
+  p.epsilon = epsilon;
+  p.sigma_S_per_m = sigma;
+  p.polarisation = polarisation;
+  p.receiverHeight_m = rx;
+  p.transmitterHeight_m = tx;
+  return p;
+}
+
+std::vector<LinkCase> linkCases() {
+  std::vector<LinkCase> cases = {
+      {"1 MHz land V, 1.5/10 m", linkOf(1.0, 15.0, 0.005, 1, 1.5, 10.0)},
+      {"1 MHz land H, 0/1.5 m", linkOf(1.0, 15.0, 0.005, 2, 0.0, 1.5)},
+      {"1 MHz sea V, 10/300 m", linkOf(1.0, 70.0, 5.0, 1, 10.0, 300.0)},
+      {"100 MHz land, rays, 60/80 m", linkOf(100.0, 15.0, 0.005, 1, 60.0, 80.0)},
+  };
+  LinkParameters path = linkOf(1.0, 15.0, 0.005, 1, 0.0, 0.0);
+  path.path = {{30.0, 15.0, 0.001}, {50.0, 70.0, 5.0}, {1.0, 15.0, 0.001}};
+  cases.push_back({"three sections: land, sea, land", path});
+  return cases;
+}
+
+// The table of the link's values from DMIN in DSTEP km steps to DMAX.
+Parameters tableOf(const LinkParameters& l, double dmin, double dstep, double dmax) {
+  Parameters p;
+  p.freq_MHz = l.freq_MHz;
+  p.epsilon = l.epsilon;
+  p.sigma_S_per_m = l.sigma_S_per_m;
+  p.path = l.path;
+  p.polarisation = l.polarisation;
+  p.refractivity_N = l.refractivity_N;
+  p.scaleHeight_km = l.scaleHeight_km;
+  p.receiverHeights_m = {l.receiverHeight_m};
+  p.transmitterHeights_m = {l.transmitterHeight_m};
+  p.methods = l.methods;
+  p.dmin_km = dmin;
+  p.dstep = dstep;
+  p.dmax_km = dmax;
+  return p;
+}
+
+// The table's row at each distance: where it prints a distance twice (the
+// hand-over), the later row, the residue series'.
+std::map<std::uint64_t, Row> tableRows(const Parameters& p) {
+  std::map<std::uint64_t, Row> rows;
+  for (const Row& r : compute(p).tables.at(0).rows) rows[bits(r.distance_km)] = r;
+  return rows;
+}
+
+TEST(Link, RowsAreTheTablesRowsBitForBit) {
+  for (const LinkCase& c : linkCases()) {
+    SCOPED_TRACE(c.name);
+    const Link link(c.link);
+    const std::map<std::uint64_t, Row> table = tableRows(tableOf(c.link, 1.0, 1.0, 400.0));
+    std::vector<double> distances;
+    for (const auto& [key, row] : table) distances.push_back(row.distance_km);
+    std::shuffle(distances.begin(), distances.end(), std::mt19937(7));  // any order
+    const std::vector<Row> rows = link.fields(distances);
+    ASSERT_EQ(rows.size(), distances.size());
+    for (const Row& r : rows) {
+      const Row& want = table.at(bits(r.distance_km));
+      EXPECT_EQ(r.method, want.method) << r.distance_km;
+      EXPECT_EQ(bits(r.field_dBuV_per_m), bits(want.field_dBuV_per_m)) << r.distance_km;
+      EXPECT_EQ(bits(r.loss_dB), bits(want.loss_dB)) << r.distance_km;
+    }
+    const Row one = link.field(distances.front());
+    EXPECT_EQ(bits(one.field_dBuV_per_m), bits(rows.front().field_dBuV_per_m));
+  }
+}
+
+// Where no method holds the row says so: rays are short of their first
+// distance at 1 km for terminals at 60 and 80 m at 100 MHz.
+TEST(Link, ARowWhereNoMethodHoldsIsNotANumber) {
+  const Link link(linkOf(100.0, 15.0, 0.005, 1, 60.0, 80.0));
+  const Row r = link.field(1.0);
+  EXPECT_EQ(r.method, '-');
+  EXPECT_TRUE(std::isnan(r.field_dBuV_per_m));
+  EXPECT_TRUE(std::isnan(r.loss_dB));
+}
+
+// Many threads evaluate one link at once and get the rows of one thread.
+TEST(Link, ManyThreadsEvaluateOneLink) {
+  const Link link(linkOf(1.0, 15.0, 0.005, 1, 1.5, 10.0));
+  std::vector<double> distances;
+  for (double d = 1.0; d <= 1000.0; d += 3.7) distances.push_back(d);
+  const std::vector<Row> serial = link.fields(distances);
+  std::vector<std::vector<Row>> shared(8);
+  std::vector<std::thread> threads;
+  for (auto& rows : shared) threads.emplace_back([&] { rows = link.fields(distances); });
+  for (std::thread& t : threads) t.join();
+  for (const auto& rows : shared) {
+    ASSERT_EQ(rows.size(), serial.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(bits(rows[i].field_dBuV_per_m), bits(serial[i].field_dBuV_per_m)) << i;
+  }
+}
+
+TEST(Link, RefusedValuesThrowTheRefusalLine) {
+  LinkParameters p;
+  p.freq_MHz = 0.0;
+  try {
+    const Link link(p);
+    FAIL() << "a frequency of 0 is refused";
+  } catch (const std::invalid_argument& refused) {
+    EXPECT_EQ(std::string(refused.what()).rfind("*** RUN NOT MADE: FREQ", 0), 0u) << refused.what();
+  }
+}
+
+// The field of a one-distance table at d km.
+double oneDistanceField(const LinkParameters& l, double d) {
+  const std::vector<Row> rows = compute(tableOf(l, d, 1.0, d)).tables.at(0).rows;
+  return rows.empty() ? NAN : rows.back().field_dBuV_per_m;
+}
+
+// 1 MHz over land (15, 0.005 S/m), terminals at 0 and 1.5 m: the field
+// falls to 60 dB within 1 m of where a bisection on one-distance tables
+// finds it (to 0.1 m).
+TEST(Link, ServiceDistanceIsWhereOneDistanceTablesCrossTheLevel) {
+  const LinkParameters l = linkOf(1.0, 15.0, 0.005, 1, 1.5, 0.0);
+  const Link link(l);
+  const Link::ServiceDistance s = link.serviceDistance(60.0, link.shortestDistance_km(), 1000.0);
+  ASSERT_TRUE(s.distance_km);
+  EXPECT_FALSE(s.belowFromStart);
+  double above = 1.0, below = 1000.0;
+  ASSERT_GT(oneDistanceField(l, above), 60.0);
+  ASSERT_LE(oneDistanceField(l, below), 60.0);
+  while (below - above > 1.0E-4) {
+    const double middle = 0.5 * (above + below);
+    (oneDistanceField(l, middle) > 60.0 ? above : below) = middle;
+  }
+  EXPECT_NEAR(*s.distance_km, below, 0.001);
+  EXPECT_NEAR(*s.distance_km, 43.09, 0.5) << "the figure users found by hand";
+}
+
+TEST(Link, LevelsNeverReachedAndReachedFromTheStart) {
+  const Link link(linkOf(1.0, 70.0, 5.0, 1, 10.0, 10.0));
+  const Link::ServiceDistance never = link.serviceDistance(-50.0, 1.0, 500.0);
+  EXPECT_FALSE(never.distance_km) << "over sea the field stays far above -50 dB to 500 km";
+  EXPECT_FALSE(never.belowFromStart);
+  const Link::ServiceDistance start = link.serviceDistance(150.0, 1.0, 500.0);
+  ASSERT_TRUE(start.distance_km);
+  EXPECT_TRUE(start.belowFromStart) << "150 dB is above the field everywhere";
+  EXPECT_EQ(*start.distance_km, 1.0);
+}
+
+// Land, 50 km of sea and land again: past the first coast the field
+// recovers above a level it fell to over the land, then falls again past
+// the second coast; the first fall is the service distance.
+TEST(Link, AMixedPathCanCrossALevelThreeTimes) {
+  LinkParameters l = linkOf(1.0, 15.0, 0.001, 1, 0.0, 0.0);
+  l.path = {{30.0, 15.0, 0.001}, {50.0, 70.0, 5.0}, {1.0, 15.0, 0.001}};
+  const Link link(l);
+  // At 30 km the field is 52.1 dB, at 46 km 57.1 dB (the recovery), and past
+  // 80 km it falls: 54 dB is crossed down before the coast, up over the sea
+  // and down again over the second land.
+  const std::vector<double> crossings = link.levelCrossings_km(54.0, 2.0, 200.0);
+  ASSERT_EQ(crossings.size(), 3u);
+  EXPECT_LT(crossings[0], 30.0);
+  EXPECT_GT(crossings[1], 30.0);
+  EXPECT_LT(crossings[1], 46.0);
+  EXPECT_GT(crossings[2], 80.0);
+  const Link::ServiceDistance s = link.serviceDistance(54.0, 2.0, 200.0);
+  ASSERT_TRUE(s.distance_km);
+  EXPECT_EQ(*s.distance_km, crossings[0]);
+  for (const double x : crossings) EXPECT_NEAR(link.field(x).field_dBuV_per_m, 54.0, 0.05) << x;
+}
+
+}  // namespace
+}  // namespace terfld
