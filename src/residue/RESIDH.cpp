@@ -82,12 +82,75 @@ struct FoundMode {
   double HCH = 0;
 };
 
+// The modes of a ground as a run finds them, and the height gains found
+// with them, kept for later runs of the same thread over the same ground:
+// the key holds every bit of what the search depends on (AK, DEL, SC, CURV
+// and PSI0), so that a run that takes them has exactly the values it would
+// find. A few grounds are kept, the one used longest ago giving way.
+struct KeptModes {
+  std::array<std::uint64_t, 6> key{};
+  std::array<FoundMode, 9> found;
+  F1<cplx, 9> P0SAV, SM1, DENLG;
+  std::vector<std::pair<std::uint64_t, std::array<cplx, 9>>> gains;  // by the bits of a height
+};
+constexpr std::size_t keptGrounds = 16, keptHeights = 64;
+
+struct RESIDH_KEPT {
+  std::vector<KeptModes> grounds;  // the last used at the back
+  KeptModes* current = nullptr;    // the ground of the run being set up
+};
+thread_local RESIDH_KEPT residhKept;  // per thread, like the shared areas
+
+std::array<std::uint64_t, 6> groundKey(const cplx& PSI0, const double& DEL, const double& SC,
+                                       const double& CURV) {
+  return {bitsOf(RUNCOM.AK), bitsOf(DEL), bitsOf(SC), bitsOf(CURV), bitsOf(PSI0.real()),
+          bitsOf(PSI0.imag())};
+}
+
+// The kept modes of the ground, moved to the back; none when not kept.
+KeptModes* keptModesOf(const std::array<std::uint64_t, 6>& key) {
+  std::vector<KeptModes>& grounds = residhKept.grounds;
+  for (std::size_t i = 0; i < grounds.size(); ++i) {
+    if (grounds[i].key != key) continue;
+    std::rotate(grounds.begin() + static_cast<std::ptrdiff_t>(i),
+                grounds.begin() + static_cast<std::ptrdiff_t>(i) + 1, grounds.end());
+    return &grounds.back();
+  }
+  return nullptr;
+}
+
+void useFoundModes(const std::array<FoundMode, 9>& found) {
+  for (int4 M = 1; M <= 9; ++M) {
+    const FoundMode& m = found[static_cast<std::size_t>(M - 1)];
+    MODES.P0(M) = m.P0;
+    MODES.FID(M) = m.FID;
+    TURNPT.H1(M) = m.H1;
+    HCHAR.HCH(M) = m.HCH;
+  }
+}
+
 // The nine modes of the ground (HR, with RUNCOM.M as the mode number) and
 // the constants of each: SM1 without the cancellation of S - 1, and DENLG.
 // Each mode's search depends on the run's constants and its number alone;
 // shared out, the calling thread takes over what each left in the areas.
+// At print level 0 the modes of a ground found before on this thread are
+// taken as they were found (nothing of the search is printed there); the
+// other levels print the search, so they always make it.
 void findModes(ResidueTables& T, const cplx& PSI0, const double& DEL, const double& SC,
                const double& CURV) {
+  const bool keeping = RUNCOM.IDEBUG == 0;
+  residhKept.current = nullptr;
+  const std::array<std::uint64_t, 6> key = groundKey(PSI0, DEL, SC, CURV);
+  if (keeping) {
+    if (KeptModes* kept = keptModesOf(key)) {
+      T.P0SAV = kept->P0SAV;
+      T.SM1 = kept->SM1;
+      T.DENLG = kept->DENLG;
+      useFoundModes(kept->found);
+      residhKept.current = kept;
+      return;
+    }
+  }
   std::array<FoundMode, 9> found;
   forEachMode([&](int4 M) {
     HR(M, PSI0, DEL, SC, CURV);
@@ -97,13 +160,12 @@ void findModes(ResidueTables& T, const cplx& PSI0, const double& DEL, const doub
     T.DENLG(M) = principalLog(-((T.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
     found[static_cast<std::size_t>(M - 1)] = {MODES.P0(M), MODES.FID(M), TURNPT.H1(M), HCHAR.HCH(M)};
   });
-  for (int4 M = 1; M <= 9; ++M) {
-    const FoundMode& m = found[static_cast<std::size_t>(M - 1)];
-    MODES.P0(M) = m.P0;
-    MODES.FID(M) = m.FID;
-    TURNPT.H1(M) = m.H1;
-    HCHAR.HCH(M) = m.HCH;
-  }
+  useFoundModes(found);
+  if (!keeping) return;
+  std::vector<KeptModes>& grounds = residhKept.grounds;
+  if (grounds.size() == keptGrounds) grounds.erase(grounds.begin());
+  grounds.push_back({key, found, T.P0SAV, T.SM1, T.DENLG, {}});
+  residhKept.current = &grounds.back();
 }
 
 void printModeTable(const ResidueTables& T) {
@@ -138,14 +200,40 @@ void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const 
   F1<std::size_t, 20> atR, atT;
   for (int4 j = 1; j <= JR; ++j) atR(j) = place(HRM(j));
   for (int4 j = 1; j <= JT; ++j) atT(j) = place(HTM(j));
-  forEachMode([&](int4 M) {
-    HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
-    HGCOM.HGY(2) = cplx(0.0, 0.0);
-    std::vector<cplx> lnh;
-    heightGainsFromGround(M, heights, lnh);
-    for (int4 j = 1; j <= JR; ++j) T.HTGR(M, j) = lnh[atR(j)];
-    for (int4 j = 1; j <= JT; ++j) T.HTGT(M, j) = lnh[atT(j)];
-  });
+  // The heights whose gains the ground's kept gains hold already, and those
+  // still to find.
+  KeptModes* kept = residhKept.current;
+  std::vector<std::array<cplx, 9>> lnh(heights.size());
+  std::vector<std::size_t> toFind;
+  for (std::size_t k = 0; k < heights.size(); ++k) {
+    bool found = false;
+    for (const auto& [height, gains] : kept ? kept->gains : decltype(kept->gains){}) {
+      if (height != bitsOf(heights[k])) continue;
+      lnh[k] = gains;
+      found = true;
+      break;
+    }
+    if (!found) toFind.push_back(k);
+  }
+  std::vector<double> newHeights;
+  for (const std::size_t k : toFind) newHeights.push_back(heights[k]);
+  if (!newHeights.empty()) {
+    forEachMode([&](int4 M) {
+      HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
+      HGCOM.HGY(2) = cplx(0.0, 0.0);
+      std::vector<cplx> found;
+      heightGainsFromGround(M, newHeights, found);
+      for (std::size_t j = 0; j < toFind.size(); ++j) lnh[toFind[j]][static_cast<std::size_t>(M - 1)] = found[j];
+    });
+  }
+  if (kept != nullptr)
+    for (const std::size_t k : toFind)
+      if (kept->gains.size() < keptHeights) kept->gains.push_back({bitsOf(heights[k]), lnh[k]});
+  for (int4 M = 1; M <= 9; ++M) {
+    const std::size_t m = static_cast<std::size_t>(M - 1);
+    for (int4 j = 1; j <= JR; ++j) T.HTGR(M, j) = lnh[atR(j)][m];
+    for (int4 j = 1; j <= JT; ++j) T.HTGT(M, j) = lnh[atT(j)][m];
+  }
 }
 
 // Height-gain table of modes first..first+2 at the heights of one list.
@@ -457,5 +545,10 @@ const ResidueTables& runResidueTables() { return residh.tables; }
 void useRunResidueTables(const ResidueTables& tables) { residh.tables = tables; }
 
 void shareModeTasksWith(SharedTasks share) { shareModes = std::move(share); }
+
+void forgetKeptModes() {
+  residhKept.grounds.clear();
+  residhKept.current = nullptr;
+}
 
 }  // namespace terfld

@@ -81,6 +81,11 @@ using SharedTasks =
     std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
 void shareModeTasksWith(SharedTasks share);
 
+// The modes and height gains of the grounds this thread has found, which a
+// later run over the same ground takes as they were found (print level 0),
+// are forgotten: the next run finds them again.
+void forgetKeptModes();
+
 void HSORT(const F1<double, 20>& H, F1<double, 20>& HS, F1<int4, 20>& IX, const int4& N);
 
 void HGSTEP(const int4& M, const double& ZFROM, const double& ZTO);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "residue/residue.h"
 #include "terfld/terfld.h"
 
 namespace terfld {
@@ -194,6 +195,42 @@ TEST(Link, AMixedPathCanCrossALevelThreeTimes) {
   ASSERT_TRUE(s.distance_km);
   EXPECT_EQ(*s.distance_km, crossings[0]);
   for (const double x : crossings) EXPECT_NEAR(link.field(x).field_dBuV_per_m, 54.0, 0.05) << x;
+}
+
+// A run over a ground whose modes this thread found before takes them, and
+// the height gains found with them, as they were found: every row has the
+// bits of a run that searches afresh, and so does a link.
+TEST(ModeCache, ARunOverAKnownGroundHasTheBitsOfAFreshSearch) {
+  Parameters p;
+  p.freq_MHz = 1.0;
+  p.epsilon = 15.0;
+  p.sigma_S_per_m = 0.005;
+  p.receiverHeights_m = {1.5, 30.0};
+  p.transmitterHeights_m = {10.0};
+  p.heightPairs = 0;
+  p.dmin_km = 1.0;
+  p.dstep = 7.0;
+  p.dmax_km = 600.0;
+  forgetKeptModes();
+  const Result fresh = compute(p);
+  const Result kept = compute(p);  // the ground and its heights as found
+  p.receiverHeights_m = {30.0, 1.5, 2.0};  // one height new, the others kept
+  const Result mixedHeights = compute(p);
+  forgetKeptModes();
+  const Result freshMixed = compute(p);
+  ASSERT_EQ(kept.tables.size(), fresh.tables.size());
+  for (const auto& [a, b] : {std::pair{&kept, &fresh}, std::pair{&mixedHeights, &freshMixed}}) {
+    for (std::size_t t = 0; t < a->tables.size(); ++t) {
+      ASSERT_EQ(a->tables[t].rows.size(), b->tables[t].rows.size());
+      for (std::size_t i = 0; i < a->tables[t].rows.size(); ++i)
+        EXPECT_EQ(bits(a->tables[t].rows[i].field_dBuV_per_m),
+                  bits(b->tables[t].rows[i].field_dBuV_per_m));
+    }
+  }
+  const LinkParameters l = linkOf(1.0, 15.0, 0.005, 1, 2.0, 10.0);
+  const Row known = Link(l).field(123.0);
+  forgetKeptModes();
+  EXPECT_EQ(bits(Link(l).field(123.0).field_dBuV_per_m), bits(known.field_dBuV_per_m));
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ TEST(ResidueField, SharedHeightsAreIntegratedOnce) {
   auto setUpCost = [](std::initializer_list<double> hr, std::initializer_list<double> ht) {
     ResidueRun r(RunParameters{}, hr, ht);
     r.walk(500.0, 500.0, 10.0, 0);
+    forgetKeptModes();
     const std::uint64_t before = qprofCalls();
     r.pair(1, 1, 1);
     return qprofCalls() - before;
