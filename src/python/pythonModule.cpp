@@ -440,6 +440,66 @@ distance_km, field_dbuv_per_m, loss_db) makes one from its columns.
 >>> row.distance_km == table.distance_km[0], row.rx_height_m
 (True, 100.0))";
 
+// terfld._terfld._Link: a prepared link of the library, its fields as a
+// Table of the distances asked for, with the interpreter's lock released
+// (a link's fields take microseconds a distance, so no call thread is
+// needed to watch for Ctrl-C).
+struct PythonLink {
+  terfld::Link link;
+  double rx_height_m, tx_height_m;
+
+  PythonTable field(py::array_t<double, py::array::c_style | py::array::forcecast> distances) const {
+    if (distances.ndim() != 1) throw py::value_error("distances_km must be one-dimensional");
+    std::vector<terfld::Row> rows;
+    {
+      const py::gil_scoped_release unlocked;
+      rows = link.fields(distances.data(), static_cast<std::size_t>(distances.size()));
+    }
+    return PythonTable{rx_height_m, tx_height_m, methodColumn(rows),
+                       column(rows, &terfld::Row::distance_km),
+                       column(rows, &terfld::Row::field_dBuV_per_m),
+                       column(rows, &terfld::Row::loss_dB)};
+  }
+
+  py::object serviceDistance(double level, double from_km, double to_km) const {
+    terfld::Link::ServiceDistance s;
+    {
+      const py::gil_scoped_release unlocked;
+      s = link.serviceDistance(level, from_km, to_km);
+    }
+    return py::make_tuple(s.distance_km ? py::cast(*s.distance_km) : py::none(), s.belowFromStart);
+  }
+
+  std::vector<double> crossings(double level, double from_km, double to_km) const {
+    const py::gil_scoped_release unlocked;
+    return link.levelCrossings_km(level, from_km, to_km);
+  }
+};
+
+PythonLink makeLink(double freq_mhz, double epsilon, double sigma, double refractivity,
+                    double scale_height_km, double rx_height_m, double tx_height_m,
+                    int polarisation, int methods,
+                    const std::vector<std::tuple<double, double, double>>& path) {
+  terfld::LinkParameters p;
+  p.freq_MHz = freq_mhz;
+  p.epsilon = epsilon;
+  p.sigma_S_per_m = sigma;
+  p.refractivity_N = refractivity;
+  p.scaleHeight_km = scale_height_km;
+  p.receiverHeight_m = rx_height_m;
+  p.transmitterHeight_m = tx_height_m;
+  p.polarisation = polarisation;
+  p.methods = methods;
+  for (const auto& [length_km, section_epsilon, section_sigma] : path)
+    p.path.push_back({length_km, section_epsilon, section_sigma});
+  std::optional<terfld::Link> link;
+  {
+    const py::gil_scoped_release unlocked;
+    link.emplace(p);
+  }
+  return PythonLink{std::move(*link), rx_height_m, tx_height_m};
+}
+
 const char* const iterationLimitDoc =
     "A run ended at an iteration limit of the program; the message names the limit, and the "
     "tables attribute holds the rows made up to there, one Table per height pair.";
@@ -504,4 +564,16 @@ PYBIND11_MODULE(_terfld, m) {
       .def("cancel", &Sweep::cancel)
       .def("results", &Sweep::results);
   m.def("run_deck", &runDeck, py::arg("text"));
+  py::class_<PythonLink>(m, "_Link")
+      .def("field", &PythonLink::field, py::arg("distances_km"))
+      .def("service_distance", &PythonLink::serviceDistance, py::arg("level"), py::arg("from_km"),
+           py::arg("to_km"))
+      .def("crossings", &PythonLink::crossings, py::arg("level"), py::arg("from_km"),
+           py::arg("to_km"))
+      .def("shortest_distance_km",
+           [](const PythonLink& l) { return l.link.shortestDistance_km(); });
+  m.def("_link", &makeLink, py::kw_only(), py::arg("freq_mhz"), py::arg("epsilon"),
+        py::arg("sigma"), py::arg("refractivity"), py::arg("scale_height_km"),
+        py::arg("rx_height_m"), py::arg("tx_height_m"), py::arg("polarisation"),
+        py::arg("methods"), py::arg("path"));
 }

@@ -47,7 +47,8 @@ except ImportError as _error:
 
 from ._terfld import IterationLimitError, Row, Table
 
-__all__ = ["compute", "sweep", "run_deck", "Table", "Row", "IterationLimitError", "__version__"]
+__all__ = ["compute", "sweep", "run_deck", "Link", "service_distance", "Table", "Row",
+           "IterationLimitError", "__version__"]
 
 _DEFAULTS = _terfld._compute_defaults
 _POLARISATIONS = {1: 1, 2: 2, "vertical": 1, "horizontal": 2}
@@ -128,7 +129,7 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
             scale_height_km=_DEFAULTS["scale_height_km"], rx_heights_m=_DEFAULTS["rx_heights_m"],
             tx_heights_m=_DEFAULTS["tx_heights_m"], polarisation=_DEFAULTS["polarisation"],
             loglin=_DEFAULTS["loglin"], pairs=_DEFAULTS["pairs"], methods=_DEFAULTS["methods"],
-            path=_DEFAULTS["path"]):
+            path=_DEFAULTS["path"], distances_km=None):
     """One run, as a GO record of a deck with these values.
 
     Returns a list of Table, one per height pair, in the listing's order.
@@ -160,6 +161,14 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
                                six, the last running on; two or more give
                                the Millington rows (method 'M') and epsilon
                                and sigma are not used
+      distances_km             a number or a sequence of distances, km, in
+                               place of dmin_km, dstep and dmax_km: each
+                               table then holds one row per distance, in
+                               the order given, the rows of a Link of its
+                               pair (a distance where a table would print
+                               two rows, the hand-over, gets the residue
+                               series' row; where no method asked for
+                               holds, the method '-' and NaN)
 
     A keyword that compute does not take, or a value of the wrong type,
     raises TypeError naming it; a polarisation other than the four, or an
@@ -181,10 +190,124 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
     ...
     ValueError: polarisation must be 1, 2, 'vertical' or 'horizontal', not True
     """
-    return _terfld.compute(_terfld._parameters(**_converted(locals())))
+    arguments = dict(locals())
+    distances = arguments.pop("distances_km")
+    if distances is not None:
+        return _tables_at(distances, **arguments)
+    return _terfld.compute(_terfld._parameters(**_converted(arguments)))
+
+
+def _tables_at(distances_km, *, rx_heights_m, tx_heights_m, pairs, dmin_km, dstep, dmax_km,
+               loglin, **keywords):
+    """The tables of compute() at the distances given: one Link per pair,
+    the pairs as the deck's JHT takes them."""
+    receivers = _heights("rx_heights_m", rx_heights_m)
+    transmitters = _heights("tx_heights_m", tx_heights_m)
+    pairs = _integer("pairs", pairs)
+    for name, value in dict(dmin_km=dmin_km, dstep=dstep, dmax_km=dmax_km).items():
+        _real(name, value)
+    _integer("loglin", loglin)
+    distances = _numpy.atleast_1d(_numpy.asarray(distances_km, dtype=float))
+    tables = []
+    for i, rx in enumerate(receivers, 1):
+        for j, tx in enumerate(transmitters, 1):
+            if (pairs == 1 and j < i) or (pairs == 2 and j > i):
+                continue
+            tables.append(Link(rx_height_m=rx, tx_height_m=tx, **keywords).field(distances))
+    return tables
 
 
 _COMPUTE_SIGNATURE = _inspect.signature(compute)
+
+# The keywords of a link: those of compute() for one run, with one height
+# each, and none of the table's distances.
+_LINK_DEFAULTS = dict(
+    freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"], sigma=_DEFAULTS["sigma"],
+    refractivity=_DEFAULTS["refractivity"], scale_height_km=_DEFAULTS["scale_height_km"],
+    rx_height_m=_DEFAULTS["rx_heights_m"][0], tx_height_m=_DEFAULTS["tx_heights_m"][0],
+    polarisation=_DEFAULTS["polarisation"], methods=_DEFAULTS["methods"], path=_DEFAULTS["path"])
+_LINK_CONVERTERS = dict(
+    _CONVERTERS, rx_height_m=_real, tx_height_m=_real)
+
+
+class Link:
+    """A prepared link: one transmitter and one receiver over a ground or a
+    mixed path, at one frequency, whose modes are found once, when it is
+    made; its fields at any distances then cost microseconds each.
+
+    Link() takes the keywords of compute() for one run, with one height
+    each, rx_height_m and tx_height_m, and no distances; unknown keywords
+    raise TypeError, refused values ValueError with the refusal line.
+    field(distances_km) takes a number or a sequence (a numpy array) and
+    returns a Table of those distances, each row the row a table of
+    compute() gives at that distance, bit for bit (a mixed path's rows have
+    the method 'M'; where no method asked for holds, the method is '-' and
+    the field and loss are NaN). Links pickle, and any number of threads may
+    use one at once; the GIL is released while it computes.
+
+    >>> import terfld
+    >>> link = terfld.Link(freq_mhz=1.0, epsilon=15, sigma=0.005, rx_height_m=1.5, tx_height_m=0)
+    >>> t = link.field([10.0, 100.0, 1000.0])
+    >>> t.method.tolist(), bool(t.field_dbuv_per_m[0] > t.field_dbuv_per_m[2])
+    (['F', 'R', 'R'], True)
+    >>> round(link.service_distance(60.0), 2)
+    43.09
+    """
+
+    def __init__(self, **keywords):
+        unknown = sorted(set(keywords) - set(_LINK_DEFAULTS))
+        if unknown:
+            raise TypeError(f"Link() got an unexpected keyword argument {unknown[0]!r}")
+        values = dict(_LINK_DEFAULTS, **keywords)
+        converted = {name: _LINK_CONVERTERS[name](name, value) for name, value in values.items()}
+        self._keywords = values
+        self._core = _terfld._link(**converted)
+
+    def __reduce__(self):
+        return (_link_of, (self._keywords,))
+
+    def __repr__(self):
+        return f"Link({', '.join(f'{k}={v!r}' for k, v in self._keywords.items())})"
+
+    def field(self, distances_km):
+        """The rows at the distances (km): a Table, one row per distance, in order."""
+        distances = _numpy.atleast_1d(_numpy.asarray(distances_km, dtype=float))
+        return self._core.field(distances)
+
+    def service_distance(self, level_dbuv_per_m, *, from_km=None, to_km=20010.0):
+        """The distance (km, to 1 m) where the field first falls to the level,
+        going out from from_km (default: two wavelengths) to to_km; None when
+        it stays above the level to to_km, from_km when it is at or below it
+        there already. A mixed path's recovery may raise the field above the
+        level again: crossings() gives every crossing."""
+        start = self._core.shortest_distance_km() if from_km is None else _real("from_km", from_km)
+        distance, _ = self._core.service_distance(_real("level_dbuv_per_m", level_dbuv_per_m),
+                                                   start, _real("to_km", to_km))
+        return distance
+
+    def crossings(self, level_dbuv_per_m, *, from_km=None, to_km=20010.0):
+        """Every distance (km, to 1 m) where the field crosses the level, down
+        or up, from from_km (default: two wavelengths) to to_km."""
+        start = self._core.shortest_distance_km() if from_km is None else _real("from_km", from_km)
+        return self._core.crossings(_real("level_dbuv_per_m", level_dbuv_per_m), start,
+                                    _real("to_km", to_km))
+
+
+def _link_of(keywords):
+    return Link(**keywords)
+
+
+def service_distance(level_dbuv_per_m, *, from_km=None, to_km=20010.0, **keywords):
+    """Link(**keywords).service_distance(level_dbuv_per_m, from_km=, to_km=):
+    the distance (km) where the field first falls to the level, or None when
+    it never does in range.
+
+    >>> import terfld
+    >>> round(terfld.service_distance(60.0, epsilon=15, sigma=0.005, rx_height_m=1.5,
+    ...                               tx_height_m=0), 2)
+    43.09
+    """
+    return Link(**keywords).service_distance(level_dbuv_per_m, from_km=from_km, to_km=to_km)
 
 
 def sweep(freqs_mhz, *, workers=None, **keywords):
@@ -213,6 +336,9 @@ def sweep(freqs_mhz, *, workers=None, **keywords):
     except TypeError as wrong:
         raise TypeError(f"sweep() {wrong}") from None
     bound.apply_defaults()
+    if bound.arguments.pop("distances_km") is not None:
+        raise TypeError("sweep() makes tables of dmin_km, dstep and dmax_km; for distances_km "
+                        "use compute() or a Link at each frequency")
     parameters = _terfld._parameters(**_converted(bound.arguments))
     freqs = [_real(f"freqs_mhz[{i}]", f) for i, f in enumerate(freqs_mhz)]
     if workers is None:
