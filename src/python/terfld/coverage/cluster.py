@@ -1,0 +1,31 @@
+"""A network of transmitters on Dask: each job's map on a worker process,
+the results gathered in the order of the jobs."""
+
+import logging
+import os
+
+
+def coverage_many(jobs, client=None, workers=None):
+    """The maps of jobs (CoverageJob), as a list of CoverageResult in their
+    order, each exactly the result coverage(job) gives in this process.
+
+    client: a dask.distributed.Client to run them on; None starts a
+    LocalCluster of worker processes (workers of them, one per core when
+    None), one thread each, and closes it at the end. A job that cannot be
+    made raises its CoverageError here."""
+    from dask.distributed import Client, LocalCluster
+
+    from .maps import coverage
+    jobs = list(jobs)
+    if client is not None:
+        return _gathered(client, coverage, jobs, threads=None)
+    workers = workers or os.cpu_count() or 1
+    with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                      dashboard_address=None, silence_logs=logging.ERROR) as cluster, Client(cluster) as own:
+        # One thread per map: the workers share the cores among the maps.
+        return _gathered(own, coverage, jobs, threads=1)
+
+
+def _gathered(client, coverage, jobs, threads):
+    futures = [client.submit(coverage, job, threads, pure=False) for job in jobs]
+    return client.gather(futures)

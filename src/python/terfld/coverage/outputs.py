@@ -1,0 +1,186 @@
+"""The files of a map: PREFIX.tif (the field, float32, nodata NaN),
+PREFIX.csv (azimuth_deg,level_dbuv_per_m,distance_km), PREFIX.geojson (a
+contour line per level) and PREFIX.png (the map drawn).
+
+Each file is written to a temporary beside it and renamed when all four are
+complete, so that a failure leaves none behind, partial or whole."""
+
+import json
+import math
+import os
+import tempfile
+
+import numpy as np
+
+from .ground import CoverageError
+
+SUFFIXES = (".tif", ".csv", ".geojson", ".png")
+
+
+def _write_geotiff(path, result):
+    import rasterio
+    from affine import Affine
+    rows, cols = result.grid_field.shape
+    with rasterio.open(path, "w", driver="GTiff", width=cols, height=rows, count=1,
+                       dtype="float32", nodata=float("nan"), crs=result.grid_crs_wkt,
+                       transform=Affine(*result.grid_transform)) as out:
+        out.write(result.grid_field.astype(np.float32), 1)
+        out.set_band_description(1, "field strength, dB(uV/m)")
+
+
+def _distance_text(km):
+    return "" if math.isnan(km) else repr(float(km))
+
+
+def _write_csv(path, result):
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        out.write("azimuth_deg,level_dbuv_per_m,distance_km\n")
+        for azimuth, distances in zip(result.azimuths_deg, result.level_distances_km):
+            for level, km in zip(result.levels_dbuv_per_m, distances):
+                out.write(f"{float(azimuth)!r},{float(level)!r},{_distance_text(km)}\n")
+
+
+def contour_lines(result):
+    """Per level, the lines (lists of (longitude, latitude)) joining the
+    radials' distances of first fall to the level; a radial without one
+    breaks the line, and a line around every radial closes on itself."""
+    from pyproj import Geod
+    geod = Geod(ellps="WGS84")
+    lat0, lon0 = result.job.site
+    lines = []
+    n = len(result.azimuths_deg)
+    for m, _ in enumerate(result.levels_dbuv_per_m):
+        km = result.level_distances_km[:, m]
+        have = ~np.isnan(km)
+        lons, lats, _ = geod.fwd(np.full(n, lon0), np.full(n, lat0), result.azimuths_deg,
+                                 np.where(have, km, 0.0) * 1000.0)
+        points = [(float(x), float(y)) for x, y in zip(lons, lats)]
+        if have.all():
+            lines.append([points + points[:1]])
+            continue
+        runs, run = [], []
+        start = int(np.argmin(have))  # begin at a gap, so that no run wraps
+        for j in list(range(start, n)) + list(range(start)):
+            if have[j]:
+                run.append(points[j])
+            elif run:
+                runs.append(run)
+                run = []
+        if run:
+            runs.append(run)
+        lines.append([r for r in runs if len(r) >= 2])
+    return lines
+
+
+def _write_geojson(path, result):
+    job = result.job
+    features = []
+    for level, lines in zip(result.levels_dbuv_per_m, contour_lines(result)):
+        features.append({
+            "type": "Feature",
+            "geometry": {"type": "MultiLineString", "coordinates": lines},
+            "properties": {"level_dbuv_per_m": float(level), "freq_mhz": job.freq_mhz,
+                           "power_kw": job.power_kw, "polarisation": job.polarisation,
+                           "site_lat": job.site[0], "site_lon": job.site[1]},
+        })
+    with open(path, "w", encoding="utf-8") as out:
+        json.dump({"type": "FeatureCollection", "features": features}, out)
+
+
+def title_of(job):
+    power = "0.9863 kW (the program's own)" if job.power_kw is None else f"{job.power_kw:g} kW"
+    return (f"{job.freq_mhz:g} MHz, {power}, {job.polarisation} polarisation, "
+            f"heights {job.tx_height_m:g} m / {job.rx_height_m:g} m")
+
+
+def _write_png(path, result):
+    import matplotlib
+    matplotlib.use("Agg")
+    from matplotlib.collections import LineCollection
+    from matplotlib.figure import Figure
+    from pyproj import CRS, Transformer
+    a, b, c, d, e, f = result.grid_transform
+    rows, cols = result.grid_field.shape
+    corners_x = [c, a * cols + c]
+    corners_y = [e * rows + f, f]
+    # The colours span the field met over most of the map, not the peak at
+    # the transmitter.
+    finite = result.grid_field[np.isfinite(result.grid_field)]
+    low, high = np.percentile(finite, (1, 99)) if finite.size else (0.0, 1.0)
+    figure = Figure(figsize=(8, 7), dpi=100)
+    axes = figure.add_subplot()
+    image = axes.imshow(result.grid_field, extent=(min(corners_x), max(corners_x),
+                                                   min(corners_y), max(corners_y)),
+                        origin="upper" if e < 0 else "lower", cmap="viridis",
+                        interpolation="nearest", vmin=low, vmax=high)
+    figure.colorbar(image, ax=axes, label="field strength, dB(µV/m)")
+    to_grid = Transformer.from_crs(CRS.from_wkt(result.ground_crs_wkt),
+                                   CRS.from_wkt(result.grid_crs_wkt), always_xy=True)
+    if len(result.boundaries):
+        flat = result.boundaries.reshape(-1, 2)
+        x, y = to_grid.transform(flat[:, 0], flat[:, 1])
+        axes.add_collection(LineCollection(np.stack([x, y], axis=1).reshape(-1, 2, 2),
+                                           colors="white", linewidths=0.8, label="ground classes"))
+    geographic = Transformer.from_crs(CRS.from_epsg(4326), CRS.from_wkt(result.grid_crs_wkt),
+                                      always_xy=True)
+    colours = matplotlib.colormaps["autumn"](np.linspace(0, 0.8, len(result.levels_dbuv_per_m)))
+    for level, lines, colour in zip(result.levels_dbuv_per_m, contour_lines(result), colours):
+        for k, line in enumerate(lines):
+            x, y = geographic.transform(*zip(*line))
+            axes.plot(x, y, color=colour, linewidth=1.4,
+                      label=f"{level:g} dB(µV/m)" if k == 0 else None)
+    sx, sy = geographic.transform(result.job.site[1], result.job.site[0])
+    axes.plot([sx], [sy], marker="*", markersize=14, color="red", markeredgecolor="black",
+              linestyle="none", label="transmitter")
+    axes.set_xlim(min(corners_x), max(corners_x))
+    axes.set_ylim(min(corners_y), max(corners_y))
+    axes.set_title(title_of(result.job), fontsize=10)
+    axes.ticklabel_format(useOffset=False, style="plain")
+    crs = CRS.from_wkt(result.grid_crs_wkt)
+    if crs.is_geographic:
+        # A degree of longitude as long as it is at the map's middle latitude.
+        axes.set_aspect(1.0 / max(math.cos(math.radians(result.job.site[0])), 0.05))
+        axes.set_xlabel("longitude, degrees")
+        axes.set_ylabel("latitude, degrees")
+    else:
+        unit = crs.axis_info[0].unit_name if crs.axis_info else ""
+        axes.set_xlabel(f"easting, {unit} ({crs.name})")
+        axes.set_ylabel(f"northing, {unit}")
+    axes.legend(loc="lower left", fontsize=8, framealpha=0.8)
+    figure.savefig(path, format="png")
+
+
+def _umask():
+    mask = os.umask(0o022)
+    os.umask(mask)
+    return mask
+
+
+WRITERS = {".tif": _write_geotiff, ".csv": _write_csv, ".geojson": _write_geojson,
+           ".png": _write_png}
+
+
+def write_outputs(result, prefix):
+    """Writes PREFIX.tif, .csv, .geojson and .png of the map, all or none."""
+    prefix = os.fspath(prefix)
+    folder = os.path.dirname(prefix) or "."
+    temporaries = {}
+    try:
+        for suffix in SUFFIXES:
+            handle, temporary = tempfile.mkstemp(dir=folder, prefix=os.path.basename(prefix) +
+                                                 suffix + ".", suffix=".part")
+            os.close(handle)
+            os.chmod(temporary, 0o666 & ~_umask())
+            temporaries[suffix] = temporary
+            WRITERS[suffix](temporary, result)
+        for suffix, temporary in temporaries.items():
+            os.replace(temporary, prefix + suffix)
+        temporaries.clear()
+    except OSError as error:
+        raise CoverageError(f"cannot write the map '{prefix}{suffix}': {error}") from None
+    finally:
+        for temporary in temporaries.values():
+            try:
+                os.unlink(temporary)
+            except OSError:
+                pass
