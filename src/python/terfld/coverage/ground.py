@@ -159,7 +159,7 @@ def read_ground(path, classes=None, nodata_class=None):
             bands = source.read().astype(np.float64)
             nodata = source.nodatavals
             transform = tuple(source.transform)[:6]
-    except RasterioError as error:
+    except (RasterioError, OSError) as error:
         raise CoverageError(f"cannot read the ground raster '{path}': {error}") from None
     valid = np.logical_and.reduce([_valid(b, n) for b, n in zip(bands, nodata)])
     if len(bands) == 1:

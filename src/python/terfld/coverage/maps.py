@@ -263,7 +263,7 @@ def _grid_of(job, ground):
                                     "reference system")
             return (source.height, source.width), tuple(source.transform)[:6], \
                 source.crs.to_wkt()
-    except RasterioError as error:
+    except (RasterioError, OSError) as error:
         raise CoverageError(f"cannot read the grid raster '{job.grid}': {error}") from None
 
 
