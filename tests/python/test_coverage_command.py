@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 import rasterio
 
-from command_run import BUILD_DIR
+from command_run import BUILD_DIR, SOURCE_DIR
 from coverage_support import SITE, files_in, rasters, run_coverage
 
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
@@ -177,3 +177,11 @@ def test_help_names_the_options_scripts_rely_on():
                    "--tx-height", "--rx-height", "--radials", "--step-km", "--max-km",
                    "--levels", "--workers", "--out"):
         assert option in run.stdout
+
+
+def test_the_coverage_example_writes_its_map(tmp_path):
+    example = SOURCE_DIR / "examples" / "coverage_example.py"
+    run = subprocess.run([sys.executable, str(example), str(tmp_path / "map")],
+                         capture_output=True, text=True, check=False, timeout=300)
+    assert run.returncode == 0, run.stderr
+    assert files_in(tmp_path) == OUTPUTS

@@ -11,21 +11,21 @@ def coverage_many(jobs, client=None, workers=None):
 
     client: a dask.distributed.Client to run them on; None starts a
     LocalCluster of worker processes (workers of them, one per core when
-    None), one thread each, and closes it at the end. A job that cannot be
-    made raises its CoverageError here."""
+    None), one thread each, and closes it at the end. Each map runs on one
+    thread of its worker: the maps, not their radials, share the cores. A
+    job that cannot be made raises its CoverageError here."""
     from dask.distributed import Client, LocalCluster
 
     from .maps import coverage
     jobs = list(jobs)
     if client is not None:
-        return _gathered(client, coverage, jobs, threads=None)
-    workers = workers or os.cpu_count() or 1
-    with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                      dashboard_address=None, silence_logs=logging.ERROR) as cluster, Client(cluster) as own:
-        # One thread per map: the workers share the cores among the maps.
-        return _gathered(own, coverage, jobs, threads=1)
+        return _gathered(client, coverage, jobs)
+    with LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
+                      processes=True, dashboard_address=None,
+                      silence_logs=logging.ERROR) as cluster, Client(cluster) as own:
+        return _gathered(own, coverage, jobs)
 
 
-def _gathered(client, coverage, jobs, threads):
-    futures = [client.submit(coverage, job, threads, pure=False) for job in jobs]
+def _gathered(client, coverage, jobs):
+    futures = [client.submit(coverage, job, 1, pure=False) for job in jobs]
     return client.gather(futures)

@@ -40,10 +40,21 @@ def _write_csv(path, result):
                 out.write(f"{float(azimuth)!r},{float(level)!r},{_distance_text(km)}\n")
 
 
+def _joined(km, step_km):
+    """Whether the fall on each radial joins the fall on the next: both
+    exist and lie close (a fall on land beside one far out over the sea, where
+    the field recovered, is no line)."""
+    following = np.roll(km, -1)
+    with np.errstate(invalid="ignore"):
+        jump = np.abs(following - km)
+        return (jump <= 2.0 * step_km) | (jump <= 0.25 * np.minimum(km, following))
+
+
 def contour_lines(result):
     """Per level, the lines (lists of (longitude, latitude)) joining the
-    radials' distances of first fall to the level; a radial without one
-    breaks the line, and a line around every radial closes on itself."""
+    radials' distances of first fall to the level; a radial without one, or
+    a jump between neighbours, breaks the line, and a line around every
+    radial closes on itself."""
     from pyproj import Geod
     geod = Geod(ellps="WGS84")
     lat0, lon0 = result.job.site
@@ -51,23 +62,22 @@ def contour_lines(result):
     n = len(result.azimuths_deg)
     for m, _ in enumerate(result.levels_dbuv_per_m):
         km = result.level_distances_km[:, m]
-        have = ~np.isnan(km)
+        joined = _joined(km, result.job.step_km)
+        have = joined | np.roll(joined, 1)  # a radial on a line, with a neighbour
         lons, lats, _ = geod.fwd(np.full(n, lon0), np.full(n, lat0), result.azimuths_deg,
                                  np.where(have, km, 0.0) * 1000.0)
         points = [(float(x), float(y)) for x, y in zip(lons, lats)]
-        if have.all():
+        if joined.all():
             lines.append([points + points[:1]])
             continue
         runs, run = [], []
-        start = int(np.argmin(have))  # begin at a gap, so that no run wraps
-        for j in list(range(start, n)) + list(range(start)):
+        start = int(np.argmin(joined)) + 1  # begin after a break, so that no run wraps
+        for j in [(start + i) % n for i in range(n)]:
             if have[j]:
                 run.append(points[j])
-            elif run:
+            if not joined[j] and run:
                 runs.append(run)
                 run = []
-        if run:
-            runs.append(run)
         lines.append([r for r in runs if len(r) >= 2])
     return lines
 
@@ -90,7 +100,7 @@ def _write_geojson(path, result):
 def title_of(job):
     power = "0.9863 kW (the program's own)" if job.power_kw is None else f"{job.power_kw:g} kW"
     return (f"{job.freq_mhz:g} MHz, {power}, {job.polarisation} polarisation, "
-            f"heights {job.tx_height_m:g} m / {job.rx_height_m:g} m")
+            f"transmitter at {job.tx_height_m:g} m, receiver at {job.rx_height_m:g} m")
 
 
 def _write_png(path, result):
@@ -123,8 +133,9 @@ def _write_png(path, result):
                                            colors="white", linewidths=0.8, label="ground classes"))
     geographic = Transformer.from_crs(CRS.from_epsg(4326), CRS.from_wkt(result.grid_crs_wkt),
                                       always_xy=True)
-    colours = matplotlib.colormaps["autumn"](np.linspace(0, 0.8, len(result.levels_dbuv_per_m)))
-    for level, lines, colour in zip(result.levels_dbuv_per_m, contour_lines(result), colours):
+    colours = ["red", "darkorange", "magenta", "black", "cyan"]
+    for m, (level, lines) in enumerate(zip(result.levels_dbuv_per_m, contour_lines(result))):
+        colour = colours[m % len(colours)]
         for k, line in enumerate(lines):
             x, y = geographic.transform(*zip(*line))
             axes.plot(x, y, color=colour, linewidth=1.4,
@@ -144,7 +155,7 @@ def _write_png(path, result):
         axes.set_ylabel("latitude, degrees")
     else:
         unit = crs.axis_info[0].unit_name if crs.axis_info else ""
-        axes.set_xlabel(f"easting, {unit} ({crs.name})")
+        axes.set_xlabel(f"{crs.name}: easting, {unit}")
         axes.set_ylabel(f"northing, {unit}")
     axes.legend(loc="lower left", fontsize=8, framealpha=0.8)
     figure.savefig(path, format="png")
