@@ -95,6 +95,10 @@ FAILURES = [  # what is wrong, the options, a word the message must hold
     ("a class table that does not exist", "coast", ["--classes", "/no/such/table.csv"],
      "class table"),
     ("a code the class table lacks", "coast", ["--classes", "TABLE"], "not in the class table"),
+    ("a class table with a permittivity below 1", "coast", ["--classes", "BAD_TABLE"],
+     "below 1"),
+    ("a frequency of 0", "coast", ["--freq", "0"], "frequency"),
+    ("a height the library refuses", "coast", ["--tx-height", "-5"], "*** RUN NOT MADE"),
     ("an output folder that does not exist", "coast", ["--out", "/no/such/folder/map"],
      "cannot write"),
     ("a bad site", "coast", ["--site", "50"], "LAT,LON"),
@@ -124,13 +128,29 @@ def failing_ground(kind, folder):
 def test_a_map_that_cannot_be_made_gives_status_2_and_no_file(tmp_path, what, kind, options,
                                                              word):
     ground = failing_ground(kind, tmp_path)
-    (tmp_path / "table.csv").write_text("code,epsilon,sigma\n1,70,5\n")
-    options = [str(tmp_path / "table.csv") if o == "TABLE" else o for o in options]
+    tables = {"TABLE": "code,epsilon,sigma\n1,70,5\n",
+              "BAD_TABLE": "code,epsilon,sigma\n1,70,5\n4,0.5,0.003\n"}
+    for name, text in tables.items():
+        (tmp_path / f"{name}.csv").write_text(text)
+    options = [str(tmp_path / f"{o}.csv") if o in tables else o for o in options]
     before = files_in(tmp_path)
     run = small_map(ground, tmp_path / "map", *options)
     assert run.returncode == 2, run.stderr
     assert word in run.stderr, run.stderr
     assert files_in(tmp_path) == before  # nothing written, not even a temporary
+
+
+def test_the_map_takes_the_grid_it_is_given(tmp_path):
+    ground = rasters.class_raster(tmp_path / "coast.tif", "coast", "utm")
+    grid = rasters.class_raster(tmp_path / "grid.tif", "uniform", "geo")
+    run = small_map(ground, tmp_path / "map", "--grid", grid)
+    assert run.returncode == 0, run.stderr
+    with rasterio.open(tmp_path / "map.tif") as tif, rasterio.open(grid) as given:
+        assert (tif.transform, tif.crs, tif.shape) == (given.transform, given.crs, given.shape)
+        field = tif.read(1)
+    # The site is on a pixel edge of the geographic grid, level with row 100:
+    # the pixels either side of it are about 0.5 km from it, 60 km away none has a field.
+    assert np.isfinite(field[100, 64:66]).all() and np.isnan(field[100, 0])
 
 
 def test_the_installed_command_makes_a_map_without_pythonpath(tmp_path):

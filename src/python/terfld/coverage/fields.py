@@ -38,20 +38,18 @@ def first_step_beyond_two_wavelengths(freq_mhz, step_km):
     return k
 
 
-def _takes_power(function):
-    return "power_kw" in (function.__doc__ or "")
+def _compute_takes_power():
+    return "power_kw" in (terfld.compute.__doc__ or "")
 
 
-def _power_arguments(power_kw, function):
-    if power_kw is None or not _takes_power(function):
-        return {}
-    return {"power_kw": power_kw}
+def _power_arguments(power_kw, takes_power):
+    return {"power_kw": power_kw} if power_kw is not None and takes_power else {}
 
 
-def _power_shift_db(power_kw, function):
+def _power_shift_db(power_kw, takes_power):
     """What a transmitter of power_kw adds to the fields, where the library
     does not take the power itself: 10 log10(P / 0.9863 kW)."""
-    if power_kw is None or _takes_power(function):
+    if power_kw is None or takes_power:
         return 0.0
     return 10.0 * math.log10(power_kw / REFERENCE_POWER_KW)
 
@@ -93,11 +91,10 @@ def homogeneous_fields(*, epsilon, sigma, freq_mhz, polarisation, power_kw, rx_h
                   refractivity=refractivity, scale_height_km=scale_height_km)
     if hasattr(terfld, "Link"):
         link = terfld.Link(**ground, rx_height_m=rx_height_m, tx_height_m=tx_height_m,
-                           **_power_arguments(power_kw, terfld.Link))
-        distances = step_km * np.arange(1, count + 1, dtype=np.float64)
-        table = link.field(distances)
-        fields = _rows_on_the_grid(table.distance_km, table.field_dbuv_per_m, step_km, count)
-        return fields + _power_shift_db(power_kw, terfld.Link)
+                           **_power_arguments(power_kw, True))
+        table = link.field(step_km * np.arange(1, count + 1, dtype=np.float64))
+        return _rows_on_the_grid(table.distance_km, table.field_dbuv_per_m, step_km, count)
+    takes_power = _compute_takes_power()
     fields = np.full(count, np.nan)
     first = first_step_beyond_two_wavelengths(freq_mhz, step_km)
     for start in range(first, count + 1, DISTANCES_PER_RUN):
@@ -105,13 +102,13 @@ def homogeneous_fields(*, epsilon, sigma, freq_mhz, polarisation, power_kw, rx_h
         table = _computed_table(dict(ground, rx_heights_m=(rx_height_m,),
                                      tx_heights_m=(tx_height_m,), dmin_km=start * step_km,
                                      dstep=step_km, dmax_km=end * step_km,
-                                     **_power_arguments(power_kw, terfld.compute)))
+                                     **_power_arguments(power_kw, takes_power)))
         if table is not None:
             rows = _rows_on_the_grid(table.distance_km, table.field_dbuv_per_m, step_km, count)
             fields[start - 1:end] = rows[start - 1:end]
     if first <= count:
         fields[:first - 1] = fields[first - 1]
-    return fields + _power_shift_db(power_kw, terfld.compute)
+    return fields + _power_shift_db(power_kw, takes_power)
 
 
 class ClassFields:

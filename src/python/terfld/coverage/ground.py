@@ -81,7 +81,7 @@ def read_class_table(path):
     return tuple(classes)
 
 
-@dataclass(frozen=True)
+@dataclass(frozen=True, eq=False)
 class GroundRaster:
     """A raster of ground-class indices (into classes; NODATA where the
     raster has no data) on the grid of transform (the six coefficients of

@@ -2,6 +2,7 @@
 along each by Millington's method, the distances where it falls to each
 level, and the field regridded onto a raster."""
 
+import itertools
 import math
 import os
 from concurrent.futures import ThreadPoolExecutor
@@ -81,6 +82,8 @@ def checked_job(job):
     lat, lon = job.site
     if not (-90.0 <= lat <= 90.0 and -180.0 <= lon <= 360.0):
         raise CoverageError(f"the site {lat},{lon} is not a latitude and longitude in degrees")
+    if not (job.freq_mhz > 0 and math.isfinite(job.freq_mhz)):
+        raise CoverageError(f"the frequency must be above 0 MHz, not {job.freq_mhz}")
     if job.polarisation not in POLARISATIONS:
         raise CoverageError(f"the polarisation is v or h, not '{job.polarisation}'")
     if not job.radials >= 1:
@@ -234,13 +237,12 @@ def radial_fields(job, azimuths_deg, threads=None, progress=None):
         fields = ClassFields(ground.classes, job, count, threads)
     except ValueError as refusal:  # the run check of the library
         raise CoverageError(str(refusal)) from None
-    done = [0]
+    done = itertools.count(1)
 
     def one(azimuth):
         result = _radial(job, geometry, fields, azimuth, count, first)
-        done[0] += 1
         if progress:
-            progress(done[0], len(azimuths_deg))
+            progress(next(done), len(azimuths_deg))
         return result
 
     with ThreadPoolExecutor(max_workers=threads) as pool:
