@@ -20,10 +20,12 @@ build: configure
 python: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target terfld_python 1>&2
 
-# The listing of the bundled example deck.
-run: build
+# The listing of the bundled example deck; the program alone is built.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target terfld 1>&2
 	@./$(BUILD)/terfld < examples/default.deck
 
+# Everything (the tests, the Python module), then the tests.
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 

@@ -10,7 +10,8 @@
 # a deck of STOP started without a shell, beside processes that do nothing
 # (the floor under every whole-process time here); and the in-process
 # benchmarks, with the profile-term counts of the mode set-up and of the
-# elevated terminals. Usage: bench/run.sh BUILD_DIR (holding terfld and
+# elevated terminals; and terfld.sweep() from Python on 8 threads against one.
+# Usage: bench/run.sh BUILD_DIR (holding terfld and
 # bench/terfld_bench, built Release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -162,6 +163,13 @@ echo "stop, started without a shell, median of 500 runs in turns (load average $
   awk 'NR == 1 {verdict = ($2 < 0.001 ? "met" : "MISSED")}
        {printf "  %-28s median %.4fs  min %.4fs\n", $1, $2, $3}
        END {printf "  terfld: target under 0.001s: %s\n", verdict}'
+
+# terfld.sweep() from Python: 32 frequencies on 8 threads against one, with
+# the module of the usual build (make python) when there is one.
+if [ -f build/python/terfld/__init__.py ]; then
+  echo
+  PYTHONPATH=build/python /usr/bin/python3 bench/python_sweep.py 11
+fi
 
 echo
 echo "in-process (each run from an empty table of recent profile evaluations):"

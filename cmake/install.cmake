@@ -1,8 +1,10 @@
-# cmake --install: the command, the library with its public header, a CMake
-# package (find_package(terfld) gives terfld::terfld) and a pkg-config file.
+# cmake --install: the command with its manual page, the library with its
+# public header, a CMake package (find_package(terfld) gives terfld::terfld)
+# and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS terfld RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/man/terfld.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(TARGETS terfld_core EXPORT terfldTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/terfld/terfld.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/terfld)

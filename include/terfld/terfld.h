@@ -8,11 +8,19 @@
 // sees another's.
 #pragma once
 
+#include <atomic>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace terfld {
+
+// One section of a mixed path, as the deck's PATH gives it: its length (km)
+// from where the one before it ends, and its ground.
+struct GroundSection {
+  double length_km, epsilon, sigma_S_per_m;
+};
 
 // One run: the keywords of a deck, with the deck's defaults.
 struct Parameters {
@@ -21,6 +29,11 @@ struct Parameters {
   double refractivity_N = 315.0, scaleHeight_km = 7.35;
   std::vector<double> receiverHeights_m{100.0}, transmitterHeights_m{50.0};
   int polarisation = 1, logLin = 0, heightPairs = 1, methods = 0;  // IPOLRN, LOGLIN, JHT, IG
+  // PATH: at most six sections from the transmitter outward, the last one
+  // running on whatever length it states. Two or more make a mixed path
+  // (epsilon and sigma_S_per_m are then not used), one the homogeneous run
+  // over its ground; none (the default) the ground of epsilon, sigma_S_per_m.
+  std::vector<GroundSection> path;
 };
 
 // One row of a table: the method ('F' flat-earth series, 'G' geometrical
@@ -45,11 +58,22 @@ struct Result {
   std::string message;
 };
 
+// Thrown by compute() and runDeck() when the flag they watch is set: the
+// call stopped at its next print, row, height pair or run, and gives
+// nothing of what it made.
+struct Cancelled : std::runtime_error {
+  Cancelled() : std::runtime_error("terfld: the call was cancelled") {}
+};
+
 // One run, as a GO record with these values: the first distance is raised
 // to two wavelengths when it is not larger. Parameters that the run check
 // refuses throw std::invalid_argument, whose what() is the refusal text; so
-// do more than 20 heights in a list. Prints nothing.
-Result compute(const Parameters&);
+// do more than 20 heights in a list, and a path of more than six sections or
+// with a section the deck's PATH would not take. Prints nothing. Another
+// thread may stop the call by setting *cancel (which it must keep alive
+// until the call returns): the call then throws Cancelled within one row's
+// or one record's work.
+Result compute(const Parameters&, const std::atomic<bool>* cancel = nullptr);
 
 // The listing of a whole deck and the exit status the terfld command gives
 // for it.
@@ -57,6 +81,7 @@ struct DeckResult {
   std::string listing;
   int exitStatus;
 };
-DeckResult runDeck(std::string_view deck);
+// *cancel, when given, stops the deck as it stops compute().
+DeckResult runDeck(std::string_view deck, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace terfld

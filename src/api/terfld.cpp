@@ -5,6 +5,7 @@
 
 #include "terfld/terfld.h"
 
+#include <charconv>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -58,6 +59,44 @@ F1<double, 20> heightList(const std::vector<double>& heights, const char* keywor
   return list;
 }
 
+// A number of the caller's in the shortest form that reads back as the
+// same double.
+std::string shortest(double x) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+}
+
+// The deck's PATH of the sections: at most six, each with a length above 0
+// km and a ground that the run check takes, as the deck's reader checks them.
+GroundPath groundPath(const std::vector<GroundSection>& sections) {
+  constexpr std::size_t most = 6;
+  if (sections.size() > most)
+    throw std::invalid_argument("*** RUN NOT MADE: PATH HOLDS " + std::to_string(sections.size()) +
+                                " SECTIONS, AT MOST " + std::to_string(most));
+  GroundPath path;
+  path.count = static_cast<int4>(sections.size());
+  for (int4 k = 1; k <= path.count; ++k) {
+    const GroundSection& s = sections[static_cast<std::size_t>(k - 1)];
+    path.sections(k) = {s.length_km, s.epsilon, s.sigma_S_per_m};
+    if (!pathSectionAccepted(path.sections(k)))
+      throw std::invalid_argument(
+          "*** RUN NOT MADE: PATH SECTION " + std::to_string(k) + " (" + shortest(s.length_km) +
+          " KM, EPSLON " + shortest(s.epsilon) + ", SIGMA " + shortest(s.sigma_S_per_m) +
+          ") NEEDS A FINITE LENGTH ABOVE 0 KM, EPSLON AT LEAST 1 AND SIGMA AT LEAST 0");
+  }
+  return path;
+}
+
+// Reads the deck from `in` while alive, then from standard input again, as
+// at program start.
+class DeckSource {
+ public:
+  explicit DeckSource(std::istream& in) { readDeckFrom(in); }
+  ~DeckSource() { readDeckFrom(std::cin); }
+  DeckSource(const DeckSource&) = delete;
+  DeckSource& operator=(const DeckSource&) = delete;
+};
+
 // The refusal line as the listing prints it, without its carriage control
 // (the empty line before it) and its line end.
 std::string refusalText(const std::string& printed) {
@@ -87,30 +126,39 @@ std::vector<Table> tablesOf(const std::vector<ResultRow>& rows, const F1<double,
 // compute: the run a GO record makes with these values at print level 0,
 // its listing dropped and its rows kept. A run the run check refuses makes
 // nothing and throws with the refusal line; a run that an iteration limit
-// ends returns the rows made so far and says which limit in the message.
-Result compute(const Parameters& p) {
+// ends returns the rows made up to there and says which limit in the message.
+// Over a path the run check looks at the first section's ground, as the
+// deck's GO does.
+Result compute(const Parameters& p, const std::atomic<bool>* cancel) {
   int4 JR = 0, JT = 0;
   const F1<double, 20> HRR = heightList(p.receiverHeights_m, "HRR", JR);
   const F1<double, 20> HTT = heightList(p.transmitterHeights_m, "HTT", JT);
+  const GroundPath PATH = groundPath(p.path);
+  const bool onPath = PATH.count >= 1;
+  const double EPSLON = onPath ? PATH.sections(1).EPSLON : p.epsilon;
+  const double SIGMA = onPath ? PATH.sections(1).SIGMA : p.sigma_S_per_m;
   const int4 IDEBUG = 0;
   const int4 IG = p.methods, IPOLRN = p.polarisation, LOGLIN = p.logLin, JHT = p.heightPairs;
   double DMIN = p.dmin_km;
 
   std::vector<ResultRow> rows;
   const RunCapture capture(&rows);
-  if (refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, p.epsilon, p.sigma_S_per_m, DMIN, p.dstep,
-                p.dmax_km, JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km)) {
+  if (refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, EPSLON, SIGMA, DMIN, p.dstep, p.dmax_km,
+                JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km)) {
     throw std::invalid_argument(refusalText(capture.text()));
   }
+  const CancelOn watch(cancel);
   raiseDminToTwoWavelengths(p.freq_MHz, DMIN);
   setListingDiscarded(true);
   Result result;
   try {
-    TERFLD(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, p.epsilon, p.sigma_S_per_m, DMIN, p.dstep,
-           p.dmax_km, JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km);
+    TERFLD(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, EPSLON, SIGMA, DMIN, p.dstep, p.dmax_km, JR,
+           JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km, PATH);
   } catch (const ProgramStop& stop) {
     result.message = std::string("RUN ENDED AT AN ITERATION LIMIT: ") + stop.limit +
                      "; THE TABLES HOLD THE ROWS MADE UP TO THERE";
+  } catch (const RunCancelled&) {
+    throw Cancelled();
   }
   result.tables = tablesOf(rows, HRR, HTT, JR, JT, JHT);
   return result;
@@ -118,16 +166,18 @@ Result compute(const Parameters& p) {
 
 // runDeck: the deck read from the string, the listing written to one, byte
 // for byte as the command writes it to standard output.
-DeckResult runDeck(std::string_view deck) {
+DeckResult runDeck(std::string_view deck, const std::atomic<bool>* cancel) {
   std::istringstream in{std::string(deck)};
-  readDeckFrom(in);
+  const DeckSource source(in);
+  const RunCapture capture(nullptr);
+  const CancelOn watch(cancel);
   DeckResult result{};
-  {
-    const RunCapture capture(nullptr);
+  try {
     result.exitStatus = exitStatus(MAIN());
-    result.listing = capture.text();
+  } catch (const RunCancelled&) {
+    throw Cancelled();
   }
-  readDeckFrom(std::cin);
+  result.listing = capture.text();
   return result;
 }
 

@@ -34,29 +34,69 @@ constexpr std::array<int, 12> curveMarkers{6, 4, 8, 12, 10, 14, 7, 5, 9, 13, 11,
 // About this many markers along a stretch of rows, however many rows it has.
 constexpr std::size_t markersPerStretch = 12;
 
+// The picture's size in pixels with a key of up to keyRowsInBaseHeight
+// rows; each row beyond adds its height below, so that the plot keeps its
+// size however large the family.
+constexpr int chartWidth_px = 1100, baseHeight_px = 780;
+constexpr int keyRowsInBaseHeight = 8, keyRow_px = 25;
+
 // The terminal line of each kind of chart, the same picture in each.
-std::string_view terminalLine(ChartTerminal terminal) {
+std::string terminalLine(ChartTerminal terminal, int height_px = baseHeight_px) {
+  const std::string size = " size " + std::to_string(chartWidth_px) + "," + std::to_string(height_px);
   switch (terminal) {
     case ChartTerminal::svg:
-      return R"S(set terminal svg size 1100,780 fixed noenhanced font "sans,13" rounded background "white")S";
+      return "set terminal svg" + size + R"S( fixed noenhanced font "sans,13" rounded background "white")S";
     case ChartTerminal::pngcairo:
-      return R"S(set terminal pngcairo size 1100,780 noenhanced font "sans,13" rounded background "white")S";
+      return "set terminal pngcairo" + size + R"S( noenhanced font "sans,13" rounded background "white")S";
     case ChartTerminal::png:
-      return R"S(set terminal png size 1100,780 noenhanced font "sans,13" rounded background "white")S";
+      return "set terminal png" + size + R"S( noenhanced font "sans,13" rounded background "white")S";
   }
   return "";
 }
 
-const char* const chartSettings = R"S(set title "Ground-wave field strength over a smooth spherical earth"
-set xlabel "distance (km)"
+const char* const defaultTitle = "Ground-wave field strength over a smooth spherical earth";
+
+const char* const chartSettings = R"S(set xlabel "distance (km)"
 set ylabel "field strength (dB above 1 µV/m)"
 set logscale x 10
 set format x "%g"
 set mxtics 10
 set mytics 2
 set grid back xtics mxtics ytics mytics lt 1 lw 1 lc rgb "#b4b4b4", lt 1 lw 0.5 lc rgb "#e0e0e0"
-set key outside below center Left reverse samplen 5 spacing 1.2 height 1
 )S";
+
+// The key under the plot, in columns as wide as its longest entry: with
+// the font of 13 pixels gnuplot reckons a character at about 8 pixels, so
+// 8.5 keeps the count of columns at or below what it finds room for, and
+// the rows are as many as counted here. Beside the text an entry holds its
+// sample (samplen 5) and some space, about 9 characters.
+struct KeyLayout {
+  std::size_t columns, rows;
+};
+
+KeyLayout keyLayout(const std::vector<std::string>& titles) {
+  std::size_t longest = 0;
+  for (const std::string& title : titles) {
+    std::size_t characters = 0;  // UTF-8: the bytes that begin a character
+    for (const char c : title) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    longest = std::max(longest, characters);
+  }
+  const double entry_px = 8.5 * static_cast<double>(longest + 9);
+  const std::size_t columns =
+      std::max<std::size_t>(1, static_cast<std::size_t>((chartWidth_px - 60) / entry_px));
+  return {columns, (titles.size() + columns - 1) / columns};
+}
+
+std::string keyLine(const KeyLayout& key) {
+  return "set key outside below center Left reverse samplen 5 spacing 1.2 height 1 maxcols " +
+         std::to_string(key.columns) + " maxrows " + std::to_string(key.rows) + "\n";
+}
+
+int chartHeight_px(const KeyLayout& key) {
+  const std::size_t extraRows =
+      key.rows > keyRowsInBaseHeight ? key.rows - keyRowsInBaseHeight : 0;
+  return baseHeight_px + keyRow_px * static_cast<int>(extraRows);
+}
 
 constexpr std::array<ResultMethod, 4> methods{ResultMethod::residue, ResultMethod::flatEarth,
                                               ResultMethod::rays, ResultMethod::mixedPath};
@@ -119,11 +159,56 @@ std::string curveLabel(const ResultRow& row, bool manyRuns) {
   return label;
 }
 
+// The plot's elements, and the titles of its key entries in their order.
+struct PlotElements {
+  std::vector<std::string> elements;
+  std::vector<std::string> keyTitles;
+
+  void addKeyEntry(const std::string& style, const std::string& title) {
+    elements.push_back("keyentry with " + style + " title \"" + title + "\"");
+    keyTitles.push_back(title);
+  }
+};
+
 // Key lines of text alone, one per section of a mixed path, under its
 // curve's line.
-void addSectionKeyEntries(const GroundPath& path, std::vector<std::string>& elements) {
+void addSectionKeyEntries(const GroundPath& path, PlotElements& plot) {
   for (int4 k = 1; path.count >= 2 && k <= path.count; ++k)
-    elements.push_back("keyentry with lines lt nodraw title \"    " + sectionLabel(path, k) + "\"");
+    plot.addKeyEntry("lines lt nodraw", "    " + sectionLabel(path, k));
+}
+
+// The style of the vertical lines at the boundaries of a mixed path.
+const char* const boundaryStyle = "lw 1 dt (6,4) lc rgb \"#505050\"";
+
+// The distances (km) where a section of a mixed path of the rows ends and
+// the next begins, each once, in the order met; those outside the rows'
+// distances are left out, as they lie off the chart.
+std::vector<double> sectionBoundaries(const std::vector<ResultRow>& rows) {
+  double lowest = INFINITY, highest = -INFINITY;
+  for (const ResultRow& row : rows) {
+    if (!std::isfinite(row.D)) continue;
+    lowest = std::min(lowest, row.D);
+    highest = std::max(highest, row.D);
+  }
+  std::vector<double> boundaries;
+  for (const ResultRow& row : rows) {
+    double end = 0.0;
+    for (int4 k = 1; k < row.path.count; ++k) {
+      end += row.path.sections(k).length_km;
+      if (end > lowest && end < highest &&
+          std::find(boundaries.begin(), boundaries.end(), end) == boundaries.end())
+        boundaries.push_back(end);
+    }
+  }
+  return boundaries;
+}
+
+std::string boundaryLines(const std::vector<double>& boundaries) {
+  std::string lines;
+  for (const double end : boundaries)
+    lines += "set arrow from " + shortestDecimal(end) + ", graph 0 to " + shortestDecimal(end) +
+             ", graph 1 nohead back " + boundaryStyle + "\n";
+  return lines;
 }
 
 // A value of a data line; gnuplot leaves NaN out of the curve.
@@ -185,21 +270,19 @@ std::string distanceAxis(const std::vector<ResultRow>& rows) {
 // Per curve a key entry with its colour and marker; per stretch an inline
 // data block drawn in the curve's colour with the method's dashes (a
 // stretch of one row as its marker alone); then a key entry in black for
-// each method met.
-std::string plotOf(const std::vector<ResultRow>& rows) {
+// each method met, and one for the boundaries of a mixed path.
+PlotElements plotOf(const std::vector<ResultRow>& rows, bool boundariesDrawn, std::string& data) {
   bool manyRuns = false;
   for (const ResultRow& row : rows) manyRuns = manyRuns || row.run != rows.front().run;
-  std::string data;
-  std::vector<std::string> elements;
+  PlotElements plot;
   std::array<bool, methods.size()> methodMet{};
   const std::vector<Stretch> stretches = stretchesOf(rows);
   for (std::size_t k = 0; k < stretches.size(); ++k) {
     const Stretch& s = stretches[k];
     if (k == 0 || s.curve != stretches[k - 1].curve) {
-      elements.push_back("keyentry with linespoints lw 1.5 " + colourOf(s.curve) + " " +
-                         markerOf(s.curve) + " title \"" + curveLabel(rows[s.first], manyRuns) +
-                         "\"");
-      addSectionKeyEntries(rows[s.first].path, elements);
+      plot.addKeyEntry("linespoints lw 1.5 " + colourOf(s.curve) + " " + markerOf(s.curve),
+                       curveLabel(rows[s.first], manyRuns));
+      addSectionKeyEntries(rows[s.first].path, plot);
     }
     const std::string name = "$rows" + std::to_string(k + 1);
     data += name + " << EOD\n";
@@ -211,20 +294,36 @@ std::string plotOf(const std::vector<ResultRow>& rows) {
         count == 1 ? "points"
                    : "linespoints lw 1.5 dt " + std::string(dashOf(s.method)) + " pi " +
                          std::to_string(std::max<std::size_t>(1, count / markersPerStretch));
-    elements.push_back(name + " using 1:2 with " + style + " " + colourOf(s.curve) + " " +
-                       markerOf(s.curve) + " notitle");
+    plot.elements.push_back(name + " using 1:2 with " + style + " " + colourOf(s.curve) + " " +
+                            markerOf(s.curve) + " notitle");
     for (std::size_t m = 0; m < methods.size(); ++m)
       methodMet[m] = methodMet[m] || methods[m] == s.method;
   }
   for (std::size_t m = 0; m < methods.size(); ++m)
     if (methodMet[m])
-      elements.push_back("keyentry with lines lw 1.5 lc rgb \"black\" dt " +
-                         std::string(dashOf(methods[m])) + " title \"" +
-                         std::string(methodTitle(methods[m])) + "\"");
-  std::string plot = data + "plot ";
+      plot.addKeyEntry("lines lw 1.5 lc rgb \"black\" dt " + std::string(dashOf(methods[m])),
+                       std::string(methodTitle(methods[m])));
+  if (boundariesDrawn) plot.addKeyEntry(std::string("lines ") + boundaryStyle, "section boundary");
+  return plot;
+}
+
+std::string plotCommand(const std::vector<std::string>& elements) {
+  std::string plot = "plot ";
   for (std::size_t i = 0; i < elements.size(); ++i)
     plot += (i == 0 ? "" : ", \\\n     ") + elements[i];
   return plot + "\n";
+}
+
+// The title and, under it, the normalisation of the fields.
+std::string titleLine(const ChartOptions& options) {
+  const std::string title = options.title.empty() ? defaultTitle : options.title;
+  return "set title " + gnuplotString(title + "\n" + fieldNormalisationText()) + "\n";
+}
+
+std::string fieldAxis(const ChartOptions& options) {
+  if (!options.fieldRange_dB) return "";
+  const auto [low, high] = *options.fieldRange_dB;
+  return "set yrange [" + shortestDecimal(low) + ":" + shortestDecimal(high) + "]\n";
 }
 
 // A directory of PATH, or of the default search path, holds an executable
@@ -285,15 +384,45 @@ std::optional<ChartTerminal> chartKindOf(std::string_view path) {
   return std::nullopt;
 }
 
-std::string chartScript(const std::vector<ResultRow>& rows, ChartTerminal terminal) {
-  std::string script = "set encoding utf8\n" + std::string(terminalLine(terminal)) + "\n" + chartSettings;
-  if (rows.empty()) {
-    script += "set xrange [1:1000]\nset yrange [0:100]\n";
-    script += "set label 1 \"no result rows\" at graph 0.5, 0.5 center\n";
-    script += "plot NaN notitle\n";
-    return script;
+std::string fieldNormalisationText() {
+  return "fields for a source normalised to E0² = 8.877E10 (µV/m)² at 1 km";
+}
+
+std::string gnuplotString(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == ' ') {
+      quoted += c;
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else {
+      const unsigned char shown = byte < 0x20 || byte == 0x7f ? '?' : byte;
+      const char octal[] = {'\\', static_cast<char>('0' + (shown >> 6)),
+                            static_cast<char>('0' + ((shown >> 3) & 7)),
+                            static_cast<char>('0' + (shown & 7)), '\0'};
+      quoted += octal;
+    }
   }
-  return script + distanceAxis(rows) + plotOf(rows);
+  return quoted + "\"";
+}
+
+std::string chartScript(const std::vector<ResultRow>& rows, ChartTerminal terminal,
+                        const ChartOptions& options) {
+  const std::string settings = titleLine(options) + chartSettings + fieldAxis(options);
+  if (rows.empty()) {
+    return "set encoding utf8\n" + terminalLine(terminal) + "\n" + settings +
+           "set xrange [1:1000]\n" + (options.fieldRange_dB ? "" : "set yrange [0:100]\n") +
+           "set label 1 \"no result rows\" at graph 0.5, 0.5 center\n"
+           "plot NaN notitle\n";
+  }
+  const std::vector<double> boundaries = sectionBoundaries(rows);
+  std::string data;
+  const PlotElements plot = plotOf(rows, !boundaries.empty(), data);
+  const KeyLayout key = keyLayout(plot.keyTitles);
+  return "set encoding utf8\n" + terminalLine(terminal, chartHeight_px(key)) + "\n" + settings +
+         keyLine(key) + distanceAxis(rows) + boundaryLines(boundaries) + data +
+         plotCommand(plot.elements);
 }
 
 bool gnuplotOnPath() {
@@ -350,7 +479,7 @@ std::optional<ChartTerminal> pngTerminal() {
   if (nowhere < 0) return std::nullopt;
   std::optional<ChartTerminal> found;
   for (const ChartTerminal terminal : {ChartTerminal::pngcairo, ChartTerminal::png}) {
-    const std::string probe = std::string(terminalLine(terminal)) + "\n";
+    const std::string probe = terminalLine(terminal) + "\n";
     if (drawChart(probe, nowhere, nowhere).kind == ChartOutcome::Kind::drawn) {
       found = terminal;
       break;

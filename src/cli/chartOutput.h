@@ -2,6 +2,7 @@
 // logarithmic distance axis, drawn as SVG or PNG by gnuplot.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,13 +21,34 @@ enum class ChartTerminal { svg, pngcairo, png };
 // other name.
 std::optional<ChartTerminal> chartKindOf(std::string_view path);
 
+// What the command line says of the chart's look.
+struct ChartOptions {
+  std::string title;                                 // in place of the usual title; empty: that
+  std::optional<std::array<double, 2>> fieldRange_dB;  // the field axis, lower end first
+};
+
+// The line under the chart's title that says for what source the fields
+// stand.
+std::string fieldNormalisationText();
+
+// A text from the user as a gnuplot string constant: in double quotes, every
+// byte but a letter, a digit or a blank written as an octal escape, so that
+// gnuplot reads no quote, backslash, backquote or macro in it; a line end
+// stays a line end, any other control character becomes '?'.
+std::string gnuplotString(std::string_view text);
+
 // The gnuplot script of the chart, with the rows inline: one curve per run
 // and height pair, its colour and label its own, the method of each stretch
 // of rows shown by the line style (solid residue series, dashed flat earth,
-// dotted rays). The chart goes to gnuplot's standard output. Every text in
-// the script is made here, from fixed words and the numbers of the rows.
+// dotted rays), the boundaries of a mixed path as vertical lines. The key
+// stands under the plot, in as many columns as its entries need, and the
+// picture grows downward to hold it. The chart goes to gnuplot's standard
+// output. Every text in the script is made here, from fixed words and the
+// numbers of the rows, but the title of the options, which goes in as
+// gnuplotString makes it.
 std::string chartScript(const std::vector<ResultRow>& rows,
-                        ChartTerminal terminal = ChartTerminal::svg);
+                        ChartTerminal terminal = ChartTerminal::svg,
+                        const ChartOptions& options = {});
 
 // Whether an executable file named gnuplot lies on PATH (/bin:/usr/bin when
 // PATH is not set), as posix_spawnp would look for it.

@@ -1,6 +1,11 @@
 #include "cli/commandLine.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 #include "cli/chartOutput.h"
 
@@ -9,22 +14,33 @@ namespace terfld {
 namespace {
 
 const char* const helpMessage =
-    R"(Usage: terfld [--csv FILE] [--plot FILE.svg|FILE.png] [--jobs N] < DECK > LISTING
+    R"(Usage: terfld [--csv FILE|-] [--plot FILE.svg|FILE.png] [--title TEXT]
+              [--ylim LOW:HIGH] [--jobs N] [DECK] > LISTING
 Computes the ground-wave field strength against distance for every run of
-the keyword deck read on standard input, and writes the listing on standard
-output.
+the keyword deck read from the file DECK (from standard input when DECK is
+not given, or is -), and writes the listing on standard output.
 
 Options:
   --csv FILE        also write every result row of the listing to FILE as
                     comma-separated values, with a header line
+  --csv -           write the CSV on standard output, in place of the
+                    listing
   --plot FILE.svg   also draw field strength against distance in FILE, as
   --plot FILE.png   SVG or PNG by the name (needs gnuplot: Debian package
                     gnuplot-nox; PNG when that gnuplot can write it)
+  --title TEXT      the chart's title, in place of the usual one
+  --ylim LOW:HIGH   the chart's field axis, from LOW to HIGH dB(uV/m)
   --jobs N          compute on N threads at once (0: one per core; default
                     1): the height pairs of a run and the runs of a deck;
                     the listing, the CSV file and the chart stay the same
   -h, --help        print this help and exit
-  --version         print the version and exit
+  --version         print the version and the release of the method, and
+                    exit
+
+The CSV file and the chart are written under a temporary name beside them
+and take their names only when complete: a run that fails or is stopped
+leaves the file that was there before, or none. Each must be a regular
+file or a new name, and neither may be the listing or the deck.
 
 The deck: keywords and values, separated by blanks or tabs, in records of up
 to 80 columns; a value stays in force until it is set again.
@@ -70,24 +86,49 @@ Under LOGLIN 1 the listing's "DSTEP ... KILOMETRES" line shows the factor.
 Exit status: 0 when the deck ran as written; 1 when it had input errors, a
 run was not made, a run ended at an iteration limit or a record had text
 beyond column 80 (standard error says which, in one line); 2 when an option
-is wrong, a file cannot be written or the chart cannot be drawn.
+is wrong, the deck cannot be read, the listing or a file cannot be written
+or the chart cannot be drawn.
 )";
 
 const char* const helpHint = " (terfld --help lists the options)";
 
-// The options that take a file name, and where each one keeps it.
-struct FileOption {
-  std::string_view name;
-  std::string CommandLine::*path;
+// The texts of the options that take one, as read.
+struct OptionValues {
+  std::string csv, plot, title, ylim;
 };
-constexpr std::array<FileOption, 2> fileOptions{
-    {{"--csv", &CommandLine::csvPath}, {"--plot", &CommandLine::plotPath}}};
+
+// The options that take a value, where each keeps it, and whether the
+// next argument may begin with '-': a text or a range may ("-20:80"), so
+// long as it is not an option of its own ("--..."); a file name may not,
+// but for the "-" of --csv.
+struct ValueOption {
+  std::string_view name;
+  std::string OptionValues::*value;
+  std::string_view what;  // in "option --csv needs a file name"
+  bool textValue;
+};
+constexpr std::array<ValueOption, 4> valueOptions{
+    {{"--csv", &OptionValues::csv, "a file name", false},
+     {"--plot", &OptionValues::plot, "a file name", false},
+     {"--title", &OptionValues::title, "a text", true},
+     {"--ylim", &OptionValues::ylim, "a range LOW:HIGH", true}}};
+
+bool takesNextArgument(const ValueOption& option, std::string_view next) {
+  if (option.textValue) return !next.starts_with("--");
+  return !next.starts_with('-') || (option.name == "--csv" && next == "-");
+}
 
 CommandLine refusal(std::string message) {
   CommandLine refused;
   refused.action = CommandLine::Action::refuse;
   refused.error = "terfld: " + message + helpHint;
   return refused;
+}
+
+CommandLine only(CommandLine::Action action) {
+  CommandLine command;
+  command.action = action;
+  return command;
 }
 
 // The count of --jobs: a whole number of at most four digits, 1024 at most.
@@ -103,6 +144,66 @@ bool jobCount(std::string_view text, int& jobs) {
   return true;
 }
 
+// A finite number and nothing else.
+bool finiteNumber(std::string_view text, double& x) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), x);
+  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(x);
+}
+
+// The range of --ylim: LOW:HIGH in dB, LOW below HIGH.
+std::optional<std::array<double, 2>> fieldRange(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::array<double, 2> range{};
+  if (!finiteNumber(text.substr(0, colon), range[0]) ||
+      !finiteNumber(text.substr(colon + 1), range[1]) || !(range[0] < range[1]))
+    return std::nullopt;
+  return range;
+}
+
+// The option an argument is, with its value when the argument holds it
+// after '=' or the next argument is the value (i then moves on to it).
+struct ValueOptionFound {
+  const ValueOption* option = nullptr;
+  std::string_view value;
+  bool hasValue = false;
+};
+
+ValueOptionFound findValueOption(std::span<const std::string_view> args, std::size_t& i) {
+  const std::string_view arg = args[i];
+  for (const ValueOption& candidate : valueOptions) {
+    if (arg == candidate.name) {
+      if (i + 1 < args.size() && takesNextArgument(candidate, args[i + 1]))
+        return {&candidate, args[++i], true};
+      return {&candidate, {}, false};
+    }
+    if (arg.starts_with(candidate.name) && arg.size() > candidate.name.size() &&
+        arg[candidate.name.size()] == '=')
+      return {&candidate, arg.substr(candidate.name.size() + 1), true};
+  }
+  return {};
+}
+
+// The values read, checked together: a chart's name and look, and nothing
+// of the look without a chart.
+CommandLine withValues(CommandLine command, const OptionValues& values) {
+  command.csvPath = values.csv;
+  command.plotPath = values.plot;
+  command.chart.title = values.title;
+  if (!values.plot.empty() && !chartKindOf(values.plot))
+    return refusal("the chart file '" + printable(values.plot) + "' must end in .svg or .png");
+  for (const auto& [name, value] : {std::pair{"--title", &values.title}, {"--ylim", &values.ylim}})
+    if (!value->empty() && values.plot.empty())
+      return refusal("option " + std::string(name) + " needs --plot");
+  if (!values.ylim.empty()) {
+    command.chart.fieldRange_dB = fieldRange(values.ylim);
+    if (!command.chart.fieldRange_dB)
+      return refusal("option --ylim takes LOW:HIGH, two numbers of dB with LOW below HIGH, not '" +
+                     printable(values.ylim) + "'");
+  }
+  return command;
+}
+
 }  // namespace
 
 std::string printable(std::string_view text) {
@@ -114,11 +215,12 @@ std::string printable(std::string_view text) {
 
 CommandLine parseCommandLine(std::span<const std::string_view> args) {
   CommandLine command;
+  OptionValues values;
   bool jobsGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") return {CommandLine::Action::help, {}, {}, {}};
-    if (arg == "--version") return {CommandLine::Action::version, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return only(CommandLine::Action::help);
+    if (arg == "--version") return only(CommandLine::Action::version);
     if (arg == "--jobs" || arg.starts_with("--jobs=")) {
       std::string_view count;
       if (arg.size() > 6) {
@@ -134,37 +236,23 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
       jobsGiven = true;
       continue;
     }
-    const FileOption* option = nullptr;
-    std::string_view value;
-    bool hasValue = false;
-    for (const FileOption& candidate : fileOptions) {
-      if (arg == candidate.name) {
-        option = &candidate;
-        hasValue = i + 1 < args.size() && !args[i + 1].starts_with('-');
-        if (hasValue) value = args[++i];
-        break;
-      }
-      if (arg.starts_with(candidate.name) && arg.size() > candidate.name.size() &&
-          arg[candidate.name.size()] == '=') {
-        option = &candidate;
-        value = arg.substr(candidate.name.size() + 1);
-        hasValue = true;
-        break;
-      }
+    const ValueOptionFound found = findValueOption(args, i);
+    if (found.option == nullptr) {
+      if (arg.starts_with('-') && arg != "-") return refusal("unknown option '" + printable(arg) + "'");
+      if (!command.deckPath.empty())
+        return refusal("a second deck '" + printable(arg) + "' after '" +
+                       printable(command.deckPath) + "': one deck is read");
+      command.deckPath = std::string(arg);
+      continue;
     }
-    if (option == nullptr) {
-      if (arg.starts_with('-')) return refusal("unknown option '" + printable(arg) + "'");
-      return refusal("unexpected argument '" + printable(arg) +
-                     "': the deck is read from standard input");
-    }
-    const std::string name(option->name);
-    if (!hasValue || value.empty()) return refusal("option " + name + " needs a file name");
-    if (!(command.*option->path).empty()) return refusal("option " + name + " given twice");
-    command.*option->path = std::string(value);
+    const ValueOption& option = *found.option;
+    const std::string name(option.name);
+    if (!found.hasValue || found.value.empty())
+      return refusal("option " + name + " needs " + std::string(option.what));
+    if (!(values.*option.value).empty()) return refusal("option " + name + " given twice");
+    values.*option.value = std::string(found.value);
   }
-  if (!command.plotPath.empty() && !chartKindOf(command.plotPath))
-    return refusal("the chart file '" + printable(command.plotPath) + "' must end in .svg or .png");
-  return command;
+  return withValues(command, values);
 }
 
 std::string_view helpText() { return helpMessage; }

@@ -14,12 +14,12 @@ DescriptorBuffer::~DescriptorBuffer() { drain(); }
 // All n bytes, over as many calls as the system takes; false at the first
 // failure other than an interruption.
 bool DescriptorBuffer::writeOut(const char* s, std::streamsize n) {
-  if (failed_) return false;
+  if (error_ != 0) return false;
   while (n > 0) {
     const ssize_t written = write(fd_, s, static_cast<std::size_t>(n));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      failed_ = true;
+      error_ = written < 0 ? errno : EIO;
       return false;
     }
     s += written;

@@ -12,13 +12,16 @@ namespace terfld {
 // in hundreds of system calls, and its put of a record costs about 180
 // instructions where this one copies the record. A write that fails drops
 // its bytes and every later one, as std::cout does; the stream then reads
-// bad.
+// bad, and error() tells why.
 class DescriptorBuffer : public std::streambuf {
  public:
   explicit DescriptorBuffer(int fd);
   ~DescriptorBuffer() override;
   DescriptorBuffer(const DescriptorBuffer&) = delete;
   DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+  // The errno of the first write that failed; 0 while none has.
+  int error() const { return error_; }
 
  protected:
   std::streamsize xsputn(const char* s, std::streamsize n) override;
@@ -30,7 +33,7 @@ class DescriptorBuffer : public std::streambuf {
   bool drain();
 
   int fd_;
-  bool failed_ = false;
+  int error_ = 0;
   char buffer_[1 << 16];
 };
 

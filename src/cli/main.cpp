@@ -1,5 +1,5 @@
 // The terfld command: the options, the files they ask for, and the run of
-// the deck on standard input.
+// the deck.
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -19,6 +19,7 @@
 #include "cli/commandLine.h"
 #include "cli/csvOutput.h"
 #include "cli/descriptorBuffer.h"
+#include "cli/outputFile.h"
 #include "driver/workers.h"
 #include "listing/results.h"
 #include "input/input.h"
@@ -31,83 +32,95 @@ using namespace terfld;
 // be made.
 constexpr int outputFault = 2;
 
-// A file asked for on the command line, opened for writing.
-struct OutputFile {
-  const char* what = "";  // "CSV file" or "chart" in messages
-  std::string path;
-  int fd = -1;
-  bool created = false;  // made by this run, so removed again when another file fails
-};
-
 void complain(const std::string& message) { std::cerr << message << '\n'; }
 
 const char* const noGnuplot =
     "terfld: --plot needs gnuplot, which is not installed (Debian package gnuplot-nox)";
 
-std::string describe(const OutputFile& file) {
-  return std::string(file.what) + " '" + printable(file.path) + "'";
+// The release of the method, as the banner of every run names it.
+const char* const methodRelease = "the method of release 2, 23/10/1985";
+
+// Text for standard output outside a run (help, version); a write that
+// fails is reported.
+int printText(std::string_view text) {
+  std::cout << text << std::flush;
+  if (std::cout) return 0;
+  complain(std::string("terfld: writing standard output failed: ") + std::strerror(errno));
+  return outputFault;
 }
 
-// Opens the file for writing without emptying it yet, so that a wrong
-// second file leaves the first one as it was.
-bool openOutput(OutputFile& file) {
-  file.fd = open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  file.created = file.fd >= 0;
-  if (file.fd < 0 && errno == EEXIST) file.fd = open(file.path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (file.fd >= 0) return true;
-  complain("terfld: cannot write the " + describe(file) + ": " + std::strerror(errno));
+// A deck file takes the place of standard input, which MAIN reads.
+bool openDeck(const std::string& path) {
+  if (path.empty() || path == "-") return true;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  struct stat info;
+  if (error == 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+  if (error == 0 && dup2(fd, STDIN_FILENO) < 0) error = errno;
+  if (fd >= 0) close(fd);
+  if (error == 0) return true;
+  complain("terfld: cannot read the deck '" + printable(path) + "': " + std::strerror(error));
   return false;
 }
 
-bool sameFile(int a, int b) {
-  struct stat sa, sb;
-  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-void discard(std::vector<OutputFile*>& files) {
-  for (OutputFile* file : files) {
-    if (file->fd >= 0) close(file->fd);
-    if (file->created) unlink(file->path.c_str());
-  }
-}
-
-// Every file asked for, open and emptied; false, with the message out and
-// nothing left behind that was not there before, when one cannot be written.
-bool openOutputs(std::vector<OutputFile*> files) {
-  std::vector<OutputFile*> opened;
+// The files asked for, checked before any is opened: false, with the
+// message out, when one may not be written or both name the same file.
+bool checkOutputs(const std::vector<OutputFile*>& files) {
+  std::vector<OutputFile*> named;
   for (OutputFile* file : files) {
     if (file->path.empty()) continue;
-    if (!openOutput(*file)) {
-      discard(opened);
+    const std::string refusal = targetRefusal(*file);
+    if (!refusal.empty()) {
+      complain(refusal);
       return false;
     }
-    opened.push_back(file);
+    named.push_back(file);
   }
-  if (opened.size() == 2 && sameFile(opened[0]->fd, opened[1]->fd)) {
+  if (named.size() == 2 && sameTarget(*named[0], *named[1])) {
     complain("terfld: --csv and --plot name the same file");
-    discard(opened);
     return false;
   }
-  for (OutputFile* file : opened) {
-    struct stat info;
-    if (fstat(file->fd, &info) == 0 && S_ISREG(info.st_mode)) (void)ftruncate(file->fd, 0);
+  return true;
+}
+
+// The temporary file of each one; none is left when one cannot be made.
+bool openOutputs(const std::vector<OutputFile*>& files) {
+  for (OutputFile* file : files) {
+    if (file->path.empty()) continue;
+    const std::string refusal = openTemporary(*file);
+    if (refusal.empty()) continue;
+    complain(refusal);
+    for (OutputFile* opened : files) discardOutput(*opened);
+    return false;
   }
   return true;
+}
+
+// A complete file takes its name; an incomplete one is removed.
+bool finishOutput(OutputFile& file, bool complete) {
+  if (!complete || file.temporary.empty()) {
+    discardOutput(file);
+    return complete;
+  }
+  const std::string refusal = commitOutput(file);
+  if (refusal.empty()) return true;
+  complain(refusal);
+  return false;
 }
 
 // Flushes and closes the CSV file; a write that failed on the way (a full
 // disk) is reported here. The flush is tried even then, as it leaves the
 // cause of the failure in errno.
-bool finishCsv(std::FILE* csv, const OutputFile& file) {
+bool finishCsv(std::FILE* csv, OutputFile& file) {
   const bool flushed = std::fflush(csv) == 0;
   const bool written = flushed && !std::ferror(csv);
   const int writeError = errno;
   const bool closed = std::fclose(csv) == 0;
-  if (written && closed) return true;
+  file.fd = -1;
+  if (written && closed) return finishOutput(file, true);
   complain("terfld: writing the " + describe(file) +
            " failed: " + std::strerror(written ? errno : writeError));
-  return false;
+  return finishOutput(file, false);
 }
 
 // The terminal for the chart file: SVG or PNG by the name's extension (the
@@ -128,9 +141,7 @@ bool chooseChartTerminal(const std::string& path, ChartTerminal& terminal) {
   return true;
 }
 
-bool finishChart(const std::vector<ResultRow>& rows, ChartTerminal terminal, OutputFile& file) {
-  const ChartOutcome outcome = drawChart(chartScript(rows, terminal), file.fd);
-  const bool closed = close(file.fd) == 0;
+bool reportChart(const ChartOutcome& outcome, bool closed, const OutputFile& file) {
   switch (outcome.kind) {
     case ChartOutcome::Kind::drawn:
       if (closed) return true;
@@ -156,6 +167,14 @@ bool finishChart(const std::vector<ResultRow>& rows, ChartTerminal terminal, Out
   return false;
 }
 
+bool finishChart(const std::vector<ResultRow>& rows, ChartTerminal terminal,
+                 const ChartOptions& options, OutputFile& file) {
+  const ChartOutcome outcome = drawChart(chartScript(rows, terminal, options), file.fd);
+  const bool closed = close(file.fd) == 0;
+  file.fd = -1;
+  return finishOutput(file, reportChart(outcome, closed, file));
+}
+
 // What the listing alone would not tell a script: one warning per record
 // cut at column 80, then the summary line.
 void reportOutcome(const DeckOutcome& outcome) {
@@ -172,19 +191,30 @@ void reportOutcome(const DeckOutcome& outcome) {
 // (some hundred KB); the pages are still touched only when used.
 void padThreadHeaps() { mallopt(M_TOP_PAD, 1 << 20); }
 
-// MAIN with standard output through a buffer of its own, which is put back
-// and emptied before the messages of the run and the files are written.
-DeckOutcome runDeck() {
-  DescriptorBuffer standardOutput(STDOUT_FILENO);
-  std::streambuf* const coutBuffer = std::cout.rdbuf(&standardOutput);
-  const DeckOutcome outcome = MAIN();
+// What a deck came to, and the errno of the first write of the listing
+// that failed (0 when none did).
+struct DeckRun {
+  DeckOutcome outcome;
+  int listingError = 0;
+};
+
+// MAIN with the listing through a buffer of its own on listingFd, which is
+// emptied and put back before the messages of the run and the files are
+// written.
+DeckRun runDeck(int listingFd) {
+  DescriptorBuffer listing(listingFd);
+  std::streambuf* const coutBuffer = std::cout.rdbuf(&listing);
+  DeckRun run{MAIN()};
+  listing.pubsync();
   std::cout.rdbuf(coutBuffer);
-  return outcome;
+  run.listingError = listing.error();
+  return run;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  openStandardDescriptors();
   // Nothing here writes standard output through C stdio, so the streams keep
   // buffers of their own instead of handing every record to the C library.
   std::ios_base::sync_with_stdio(false);
@@ -192,29 +222,40 @@ int main(int argc, char** argv) {
   const CommandLine command = parseCommandLine(args);
   switch (command.action) {
     case CommandLine::Action::help:
-      std::cout << helpText();
-      return 0;
+      return printText(helpText());
     case CommandLine::Action::version:
-      std::cout << "terfld " << TERFLD_VERSION << '\n';
-      return 0;
+      return printText("terfld " TERFLD_VERSION " (" + std::string(methodRelease) + ")\n");
     case CommandLine::Action::refuse:
       complain(command.error);
       return outputFault;
     case CommandLine::Action::run:
       break;
   }
-  if (command.jobs != 1) padThreadHeaps();
-  setJobs(command.jobs);
+  if (!openDeck(command.deckPath)) return outputFault;
+  const bool csvOnStandardOutput = csvToStandardOutput(command);
+  OutputFile csvFile{"CSV file", csvOnStandardOutput ? "" : command.csvPath};
+  OutputFile chartFile{"chart", command.plotPath};
+  if (!checkOutputs({&csvFile, &chartFile})) return outputFault;
   ChartTerminal chartTerminal = ChartTerminal::svg;
   if (!command.plotPath.empty() && !chooseChartTerminal(command.plotPath, chartTerminal))
     return outputFault;
-  OutputFile csvFile{"CSV file", command.csvPath};
-  OutputFile chartFile{"chart", command.plotPath};
   if (!openOutputs({&csvFile, &chartFile})) return outputFault;
+  removeTemporariesOnSignals();
+  if (command.jobs != 1) padThreadHeaps();
+  setJobs(command.jobs);
 
-  std::FILE* csv = csvFile.fd >= 0 ? fdopen(csvFile.fd, "w") : nullptr;
-  if (csvFile.fd >= 0 && csv == nullptr) {
+  // With --csv -, the CSV takes standard output and the listing goes nowhere.
+  if (csvOnStandardOutput) {
+    csvFile = OutputFile("CSV", "-");
+    csvFile.fd = dup(STDOUT_FILENO);
+  }
+  const int listingFd =
+      csvOnStandardOutput ? open("/dev/null", O_WRONLY | O_CLOEXEC) : STDOUT_FILENO;
+  std::FILE* const csv = csvFile.fd >= 0 ? fdopen(csvFile.fd, "w") : nullptr;
+  if ((!command.csvPath.empty() && csv == nullptr) || listingFd < 0) {
     complain("terfld: cannot write the " + describe(csvFile) + ": " + std::strerror(errno));
+    discardOutput(csvFile);
+    discardOutput(chartFile);
     return outputFault;
   }
   std::vector<ResultRow> chartRows;
@@ -226,11 +267,15 @@ int main(int argc, char** argv) {
     });
   }
 
-  const DeckOutcome outcome = runDeck();
+  const DeckRun run = runDeck(listingFd);
 
-  bool complete = true;
+  bool complete = run.listingError == 0;
+  if (!complete)
+    complain(std::string("terfld: writing the listing (standard output) failed: ") +
+             std::strerror(run.listingError));
   if (csv != nullptr) complete = finishCsv(csv, csvFile) && complete;
-  if (chartFile.fd >= 0) complete = finishChart(chartRows, chartTerminal, chartFile) && complete;
-  reportOutcome(outcome);
-  return complete ? exitStatus(outcome) : outputFault;
+  if (chartFile.fd >= 0)
+    complete = finishChart(chartRows, chartTerminal, command.chart, chartFile) && complete;
+  reportOutcome(run.outcome);
+  return complete ? exitStatus(run.outcome) : outputFault;
 }

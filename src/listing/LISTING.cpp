@@ -226,6 +226,7 @@ bool writeFixedColumns(const Layout& layout, const Values& values, std::string& 
 // from its kP to the end of the print, across records.
 void writeValues(const Layout& layout, const Values& values) {
   LISTING_SAVE& L = listing;
+  stopIfCancelled();
   if (L.discarded) return;
   if (writeFixedColumns(layout, values, L.record)) return;
   const std::vector<Layout::Item>& items = layout.items();
@@ -283,6 +284,7 @@ void writeValues(const Layout& layout, const Values& values) {
 // when the layout has them, else through the walk above.
 void writeReals(const Layout& layout, std::span<const double> reals) {
   LISTING_SAVE& L = listing;
+  stopIfCancelled();
   if (L.discarded) return;
   if (writeFixedColumns<double>(layout, reals, L.record, [](const double& x) { return x; })) return;
   Values& values = listing_detail::scratchValues();
@@ -326,6 +328,7 @@ void listItem(const Value& v, std::string& out) {
 // new line, its blank serving as that line's carriage control. An item wider
 // than a whole line still gets a line of its own, longer than 79 columns.
 void printValues(const Values& values) {
+  stopIfCancelled();
   if (listing.discarded) return;
   constexpr int kColumns = 79;
   std::string& line = listing.record;

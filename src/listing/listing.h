@@ -203,4 +203,32 @@ struct ProgramStop {
 // A fatal limit was reached: the program ends once the caller's message is out.
 [[noreturn]] void stopProgram(const char* limit);
 
+// Thrown at this thread's next print, result row, height pair or run once
+// the flag its caller watches is set: the caller asked the run to stop (a
+// user's Ctrl-C), and the run unwinds as from a fatal limit, without the
+// closing line.
+struct RunCancelled {};
+namespace listing_detail {
+inline thread_local const std::atomic<bool>* cancelFlag = nullptr;
+}
+// While alive, the flag (none: never) can stop this thread's runs; the flag
+// watched before comes back afterwards.
+class CancelOn {
+ public:
+  explicit CancelOn(const std::atomic<bool>* flag) : before_(listing_detail::cancelFlag) {
+    listing_detail::cancelFlag = flag;
+  }
+  ~CancelOn() { listing_detail::cancelFlag = before_; }
+  CancelOn(const CancelOn&) = delete;
+  CancelOn& operator=(const CancelOn&) = delete;
+
+ private:
+  const std::atomic<bool>* const before_;
+};
+// One load of the flag: cheap enough for every record.
+inline void stopIfCancelled() {
+  const std::atomic<bool>* const flag = listing_detail::cancelFlag;
+  if (flag != nullptr && flag->load(std::memory_order_relaxed)) throw RunCancelled{};
+}
+
 }  // namespace terfld

@@ -59,6 +59,7 @@ void setResultSink(ResultSink sink) {
 void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON,
                     const double& SIGMA, const double& ANS, const double& HSCALE,
                     const GroundPath& PATH) {
+  stopIfCancelled();
   ResultRow& row = resultContext.row;
   row.run = row.run + 1;
   row.pair = 0;
@@ -77,6 +78,7 @@ void setResultGround(const double& EPSLON, const double& SIGMA) {
 }
 
 void beginResultPair(const double& HRR, const double& HTT) {
+  stopIfCancelled();
   resultContext.row.pair = resultContext.row.pair + 1;
   resultContext.row.HRR = HRR;
   resultContext.row.HTT = HTT;

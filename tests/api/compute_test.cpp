@@ -114,6 +114,20 @@ std::vector<DeckCase> deckCases() {
   residueOnly.epsilon = 15;
   residueOnly.sigma_S_per_m = 0.01;
   cases.push_back({"residue series only", "IG -1 FREQ 0.2 EPSLON 15 SIGMA 0.01\nGO\n", residueOnly});
+  Parameters mixed;
+  mixed.path = {{30, 15, 0.001}, {50, 70, 5}, {1, 15, 0.001}};
+  mixed.receiverHeights_m = {0, 100};
+  mixed.transmitterHeights_m = {0, 50};
+  mixed.heightPairs = 0;
+  mixed.dmin_km = 2;
+  mixed.dstep = 2;
+  cases.push_back({"mixed path of three sections, all pairs",
+                   "PATH 30 15 0.001 50 70 5 1 15 0.001\nHRR 0 100 HTT 0 50 JHT 0 DMIN 2 DSTEP 2\nGO\n",
+                   mixed});
+  Parameters oneSection;
+  oneSection.path = {{5, 15, 0.005}};
+  cases.push_back({"path of one section: the run over its ground", "PATH 5 15 0.005\nGO\n",
+                   oneSection});
   return cases;
 }
 
@@ -196,6 +210,18 @@ TEST(Compute, RefusedParametersThrowTheRefusalText) {
                    with([](Parameters& p) { p.transmitterHeights_m = {1, -5}; })});
   cases.push_back({"*** RUN NOT MADE: HRR HOLDS 21 HEIGHTS, AT MOST 20",
                    with([](Parameters& p) { p.receiverHeights_m.assign(21, 10.0); })});
+  cases.push_back({"*** RUN NOT MADE: PATH HOLDS 7 SECTIONS, AT MOST 6",
+                   with([](Parameters& p) { p.path.assign(7, {10, 15, 0.01}); })});
+  cases.push_back({"*** RUN NOT MADE: PATH SECTION 2 (0 KM, EPSLON 70, SIGMA 5) NEEDS A FINITE "
+                   "LENGTH ABOVE 0 KM, EPSLON AT LEAST 1 AND SIGMA AT LEAST 0",
+                   with([](Parameters& p) { p.path = {{10, 15, 0.01}, {0, 70, 5}}; })});
+  // Over a path the run check looks at the first section's ground, as GO
+  // does, and at the other values as for any run.
+  cases.push_back({"*** RUN NOT MADE: FREQ =  0.00000E+00  IS NOT ABOVE 0",
+                   with([](Parameters& p) {
+                     p.path = {{10, 15, 0.01}, {5, 70, 5}};
+                     p.freq_MHz = 0;
+                   })});
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
     try {

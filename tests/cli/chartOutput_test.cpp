@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -209,6 +211,115 @@ TEST(ChartScript, NoRowsGiveEmptyAxesWithANote) {
   EXPECT_TRUE(contains(script, "set xrange [1:1000]\nset yrange [0:100]\n"))
       << "gnuplot refuses a plot of NaN alone unless both ranges are set";
   EXPECT_TRUE(script.ends_with("plot NaN notitle\n"));
+}
+
+// Every byte but a letter, a digit or a blank as its octal escape, by hand
+// from the bytes: '"' 042, '\' 134, '`' 140, '@' 100, '$' 044, '(' 050,
+// ')' 051, ';' 073, UTF-8 'µ' C2 B5 = 302 265; a line end as \n, a tab
+// (a control character) as '?' 077.
+TEST(GnuplotString, EveryOtherByteAsItsOctalEscape) {
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Sea path 2", "\"Sea path 2\""},
+      {"a\"b\\c", "\"a\\042b\\134c\""},
+      {"`ls` @m $x", "\"\\140ls\\140 \\100m \\044x\""},
+      {"system(\"x\");", "\"system\\050\\042x\\042\\051\\073\""},
+      {"one\ntwo\tthree", "\"one\\ntwo\\077three\""},
+      {"µV", "\"\\302\\265V\""},
+      {"", "\"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(gnuplotString(c.text), c.want);
+  }
+}
+
+// The title, the user's or the usual one, with the normalisation of the
+// fields under it, as README's "What the numbers mean" states it.
+TEST(ChartScript, TitleWithTheNormalisationUnderIt) {
+  const std::string normalisation = fieldNormalisationText();
+  EXPECT_NE(normalisation.find("E0² = 8.877E10 (µV/m)² at 1 km"), std::string::npos);
+  const std::string readme = test::readFile(std::string(TERFLD_SOURCE_DIR) + "/README.md");
+  EXPECT_NE(readme.find("E0² = 8.877E10 (µV/m)² at 1 km"), std::string::npos);
+  EXPECT_TRUE(contains(chartScript(twoPairs()),
+                       "\nset title " +
+                           gnuplotString("Ground-wave field strength over a smooth spherical "
+                                         "earth\n" + normalisation) +
+                           "\n"));
+  ChartOptions options;
+  options.title = "Sea, 1 MHz";
+  const std::string script = chartScript(twoPairs(), ChartTerminal::svg, options);
+  EXPECT_TRUE(contains(script, "\nset title " + gnuplotString("Sea, 1 MHz\n" + normalisation)));
+  EXPECT_EQ(script.find("Ground-wave"), std::string::npos);
+}
+
+TEST(ChartScript, FieldRangeOfTheOptions) {
+  ChartOptions options;
+  options.fieldRange_dB = std::array<double, 2>{-20.5, 80.0};
+  EXPECT_TRUE(contains(chartScript(twoPairs(), ChartTerminal::svg, options),
+                       "\nset yrange [-20.5:80]\n"));
+  const std::string empty = chartScript({}, ChartTerminal::svg, options);
+  EXPECT_TRUE(contains(empty, "\nset yrange [-20.5:80]\n"));
+  EXPECT_FALSE(contains(empty, "set yrange [0:100]")) << "the range asked for, not the usual one";
+  EXPECT_FALSE(contains(chartScript(twoPairs()), "set yrange"));
+}
+
+// The sections of the mixed path of examples/mixed_path.deck end at 30 km
+// and at 30 + 50 = 80 km: a vertical line at each, once however many curves
+// have the path, and a key entry for them; a boundary beyond the rows'
+// distances is left out.
+TEST(ChartScript, MixedPathBoundariesAsVerticalLines) {
+  std::vector<ResultRow> rows;
+  for (const int pair : {1, 2})
+    for (const double D : {2.0, 100.0, 200.0}) {
+      ResultRow r = row(1, pair, 0.0, 0.0, ResultMethod::mixedPath, D, 60.0);
+      r.path.count = 3;
+      r.path.sections(1) = {30.0, 15.0, 0.001};
+      r.path.sections(2) = {50.0, 70.0, 5.0};
+      r.path.sections(3) = {1.0, 15.0, 0.001};
+      rows.push_back(r);
+    }
+  const std::string lines = "set arrow from 30, graph 0 to 30, graph 1 nohead back lw 1 dt (6,4) "
+                            "lc rgb \"#505050\"\nset arrow from 80, graph 0 to 80, graph 1 nohead "
+                            "back lw 1 dt (6,4) lc rgb \"#505050\"\n";
+  const std::string script = chartScript(rows);
+  EXPECT_TRUE(contains(script, lines)) << script.substr(0, 1500);
+  EXPECT_EQ(script.find("set arrow", script.find(lines) + lines.size()), std::string::npos);
+  EXPECT_TRUE(contains(script, "title \"section boundary\""));
+  for (ResultRow& r : rows) r.D = std::min(r.D, 50.0);
+  const std::string shorter = chartScript(rows);
+  EXPECT_TRUE(contains(shorter, "set arrow from 30,"));
+  EXPECT_FALSE(contains(shorter, "set arrow from 80,")) << "beyond the last row, at 50 km";
+  EXPECT_FALSE(contains(chartScript(twoPairs()), "set arrow")) << "no mixed path, no line";
+}
+
+// A key in as many columns as fit, by the 8.5 pixels a character and 9
+// characters beside it; rows beyond 8 add 25 pixels each to the height. By
+// hand: the curves' titles here have 67 characters, 8.5 * 76 = 646 pixels,
+// so one column in 1040.
+TEST(ChartScript, KeyColumnsAndHeightGrowWithTheFamily) {
+  struct Case {
+    int curves;
+    std::string_view height;
+    std::string_view key;
+    const char* source;
+  };
+  const Case cases[] = {
+      {6, "1100,780", "maxcols 1 maxrows 7", "6 curves and the residue key: 7 rows"},
+      {40, "1100,1605", "maxcols 1 maxrows 41", "41 rows: 33 more than 8, 825 pixels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::vector<ResultRow> rows;
+    for (int k = 1; k <= c.curves; ++k)
+      rows.push_back(row(k, 1, 10.0, 10.0, ResultMethod::residue, 40.0, 77.0));
+    const std::string script = chartScript(rows);
+    EXPECT_TRUE(contains(script, "set terminal svg size " + std::string(c.height) + " "));
+    EXPECT_TRUE(contains(script, " " + std::string(c.key) + "\n"));
+  }
 }
 
 TEST(ChartKind, ByTheExtensionInAnyCase) {

@@ -23,6 +23,7 @@ struct AcceptedCase {
   const char* plotPath;
   const char* source;
   int jobs = 1;
+  const char* deckPath = "";
 };
 const AcceptedCase kAccepted[] = {
     {{}, Action::run, "", "", "no option: the listing alone"},
@@ -34,6 +35,12 @@ const AcceptedCase kAccepted[] = {
     {{"--jobs", "8"}, Action::run, "", "", "the count as the next argument", 8},
     {{"--jobs=0", "--csv", "a.csv"}, Action::run, "a.csv", "", "0: one thread per core", 0},
     {{"--jobs", "1024"}, Action::run, "", "", "the largest count", 1024},
+    {{"land.deck"}, Action::run, "", "", "the deck file", 1, "land.deck"},
+    {{"--csv", "a.csv", "land.deck", "--jobs", "2"}, Action::run, "a.csv", "",
+     "the deck among the options", 2, "land.deck"},
+    {{"-"}, Action::run, "", "", "'-' for standard input", 1, "-"},
+    {{"--csv", "-"}, Action::run, "-", "", "the CSV on standard output"},
+    {{"--csv=-", "--plot", "c.svg"}, Action::run, "-", "c.svg", "'-' after '=' too"},
     {{"--help"}, Action::help, "", "", "help"},
     {{"-h"}, Action::help, "", "", "short help"},
     {{"--version"}, Action::version, "", "", "version"},
@@ -52,8 +59,24 @@ TEST(CommandLine, Accepted) {
     EXPECT_EQ(command.csvPath, c.csvPath);
     EXPECT_EQ(command.plotPath, c.plotPath);
     EXPECT_EQ(command.jobs, c.jobs);
+    EXPECT_EQ(command.deckPath, c.deckPath);
     EXPECT_EQ(command.error, "");
   }
+}
+
+// The look of the chart: a title may hold anything, and begin with '-'; the
+// range of the field axis is two numbers, the lower first.
+TEST(CommandLine, ChartTitleAndFieldRange) {
+  const CommandLine command =
+      parse({"--plot", "c.svg", "--title", "-3 dB \"sea\"\n`x`", "--ylim", "-20.5:1e2"});
+  EXPECT_EQ(command.action, Action::run) << command.error;
+  EXPECT_EQ(command.chart.title, "-3 dB \"sea\"\n`x`");
+  ASSERT_TRUE(command.chart.fieldRange_dB.has_value());
+  EXPECT_EQ((*command.chart.fieldRange_dB)[0], -20.5);
+  EXPECT_EQ((*command.chart.fieldRange_dB)[1], 100.0);
+  const CommandLine plain = parse({"--plot=c.svg"});
+  EXPECT_EQ(plain.chart.title, "");
+  EXPECT_FALSE(plain.chart.fieldRange_dB.has_value());
 }
 
 const std::string hint = " (terfld --help lists the options)";
@@ -67,9 +90,21 @@ const RefusedCase kRefused[] = {
     {{"--bogus"}, "terfld: unknown option '--bogus'" + hint, "unknown option"},
     {{"-x"}, "terfld: unknown option '-x'" + hint, "unknown short option"},
     {{"--csvx=a"}, "terfld: unknown option '--csvx=a'" + hint, "a longer name is another option"},
-    {{"deck.txt"},
-     "terfld: unexpected argument 'deck.txt': the deck is read from standard input" + hint,
-     "the deck is no argument"},
+    {{"a.deck", "b.deck"},
+     "terfld: a second deck 'b.deck' after 'a.deck': one deck is read" + hint,
+     "one deck"},
+    {{"--csv", "-x.csv"}, "terfld: option --csv needs a file name" + hint,
+     "a name beginning with '-' is no file name but for '-'"},
+    {{"--title", "sea"}, "terfld: option --title needs --plot" + hint, "a title without a chart"},
+    {{"--ylim", "0:100", "--csv", "a.csv"}, "terfld: option --ylim needs --plot" + hint,
+     "a range without a chart"},
+    {{"--plot", "c.svg", "--title"}, "terfld: option --title needs a text" + hint, "no title"},
+    {{"--plot", "c.svg", "--title", "--ylim", "0:1"},
+     "terfld: option --title needs a text" + hint, "an option is no title"},
+    {{"--plot", "c.svg", "--title", "a", "--title=b"}, "terfld: option --title given twice" + hint,
+     "two titles"},
+    {{"--plot", "c.svg", "--ylim"}, "terfld: option --ylim needs a range LOW:HIGH" + hint,
+     "no range"},
     {{"--csv"}, "terfld: option --csv needs a file name" + hint, "missing at the end"},
     {{"--plot"}, "terfld: option --plot needs a file name" + hint, "missing at the end"},
     {{"--csv", "--plot", "a.svg"},
@@ -98,6 +133,18 @@ const RefusedCase kRefused[] = {
      "a control character cannot break the message into two lines"},
 };
 
+// Ranges of --ylim that are refused, each with the same message.
+TEST(CommandLine, FieldRangesRefused) {
+  for (const char* range : {"100:0", "5:5", "0", "0:", ":100", "a:b", "0:100:200", "0:1e999",
+                            "nan:1", "0:inf", " 0:1", "0:1x"}) {
+    SCOPED_TRACE(range);
+    const CommandLine command = parse({"--plot", "c.svg", "--ylim", range});
+    EXPECT_EQ(command.action, Action::refuse);
+    EXPECT_EQ(command.error, "terfld: option --ylim takes LOW:HIGH, two numbers of dB with LOW "
+                             "below HIGH, not '" + std::string(range) + "'" + hint);
+  }
+}
+
 TEST(CommandLine, RefusedWithOneLine) {
   for (const RefusedCase& c : kRefused) {
     SCOPED_TRACE(c.source);
@@ -117,7 +164,8 @@ TEST(HelpText, NamesEveryOption) {
   const std::string_view help = helpText();
   EXPECT_TRUE(help.starts_with("Usage: terfld"));
   EXPECT_TRUE(help.ends_with("\n"));
-  for (const char* option : {"--csv FILE", "--plot FILE.svg", "--jobs N", "-h, --help", "--version"})
+  for (const char* option : {"--csv FILE", "--csv -", "--plot FILE.svg", "--title TEXT", "--ylim LOW:HIGH",
+                             "--jobs N", "-h, --help", "--version", "[DECK]"})
     EXPECT_NE(help.find(option), std::string_view::npos) << option;
 }
 

@@ -88,10 +88,10 @@ TEST(ExitStatus, TableOfDecks) {
 // An output that fails is the worse news: status 2, with the summary of the
 // deck after its message.
 TEST(ExitStatus, AFailingOutputOutranksTheDeck) {
-  const CommandRun run = runTerfldWith({"--csv", "/dev/full"}, "FREQQ 2\nGO\n");
+  const CommandRun run = test::runShell("\"$TERFLD\" > /dev/full", "FREQQ 2\nGO\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
-            "terfld: writing the CSV file '/dev/full' failed: No space left on device\n"
+            "terfld: writing the listing (standard output) failed: No space left on device\n"
             "terfld: 2 input errors, 1 run not made; see the listing\n");
 }
 
@@ -231,6 +231,36 @@ TEST(Help, TheKeywordTableIsTheReadmes) {
   const std::string readme = test::readFile(std::string(TERFLD_SOURCE_DIR) + "/README.md");
   EXPECT_NE(readme.find("```\n" + table + "\n```\n"), std::string::npos)
       << "the README's table, as a block of its own";
+}
+
+// The manual page keeps step with --help: every option and every keyword
+// of the help stands in it, its header names the version of the build,
+// and groff reads it without a warning.
+TEST(ManPage, HoldsEveryOptionAndKeywordOfTheHelp) {
+  const std::string source = std::string(TERFLD_SOURCE_DIR) + "/man/terfld.1";
+  std::string page = test::readFile(source);
+  for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+  const std::string help = runTerfldWith({"--help"}, "").out;
+  const std::string options = blockFrom(help, "Options:\n");
+  std::vector<std::string> names;
+  for (std::size_t at = 0; (at = options.find("\n  -", at)) != std::string::npos; ++at) {
+    const std::size_t from = at + 3;
+    names.push_back(options.substr(from, options.find_first_of(" ,\n", from) - from));
+  }
+  ASSERT_GE(names.size(), 8u) << options;
+  for (const std::string& name : names) EXPECT_NE(page.find(name), std::string::npos) << name;
+  const std::string table = blockFrom(help, "  Keyword  Default  Unit       Meaning\n");
+  for (std::size_t at = 0; (at = table.find("\n  ", at)) != std::string::npos; ++at) {
+    const std::string keyword = table.substr(at + 3, table.find(' ', at + 3) - at - 3);
+    if (keyword.empty()) continue;  // a continued meaning
+    EXPECT_NE(page.find("\n  " + keyword + " "), std::string::npos) << keyword;
+  }
+  const std::string version = runTerfldWith({"--version"}, "").out;
+  EXPECT_NE(page.find("\"" + version.substr(0, version.find(' ', 7)) + "\""), std::string::npos)
+      << version;
+  const CommandRun groff = test::runShell("groff -man -ww -z " + source);
+  EXPECT_EQ(groff.status, 0);
+  EXPECT_EQ(groff.err, "");
 }
 
 // What help and README say of the field constant, checked against the

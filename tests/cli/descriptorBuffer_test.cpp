@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -75,8 +77,10 @@ TEST(DescriptorBuffer, AFailedWriteLeavesTheStreamBad) {
   std::ostream out(&buffer);
   out << "a record\n";
   EXPECT_TRUE(out.good()) << "held in the buffer until a flush";
+  EXPECT_EQ(buffer.error(), 0);
   out.flush();
   EXPECT_TRUE(out.bad());
+  EXPECT_EQ(buffer.error(), ENOSPC) << "the cause, for the message";
   close(fd);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -297,6 +298,75 @@ TEST(PlotOption, SeaWaterChartHoldsEveryCurveAndTheListingIsUnchanged) {
   EXPECT_EQ(svg.find("<text>rays (G)</text>"), std::string::npos) << "no ray rows in this deck";
 }
 
+// Regression: with 30 curves gnuplot wrote "difficulty fitting plot titles
+// into key" on standard error at status 0, and the key covered the plot.
+// Now the picture grows to hold the key: 30 curves and the two method
+// entries are 32 rows, 24 more than the 8 of the usual 780 pixels, at 25
+// pixels each (1380); every curve is in the key, and the normalisation of
+// the fields stands under the title.
+TEST(PlotOption, AFamilyOfThirtyCurvesHasItsKeyAndNoWarning) {
+  const ScratchDir dir;
+  const std::string deck =
+      test::readFile(std::string(TERFLD_SOURCE_DIR) + "/bench/decks/curve_family.deck");
+  const CommandRun run = runTerfldWith({"--plot", dir.file("family.svg")}, deck);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "") << "no word from gnuplot";
+  const std::string svg = readIfThere(dir.file("family.svg"));
+  EXPECT_NE(svg.find("width=\"1100\" height=\"1380\""), std::string::npos) << svg.substr(0, 400);
+  for (int k = 1; k <= 30; ++k)
+    EXPECT_NE(svg.find("<text>run " + std::to_string(k) + ": f = "), std::string::npos) << k;
+  EXPECT_NE(svg.find("<text>fields for a source normalised to E0² = 8.877E10 (µV/m)² at 1 km</text>"),
+            std::string::npos);
+}
+
+// A title holding what gnuplot would take as its own (quotes, a backslash,
+// a line end, a backquoted command, system(), a macro) is drawn as written,
+// and nothing of it is run: the files the commands would make are not made.
+// The SVG writes '<' and '&' as &lt; and &amp;.
+TEST(PlotOption, TheTitleIsTextAndNeverCommands) {
+  const ScratchDir dir;
+  const std::string firstLine = "1 MHz \"sea\" \\ path\\";
+  const std::string secondLine = "`touch " + dir.file("backquote") + "` system(\"touch " +
+                                 dir.file("system") + "\") @TERM $x ' <b>&";
+  const CommandRun run =
+      runTerfldWith({"--plot", dir.file("sea.svg"), "--title", firstLine + "\n" + secondLine,
+                     "--ylim", "-20:120"},
+                    "GO\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(test::fileExists(dir.file("backquote")));
+  EXPECT_FALSE(test::fileExists(dir.file("system")));
+  const std::string svg = readIfThere(dir.file("sea.svg"));
+  EXPECT_NE(svg.find("<text>" + firstLine + "</text>"), std::string::npos);
+  std::string escaped = secondLine;
+  escaped.replace(escaped.find("<b>&"), 4, "&lt;b>&amp;");
+  EXPECT_NE(svg.find("<text>" + escaped + "</text>"), std::string::npos) << escaped;
+  EXPECT_EQ(svg.find("Ground-wave field strength"), std::string::npos);
+  EXPECT_NE(svg.find("<text> 120</text>"), std::string::npos) << "the field axis to 120 dB";
+  EXPECT_NE(svg.find("<text>-20</text>"), std::string::npos) << "from -20 dB";
+}
+
+// examples/mixed_path.deck: 30 km of land, 50 km of sea, land beyond; the
+// chart of its three runs marks 30 and 80 km, and gnuplot draws it without
+// a word.
+TEST(PlotOption, AMixedPathChartMarksItsSectionBoundaries) {
+  const ScratchDir dir;
+  test::writeFile(dir.file("gnuplot"),
+                  "#!/bin/sh\ntee " + dir.file("script") + " | exec /usr/bin/gnuplot \"$@\"\n",
+                  true);
+  const CommandRun run = runTerfldWith({"--plot", dir.file("mixed.svg")},
+                                       test::exampleDeck("mixed_path"), dir.path() + ":/usr/bin:/bin");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string script = readIfThere(dir.file("script"));
+  for (const char* at : {"30", "80"})
+    EXPECT_NE(script.find(std::string("set arrow from ") + at + ", graph 0 to " + at + ", graph 1"),
+              std::string::npos)
+        << at;
+  EXPECT_NE(readIfThere(dir.file("mixed.svg")).find("<text>section boundary</text>"),
+            std::string::npos);
+}
+
 // A stand-in gnuplot shows what terfld hands over: one argument, the script
 // on standard input without the chart's file name, and the chart file as
 // its standard output.
@@ -360,14 +430,17 @@ TEST(Options, WrongOnesGiveOneLineAndStatusTwoBeforeTheDeck) {
       {{"--csv", "--plot", same},
        "terfld: option --csv needs a file name" + hint,
        "an option is no file name"},
-      {{"my.deck"},
-       "terfld: unexpected argument 'my.deck': the deck is read from standard input" + hint,
-       "the deck is no argument"},
+      {{dir.file("my.deck")},
+       "terfld: cannot read the deck '" + dir.file("my.deck") + "': No such file or directory\n",
+       "a deck file that is not there"},
+      {{dir.path()},
+       "terfld: cannot read the deck '" + dir.path() + "': Is a directory\n",
+       "a folder for the deck"},
       {{"--csv", noFolder},
        "terfld: cannot write the CSV file '" + noFolder + "': No such file or directory\n",
        "unwritable: no such folder"},
       {{"--plot", folder},
-       "terfld: cannot write the chart '" + folder + "': Is a directory\n",
+       "terfld: the chart '" + folder + "' is not a regular file\n",
        "unwritable: a folder"},
       {{"--plot", dir.path()},
        "terfld: the chart file '" + dir.path() + "' must end in .svg or .png" + hint,
@@ -406,18 +479,24 @@ TEST(Options, AWrongSecondFileLeavesTheFirstAsItWas) {
   EXPECT_FALSE(test::fileExists(fresh));
 }
 
-// The sea-water rows fill more than the file's buffer, so the first write
-// fails during the run and the last at the end.
+// A CSV file that cannot be written out to its end (here the file-size
+// limit of the shell, which the sea-water rows pass during the run) is
+// reported after the complete listing, and the file there before is kept.
 TEST(Options, CsvThatCannotBeWrittenOutIsReportedAfterTheListing) {
-  for (const char* name : {"default", "sea_1mhz"}) {
-    SCOPED_TRACE(name);
-    const CommandRun run =
-        runTerfldWith({"--csv", "/dev/full"}, test::exampleDeck(name));
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, test::reviewedListing(name));
-    EXPECT_EQ(run.err,
-              "terfld: writing the CSV file '/dev/full' failed: No space left on device\n");
-  }
+  const ScratchDir dir;
+  const std::string csv = dir.file("rows.csv");
+  test::writeFile(csv, "earlier rows\n");
+  const CommandRun run = test::runShell(
+      "trap '' XFSZ; ulimit -f 2; \"$TERFLD\" --csv " + csv + " > /dev/null; echo $? > " +
+          dir.file("status"),
+      test::exampleDeck("sea_1mhz"));
+  EXPECT_EQ(test::readFile(dir.file("status")), "2\n");
+  EXPECT_EQ(run.err, "terfld: writing the CSV file '" + csv + "' failed: File too large\n");
+  EXPECT_EQ(test::readFile(csv), "earlier rows\n");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"rows.csv", "status"})) << "no temporary file is left";
 }
 
 TEST(Options, HelpAndVersionReadNoDeck) {
@@ -425,7 +504,8 @@ TEST(Options, HelpAndVersionReadNoDeck) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(
-      help.out.starts_with("Usage: terfld [--csv FILE] [--plot FILE.svg|FILE.png] [--jobs N] < DECK > LISTING\n"));
+      help.out.starts_with("Usage: terfld [--csv FILE|-] [--plot FILE.svg|FILE.png] [--title TEXT]\n"
+                           "              [--ylim LOW:HIGH] [--jobs N] [DECK] > LISTING\n"));
   EXPECT_EQ(help.out.find("Stop - Program terminated."), std::string::npos);
 
   // The version is the one the build file gives the project.
@@ -437,10 +517,22 @@ TEST(Options, HelpAndVersionReadNoDeck) {
   const std::string version =
       cmake.substr(from, cmake.find_first_not_of("0123456789.", from) - from);
   ASSERT_FALSE(version.empty());
+  // The release and date of the method are those of the banner of a run.
+  const std::string banner = runTerfldWith({}, "GO\n").out;
+  const std::string release = "(RELEASE ";
+  const std::size_t r = banner.find("******TERFLD  " + release);
+  ASSERT_NE(r, std::string::npos) << banner.substr(0, 200);
+  const std::size_t number = r + 14 + release.size();
+  const std::size_t dateAt = banner.find(" AT ", number) + 4;
+  const std::string releaseNumber = banner.substr(number, dateAt - 4 - number);
+  const std::string date = banner.substr(dateAt, banner.find(' ', dateAt) - dateAt);
+  ASSERT_EQ(releaseNumber, "2");
+  ASSERT_EQ(date, "23/10/1985");
   const CommandRun run = runTerfldWith({"--version"}, "GO\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "terfld " + version + "\n");
+  EXPECT_EQ(run.out,
+            "terfld " + version + " (the method of release " + releaseNumber + ", " + date + ")\n");
 }
 
 }  // namespace

@@ -24,21 +24,24 @@ DECK_KEYWORDS = {
     "freq_mhz": "FREQ", "epsilon": "EPSLON", "sigma": "SIGMA", "dmin_km": "DMIN",
     "dstep": "DSTEP", "dmax_km": "DMAX", "refractivity": "ANS", "scale_height_km": "HSCALE",
     "rx_heights_m": "HRR", "tx_heights_m": "HTT", "polarisation": "IPOLRN", "loglin": "LOGLIN",
-    "pairs": "JHT", "methods": "IG",
+    "pairs": "JHT", "methods": "IG", "path": "PATH",
 }
 POLARISATION_NUMBERS = {"vertical": 1, "horizontal": 2}
 
 
 def deck_of(**values):
     """The deck of one run with these compute() arguments: a record per
-    keyword and per height (records hold 80 columns), then GO. Floats are
+    keyword, per height and per path section (records hold 80 columns),
+    then GO. Floats are
     written in Python's shortest form, which the deck reads as the same
     double."""
     records = []
     for name, value in values.items():
         keyword = DECK_KEYWORDS[name]
         if name.endswith("_heights_m"):
-            records += [keyword] + [repr(float(h)) for h in value]
+            records += [keyword] + [repr(float(h)) for h in np.atleast_1d(value)]
+        elif name == "path":
+            records += [keyword] + [" ".join(repr(float(x)) for x in s) for s in value]
         elif isinstance(value, str):
             records.append(f"{keyword} {POLARISATION_NUMBERS[value]}")
         else:

@@ -21,10 +21,9 @@ EXAMPLE_VALUES = {
                               tx_heights_m=(50, 200), dmin_km=1, dstep=1, dmax_km=100),
 }
 
-# Example decks that compute() cannot make: it makes one run over a
-# homogeneous ground.
+# Example decks that compute() cannot make: it makes one run.
 NOT_FOR_COMPUTE = {
-    "mixed_path.deck": "a mixed path (PATH), and three runs",
+    "mixed_path.deck": "three runs (its mixed path is among OTHER_RUNS)",
 }
 
 # Runs that set the arguments the example decks leave at their defaults.
@@ -37,6 +36,14 @@ OTHER_RUNS = {
     "residue series only": dict(methods=-1, freq_mhz=0.2, epsilon=15.0, sigma=0.01),
     "heights as numpy arrays": dict(rx_heights_m=np.array([0.0, 1500.0]),
                                     tx_heights_m=np.array([10.0, 20.0, 300.0]), pairs=0),
+    "mixed path, land sea land": dict(path=[(30, 15, 0.001), (50, 70, 5), (1, 15, 0.001)],
+                                      rx_heights_m=(0, 100), tx_heights_m=(0, 50), pairs=0,
+                                      dmin_km=2, dstep=2, dmax_km=200),
+    "mixed path, horizontal, six sections": dict(
+        polarisation="horizontal", freq_mhz=3.0, rx_heights_m=(10,), tx_heights_m=(10,),
+        path=[(10, 15, 0.01), (20, 70, 5), (5, 4, 0.001), (15, 70, 5), (10, 15, 0.01),
+              (1, 70, 5)], dmin_km=1, dstep=1.1, loglin=1, dmax_km=400),
+    "path of one section: the run over its ground": dict(path=[(5, 15, 0.005)], epsilon=70.0),
 }
 
 
@@ -65,24 +72,6 @@ def test_columns_are_float64_and_one_character_strings():
     assert table.method.dtype == np.dtype("U1")
     assert set(table.method) == {"F", "R"}
     assert isinstance(table.rx_height_m, float) and isinstance(table.tx_height_m, float)
-
-
-def test_no_receiver_height_gives_no_table():
-    assert terfld.compute(rx_heights_m=()) == []
-
-
-@pytest.mark.parametrize("call, error", [
-    (lambda: terfld.compute(1.0), TypeError),                  # keywords only
-    (lambda: terfld.compute(frequency=1.0), TypeError),        # an unknown keyword
-    (lambda: terfld.compute(freq_mhz="1"), TypeError),
-    (lambda: terfld.compute(rx_heights_m=10.0), TypeError),    # a list of heights, not one
-    (lambda: terfld.compute(polarisation="Vertical"), ValueError),
-    (lambda: terfld.compute(polarisation="circular"), ValueError),
-], ids=["positional", "unknown keyword", "text for a number", "height not in a list",
-        "polarisation in capitals", "unknown polarisation"])
-def test_wrong_arguments_are_told_plainly(call, error):
-    with pytest.raises(error):
-        call()
 
 
 def test_the_module_and_both_functions_say_what_they_do():

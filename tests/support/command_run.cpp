@@ -63,10 +63,10 @@ int waitWithLimit(pid_t pid) {
   }
 }
 
-}  // namespace
-
-CommandRun runTerfldWith(const std::vector<std::string>& args, const std::string& deck,
-                         const std::optional<std::string>& path) {
+// Runs program with argv and the environment env, the deck on standard
+// input, and collects what it writes.
+CommandRun runCollecting(const std::string& program, std::vector<std::string> argv,
+                         std::vector<std::string> env, const std::string& deck) {
   const ScratchDir io;
   const std::string in = scratchFile(io.path(), "deck", deck);
   const std::string out = scratchFile(io.path(), "out", "");
@@ -76,21 +76,33 @@ CommandRun runTerfldWith(const std::vector<std::string>& args, const std::string
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
-  std::vector<std::string> argv{TERFLD_EXE};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = environmentWith(path);
   std::vector<char*> argvPointers = pointersTo(argv);
   std::vector<char*> envPointers = pointersTo(env);
   pid_t pid = 0;
-  const int started =
-      posix_spawn(&pid, TERFLD_EXE, &actions, nullptr, argvPointers.data(), envPointers.data());
+  const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(),
+                                  envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) throw std::runtime_error("cannot run " TERFLD_EXE);
+  if (started != 0) throw std::runtime_error("cannot run " + program);
   CommandRun run;
   run.status = waitWithLimit(pid);
   run.out = readFile(out);
   run.err = readFile(err);
   return run;
+}
+
+}  // namespace
+
+CommandRun runTerfldWith(const std::vector<std::string>& args, const std::string& deck,
+                         const std::optional<std::string>& path) {
+  std::vector<std::string> argv{TERFLD_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runCollecting(TERFLD_EXE, argv, environmentWith(path), deck);
+}
+
+CommandRun runShell(const std::string& script, const std::string& deck) {
+  std::vector<std::string> env = environmentWith(std::nullopt);
+  env.push_back("TERFLD=" TERFLD_EXE);
+  return runCollecting("/bin/bash", {"bash", "-c", script}, env, deck);
 }
 
 ScratchDir::ScratchDir() {

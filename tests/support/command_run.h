@@ -20,6 +20,11 @@ struct CommandRun {
 CommandRun runTerfldWith(const std::vector<std::string>& args, const std::string& deck,
                          const std::optional<std::string>& path = std::nullopt);
 
+// Runs a bash command line, with the deck on its standard input and the
+// path of the terfld executable in the variable TERFLD, for the runs that
+// need redirections or signals as a user's shell makes them.
+CommandRun runShell(const std::string& script, const std::string& deck = "");
+
 // A fresh folder under /tmp, removed with everything in it at destruction.
 class ScratchDir {
  public:
