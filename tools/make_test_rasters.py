@@ -19,7 +19,8 @@ import numpy as np
 SITE = (50.0, 3.0)  # latitude, longitude (degrees) of the transmitter the shapes are drawn around
 COAST_EAST_KM = 30.0  # the straight coast: land west of it, sea east
 SEA, FRESH_WATER, WET, LAND, MEDIUM_DRY, DRY = 1, 2, 3, 4, 5, 6  # codes of the default table
-GROUNDS = {SEA: (70.0, 5.0), LAND: (15.0, 0.003)}  # the two bands of the coast, as the table has them
+# The constants of the two-band coast, as the default table has them.
+GROUNDS = {SEA: (70.0, 5.0), LAND: (15.0, 0.003)}
 PIXELS = 200
 # A degree of longitude along the site's parallel on WGS84, km: pi/180 N cos(lat).
 KM_PER_DEGREE_EAST = 71.6957

@@ -4,7 +4,6 @@ command gathers from them; what crosses processes pickles."""
 
 import pickle
 
-import numpy as np
 import pytest
 
 from coverage_support import SITE, files_in, rasters, run_coverage

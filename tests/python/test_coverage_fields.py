@@ -107,3 +107,35 @@ def test_the_power_adds_ten_log_of_its_ratio_to_the_programs_own(tmp_path):
     own = coverage(job).field_dbuv_per_m
     ten_kw = coverage(CoverageJob(**{**job.__dict__, "power_kw": 10.0})).field_dbuv_per_m
     np.testing.assert_allclose(ten_kw - own, 10.0 * math.log10(10.0 / 0.9863), atol=1e-9)
+
+
+def test_many_sections_sum_in_the_order_of_the_written_method():
+    # Nine sections, beyond a deck's six: the sums as the method writes them,
+    # one term at a time, on fields that make every term's order show.
+    from types import SimpleNamespace
+    from terfld.coverage import millington, sections
+    rng = np.random.default_rng(7)
+    steps = np.repeat([0, 2, 1, 0, 2, 1, 2, 0, 1], [5, 3, 1, 4, 2, 6, 1, 3, 5])
+    fields = SimpleNamespace(forward=rng.normal(60.0, 20.0, (3, 31)),
+                             exchanged=rng.normal(60.0, 20.0, (3, 31)))
+    grounds, ends = sections(steps)
+    assert len(grounds) == 9 and ends.tolist() == [5, 8, 9, 13, 15, 21, 22, 25]
+    F, X = fields.forward, fields.exchanged
+    want = []
+    for d in range(1, len(steps) + 1):
+        n = 1 + sum(1 for b in ends if b < d)
+        if n == 1:
+            want.append(F[grounds[0], d])
+            continue
+        ET = 0.0
+        for k in range(n - 1):
+            ET = ET + F[grounds[k], ends[k]]
+            ET = ET - F[grounds[k + 1], ends[k]]
+        ET = ET + F[grounds[n - 1], d]
+        ER = 0.0
+        for k in range(n - 2, -1, -1):
+            ER = ER + X[grounds[k + 1], d - ends[k]]
+            ER = ER - X[grounds[k], d - ends[k]]
+        ER = ER + X[grounds[0], d]
+        want.append((ET + ER) / 2.0)
+    np.testing.assert_array_equal(millington(steps, fields), want)

@@ -129,13 +129,15 @@ class ClassFields:
                 tx_height_m=tx, refractivity=job.refractivity,
                 scale_height_km=job.scale_height_km, step_km=job.step_km, count=count)
             return np.concatenate([[np.nan], fields])
-        cases = [(ground, exchanged) for exchanged in (False, True) for ground in classes]
+        # Terminals of one height exchange into the same runs.
+        directions = (False,) if job.rx_height_m == job.tx_height_m else (False, True)
+        cases = [(ground, exchanged) for exchanged in directions for ground in classes]
         # The library releases the GIL: the classes' runs share the cores.
         with ThreadPoolExecutor(max_workers=threads) as pool:
             vectors = list(pool.map(vector, cases))
         n = len(classes)
         self.forward = np.array(vectors[:n]).reshape(n, count + 1)
-        self.exchanged = np.array(vectors[n:]).reshape(n, count + 1)
+        self.exchanged = np.array(vectors[-n:]).reshape(n, count + 1)
 
 
 def sections(step_classes):

@@ -6,7 +6,7 @@ import itertools
 import math
 import os
 from concurrent.futures import ThreadPoolExecutor
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, replace
 
 import numpy as np
 
@@ -97,12 +97,7 @@ def checked_job(job):
     levels = tuple(float(v) for v in job.levels_dbuv_per_m)
     if not levels:
         raise CoverageError("the list of levels is empty")
-    return _replaced(job, polarisation=POLARISATIONS[job.polarisation], levels_dbuv_per_m=levels)
-
-
-def _replaced(job, **changes):
-    from dataclasses import replace
-    return replace(job, **changes)
+    return replace(job, polarisation=POLARISATIONS[job.polarisation], levels_dbuv_per_m=levels)
 
 
 def ground_of(job):
@@ -330,7 +325,7 @@ def coverage(job, threads=None, progress=None):
     no_value = [(float(az), d, why) for az, r in zip(azimuths, reasons) if r for d, why in [r]]
     shape, transform, crs_wkt = _grid_of(job, ground)
     grid = regridded(field_rows, job, shape, transform, crs_wkt, threads)
-    return CoverageResult(job=_replaced(job, ground=ground.path), azimuths_deg=azimuths,
+    return CoverageResult(job=replace(job, ground=ground.path), azimuths_deg=azimuths,
                           distances_km=distances, field_dbuv_per_m=field_rows,
                           levels_dbuv_per_m=levels, level_distances_km=level_distances,
                           no_value=no_value, grid_field=grid, grid_transform=transform,
