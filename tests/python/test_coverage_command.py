@@ -12,7 +12,7 @@ import pytest
 import rasterio
 
 from command_run import BUILD_DIR, SOURCE_DIR
-from coverage_support import SITE, files_in, rasters, run_coverage
+from coverage_support import FRESH_WATER, LAND, SEA, SITE, files_in, rasters, run_coverage
 
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 SITE_OPTION = f"{SITE[0]},{SITE[1]}"
@@ -205,3 +205,22 @@ def test_the_coverage_example_writes_its_map(tmp_path):
                          capture_output=True, text=True, check=False, timeout=300)
     assert run.returncode == 0, run.stderr
     assert files_in(tmp_path) == OUTPUTS
+
+
+def test_every_synthetic_raster_makes_a_map_on_its_ground(tmp_path):
+    # Each raster of tools/make_test_rasters.py, in both coordinate systems:
+    # the radial east from the site crosses the grounds drawn there.
+    from terfld.coverage import CoverageJob, coverage, read_ground, sections
+    from terfld.coverage.maps import _Geometry
+    medium_dry, wet = (15.0, 0.001), (30.0, 0.01)
+    crossed = {"coast": [LAND, SEA], "island": [LAND, SEA], "lake": [LAND, FRESH_WATER, LAND],
+               "classes": [medium_dry, wet, SEA], "coast_two_band": [LAND, SEA]}
+    for raster in rasters.write_all(tmp_path):
+        shape = raster.stem.rsplit("_", 1)[0]
+        result = coverage(CoverageJob(ground=str(raster), site=SITE, radials=8, max_km=60.0))
+        assert result.no_value == [] and np.isfinite(result.field_dbuv_per_m[:, :50]).all()
+        grounds, _ = sections(_Geometry(read_ground(str(raster)), SITE).step_classes(90.0, 1.0,
+                                                                                     60))
+        constants = [(result.classes[g].epsilon, result.classes[g].sigma) for g in grounds]
+        # The two-band rasters hold float32 constants.
+        np.testing.assert_allclose(constants, crossed[shape], rtol=1e-6, err_msg=raster.name)

@@ -99,8 +99,8 @@ def parser():
 class ProgressBar:
     """A bar on standard error, shown once a second has passed."""
 
-    def __init__(self, enabled, stream=sys.stderr):
-        self.enabled, self.stream = enabled, stream
+    def __init__(self, enabled, stream=sys.stderr, unit="radials"):
+        self.enabled, self.stream, self.unit = enabled, stream, unit
         self.started, self.shown = time.monotonic(), False
 
     def __call__(self, done, total):
@@ -108,7 +108,7 @@ class ProgressBar:
             return
         filled = done * 30 // max(total, 1)
         self.stream.write(f"\r{PROGRAM}: [{'#' * filled}{'.' * (30 - filled)}] "
-                          f"{done}/{total} radials")
+                          f"{done}/{total} {self.unit}")
         self.stream.flush()
         self.shown = True
 
@@ -133,7 +133,7 @@ def jobs_of(options):
 def _maps(jobs, options, progress):
     if options.workers:
         from .cluster import coverage_many
-        return coverage_many(jobs, workers=options.workers)
+        return coverage_many(jobs, workers=options.workers, progress=progress)
     return [coverage(job, threads=options.threads, progress=progress) for job in jobs]
 
 
@@ -152,7 +152,8 @@ def _summary(results):
 def main(argv=None):
     options = parser().parse_args(argv)
     jobs = jobs_of(options)
-    progress = ProgressBar(sys.stderr.isatty() if options.progress is None else options.progress)
+    progress = ProgressBar(sys.stderr.isatty() if options.progress is None else options.progress,
+                           unit="maps" if options.workers else "radials")
     try:
         results = _maps(jobs, options, progress)
         progress.close()
