@@ -88,6 +88,7 @@ def test_nodata_on_a_radial_ends_it_with_one_line_and_status_1(tmp_path):
 
 FAILURES = [  # what is wrong, the options, a word the message must hold
     ("a raster without a coordinate reference system", "no_crs", [], "coordinate reference"),
+    ("a raster in a local system, with no latitudes", "local_crs", [], "latitudes and longi"),
     ("a transmitter outside the raster", "coast", ["--site", "10,10"], "outside"),
     ("an empty list of levels", "coast", ["--levels", ""], "levels"),
     ("a ground raster that does not exist", "missing", [], "cannot read"),
@@ -107,12 +108,15 @@ FAILURES = [  # what is wrong, the options, a word the message must hold
 ]
 
 
+LOCAL_CRS = 'LOCAL_CS["local",UNIT["metre",1],AXIS["Easting",EAST],AXIS["Northing",NORTH]]'
+
+
 def failing_ground(kind, folder):
-    if kind == "no_crs":
-        path = folder / "no_crs.tif"
+    if kind in ("no_crs", "local_crs"):
+        path = folder / f"{kind}.tif"
         with rasterio.open(path, "w", driver="GTiff", width=20, height=20, count=1,
-                           dtype="uint8", transform=rasterio.Affine(1000.0, 0, 0, 0, -1000.0, 0)
-                           ) as out:
+                           dtype="uint8", transform=rasterio.Affine(1000.0, 0, 0, 0, -1000.0, 0),
+                           crs=LOCAL_CRS if kind == "local_crs" else None) as out:
             out.write(np.full((1, 20, 20), 4, dtype=np.uint8))
         return path
     if kind == "missing":
@@ -149,8 +153,11 @@ def test_the_map_takes_the_grid_it_is_given(tmp_path):
         assert (tif.transform, tif.crs, tif.shape) == (given.transform, given.crs, given.shape)
         field = tif.read(1)
     # The site is on a pixel edge of the geographic grid, level with row 100:
-    # the pixels either side of it are about 0.5 km from it, 60 km away none has a field.
-    assert np.isfinite(field[100, 64:66]).all() and np.isnan(field[100, 0])
+    # the pixels either side of it, 0.54 km from it, are closer than the
+    # first step; 10 km east there is a field, 70 km west (beyond the 60 km
+    # of the radials) none.
+    assert np.isnan(field[100, 64:66]).all()
+    assert np.isfinite(field[100, 74]) and np.isnan(field[100, 0])
 
 
 def test_the_installed_command_makes_a_map_without_pythonpath(tmp_path):

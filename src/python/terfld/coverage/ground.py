@@ -127,16 +127,26 @@ def _valid(band, nodata):
     return valid
 
 
-def _crs_wkt(source, path):
-    from pyproj import CRS
-    from pyproj.exceptions import CRSError
-    if source.crs is None:
-        raise CoverageError(f"the ground raster '{path}' has no coordinate reference system")
+def from_geographic(crs_wkt, what):
+    """The transformation from longitude and latitude on WGS84 into the
+    coordinate reference system crs_wkt of what (x first); CoverageError
+    when that system is unknown or has no relation to the earth's."""
+    from pyproj import CRS, Transformer
+    from pyproj.exceptions import CRSError, ProjError
     try:
-        return CRS.from_wkt(source.crs.to_wkt()).to_wkt()
-    except CRSError as error:
-        raise CoverageError(f"the coordinate reference system of the ground raster '{path}' "
-                            f"is not known: {error}") from None
+        return Transformer.from_crs(CRS.from_epsg(4326), CRS.from_wkt(crs_wkt), always_xy=True)
+    except (CRSError, ProjError) as error:
+        raise CoverageError(f"the coordinate reference system of {what} is not one whose "
+                            f"latitudes and longitudes are known: {error}") from None
+
+
+def crs_wkt_of(source, what):
+    """The coordinate reference system of an open raster as WKT, checked."""
+    if source.crs is None:
+        raise CoverageError(f"{what} has no coordinate reference system")
+    wkt = source.crs.to_wkt()
+    from_geographic(wkt, what)
+    return wkt
 
 
 def read_ground(path, classes=None, nodata_class=None):
@@ -152,7 +162,7 @@ def read_ground(path, classes=None, nodata_class=None):
     classes = tuple(classes) if classes is not None else DEFAULT_CLASSES
     try:
         with rasterio.open(path) as source:
-            crs_wkt = _crs_wkt(source, path)
+            crs_wkt = crs_wkt_of(source, f"the ground raster '{path}'")
             if source.count not in (1, 2):
                 raise CoverageError(f"the ground raster '{path}' has {source.count} bands: "
                                     "one of class codes, or two (permittivity, conductivity)")

@@ -11,8 +11,8 @@ from dataclasses import dataclass, field, replace
 import numpy as np
 
 from .fields import ClassFields, first_step_beyond_two_wavelengths, millington
-from .ground import NODATA, CoverageError, GroundRaster, class_boundaries, read_class_table
-from .ground import read_ground
+from .ground import (NODATA, CoverageError, GroundRaster, class_boundaries, crs_wkt_of,
+                     from_geographic, read_class_table, read_ground)
 
 OUTSIDE = -2  # class index of a point beyond the raster's edge
 POLARISATIONS = {"v": "vertical", "vertical": "vertical", "h": "horizontal",
@@ -113,10 +113,9 @@ class _Geometry:
     """The geodesics of WGS84 from the site and the raster's coordinates."""
 
     def __init__(self, ground, site):
-        from pyproj import CRS, Geod, Transformer
+        from pyproj import Geod
         self.geod = Geod(ellps="WGS84")
-        crs = CRS.from_wkt(ground.crs_wkt)
-        self.to_raster = Transformer.from_crs(CRS.from_epsg(4326), crs, always_xy=True)
+        self.to_raster = from_geographic(ground.crs_wkt, f"the ground raster '{ground.path}'")
         self.ground = ground
         self.lat, self.lon = site
         a, b, c, d, e, f = ground.transform
@@ -255,11 +254,8 @@ def _grid_of(job, ground):
     from rasterio.errors import RasterioError
     try:
         with rasterio.open(job.grid) as source:
-            if source.crs is None:
-                raise CoverageError(f"the grid raster '{job.grid}' has no coordinate "
-                                    "reference system")
-            return (source.height, source.width), tuple(source.transform)[:6], \
-                source.crs.to_wkt()
+            crs_wkt = crs_wkt_of(source, f"the grid raster '{job.grid}'")
+            return (source.height, source.width), tuple(source.transform)[:6], crs_wkt
     except (RasterioError, OSError) as error:
         raise CoverageError(f"cannot read the grid raster '{job.grid}': {error}") from None
 
@@ -269,15 +265,15 @@ def regridded(field_rows, job, shape, transform, crs_wkt, threads=None):
     azimuth between the two radials around a pixel and in distance between
     the two steps around it, over those of the four points that have a
     value (a radial that left the raster a step earlier leaves its
-    neighbour's); NaN where none has (beyond the range, closer than two
-    wavelengths)."""
-    from pyproj import CRS, Geod, Transformer
+    neighbour's); NaN where none has, beyond the radials' length and closer
+    than the map's first distance (the first step beyond two wavelengths)."""
+    from pyproj import Geod
     geod = Geod(ellps="WGS84")
-    to_geographic = Transformer.from_crs(CRS.from_wkt(crs_wkt), CRS.from_epsg(4326),
-                                         always_xy=True)
+    to_grid = from_geographic(crs_wkt, "the map's grid")
     n, count = field_rows.shape
     padded = np.full((n, count + 2), np.nan)
     padded[:, 1:count + 1] = field_rows
+    first = first_step_beyond_two_wavelengths(job.freq_mhz, job.step_km)
     lat0, lon0 = job.site
     a, b, c, d, e, f = transform
     rows, cols = shape
@@ -287,7 +283,7 @@ def regridded(field_rows, job, shape, transform, crs_wkt, threads=None):
         r = np.arange(*row_range)[:, None] + 0.5
         x = a * col_centres[None, :] + b * r + c
         y = d * col_centres[None, :] + e * r + f
-        lons, lats = to_geographic.transform(x.ravel(), y.ravel())
+        lons, lats = to_grid.transform(x.ravel(), y.ravel(), direction="INVERSE")
         az, _, dist = geod.inv(np.full(lons.size, lon0), np.full(lons.size, lat0), lons, lats)
         along = np.mod(az, 360.0) / (360.0 / n)
         j0 = np.floor(along).astype(np.int64) % n
@@ -302,8 +298,9 @@ def regridded(field_rows, job, shape, transform, crs_wkt, threads=None):
                    for k, wk in ((k0, 1.0 - u), (k1, u))]
         total = sum(np.where(np.isnan(v), 0.0, weight) for v, weight in corners)
         value = sum(np.where(np.isnan(v), 0.0, v * weight) for v, weight in corners)
+        in_range = (steps >= first) & (steps <= count)
         with np.errstate(invalid="ignore", divide="ignore"):
-            value = np.where(total > 0.0, value / total, np.nan)
+            value = np.where(in_range & (total > 0.0), value / total, np.nan)
         return value.reshape(-1, cols).astype(np.float32)
 
     edges = list(range(0, rows, 64)) + [rows]

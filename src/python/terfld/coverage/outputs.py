@@ -12,7 +12,7 @@ import tempfile
 
 import numpy as np
 
-from .ground import CoverageError
+from .ground import CoverageError, from_geographic
 
 SUFFIXES = (".tif", ".csv", ".geojson", ".png")
 
@@ -131,8 +131,7 @@ def _write_png(path, result):
         x, y = to_grid.transform(flat[:, 0], flat[:, 1])
         axes.add_collection(LineCollection(np.stack([x, y], axis=1).reshape(-1, 2, 2),
                                            colors="white", linewidths=0.8, label="ground classes"))
-    geographic = Transformer.from_crs(CRS.from_epsg(4326), CRS.from_wkt(result.grid_crs_wkt),
-                                      always_xy=True)
+    geographic = from_geographic(result.grid_crs_wkt, "the map's grid")
     colours = ["red", "darkorange", "magenta", "black", "cyan"]
     for m, (level, lines) in enumerate(zip(result.levels_dbuv_per_m, contour_lines(result))):
         colour = colours[m % len(colours)]
