@@ -169,6 +169,8 @@ echo "stop, started without a shell, median of 500 runs in turns (load average $
 if [ -f build/python/terfld/__init__.py ]; then
   echo
   PYTHONPATH=build/python /usr/bin/python3 bench/python_sweep.py 11
+  echo
+  PYTHONPATH=build/python /usr/bin/python3 bench/coverage_bench.py
 fi
 
 echo
