@@ -139,3 +139,19 @@ def test_many_sections_sum_in_the_order_of_the_written_method():
         ER = ER + X[grounds[0], d]
         want.append((ET + ER) / 2.0)
     np.testing.assert_array_equal(millington(steps, fields), want)
+
+
+def test_at_lf_the_fields_within_two_wavelengths_of_a_coast_stand_in_for_the_near_zone(tmp_path):
+    # 0.2 MHz: two wavelengths are 3 km, which compute() does not reach. The
+    # deck's PATH run has the near zone's fields there; the map takes the
+    # field at 4 km for 1, 2 and 3 km past the coast, whose two grounds'
+    # difference is all that enters the sums: a few hundredths of a dB on
+    # those steps, and exactly the deck's beyond them.
+    raster = rasters.class_raster(tmp_path / "coast.tif", "coast", "utm")
+    job = CoverageJob(ground=str(raster), site=SITE, freq_mhz=0.2, max_km=100.0)
+    fields = radial_fields(job, [90.0])[0][0][3:]  # from 4 km, the map's first distance
+    deck = path_deck([(30.0, *LAND), (1.0, *SEA)], freq_mhz=0.2, dmin_km=4.0)
+    want = deck_fields(deck)[1]
+    near = slice(27, 30)  # 31 to 33 km
+    assert np.max(np.abs(fields[near] - want[near])) < 0.1
+    np.testing.assert_allclose(np.delete(fields, near), np.delete(want, near), rtol=0, atol=1e-9)
