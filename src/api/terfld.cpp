@@ -66,8 +66,8 @@ std::string shortest(double x) {
   return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
 }
 
-// The deck's PATH of the sections: at most six, each with a length above 0
-// km and a ground that the run check takes, as the deck's reader checks them.
+// The deck's PATH of the sections: at most six, each one a section that the
+// deck's reader would take.
 GroundPath groundPath(const std::vector<GroundSection>& sections) {
   constexpr std::size_t most = 6;
   if (sections.size() > most)
@@ -78,11 +78,14 @@ GroundPath groundPath(const std::vector<GroundSection>& sections) {
   for (int4 k = 1; k <= path.count; ++k) {
     const GroundSection& s = sections[static_cast<std::size_t>(k - 1)];
     path.sections(k) = {s.length_km, s.epsilon, s.sigma_S_per_m};
-    if (!pathSectionAccepted(path.sections(k)))
-      throw std::invalid_argument(
-          "*** RUN NOT MADE: PATH SECTION " + std::to_string(k) + " (" + shortest(s.length_km) +
-          " KM, EPSLON " + shortest(s.epsilon) + ", SIGMA " + shortest(s.sigma_S_per_m) +
-          ") NEEDS A FINITE LENGTH ABOVE 0 KM, EPSLON AT LEAST 1 AND SIGMA AT LEAST 0");
+  }
+  const PathFault fault = pathFault(path);
+  if (!fault.reason.empty()) {
+    const int4 k = (fault.value - 1) / 3 + 1;
+    const GroundSection& s = sections[static_cast<std::size_t>(k - 1)];
+    throw std::invalid_argument("*** RUN NOT MADE: PATH SECTION " + std::to_string(k) + " (" +
+                                shortest(s.length_km) + " KM, EPSLON " + shortest(s.epsilon) +
+                                ", SIGMA " + shortest(s.sigma_S_per_m) + "): " + fault.reason);
   }
   return path;
 }
@@ -144,7 +147,8 @@ Result compute(const Parameters& p, const std::atomic<bool>* cancel) {
   std::vector<ResultRow> rows;
   const RunCapture capture(&rows);
   if (refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, EPSLON, SIGMA, DMIN, p.dstep, p.dmax_km,
-                JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km)) {
+                JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km) ||
+      refusePathGrounds(IPOLRN, p.freq_MHz, PATH, JR, JT, JHT, HRR, HTT)) {
     throw std::invalid_argument(refusalText(capture.text()));
   }
   const CancelOn watch(cancel);

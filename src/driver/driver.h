@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "common/types.h"
 #include "listing/results.h"
@@ -68,9 +69,21 @@ bool refuseRun(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int
                const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
                const double& ANS, const double& HSCALE);
 
-// True for a section of a PATH list that a run can use: a finite length
-// above 0 km, and a ground that the run check would not refuse.
-bool pathSectionAccepted(const PathSection& section);
+// The grounds of a mixed path's sections after the first under the checks
+// of refuseRun that depend on the frequency and the heights; prints the
+// refusal line and returns true when one fails.
+bool refusePathGrounds(const int4& IPOLRN, const double& FREQ, const GroundPath& PATH,
+                       const int4& JR, const int4& JT, const int4& JHT,
+                       const F1<double, 20>& HRR, const F1<double, 20>& HTT);
+
+// The first value of a path (by its place in the PATH list, from 1) that a
+// run could not use, and why, e.g. "A SECTION LENGTH IS NOT ABOVE 0"; an
+// empty reason when the run can use the whole path.
+struct PathFault {
+  int4 value = 0;
+  std::string reason;
+};
+PathFault pathFault(const GroundPath& PATH);
 
 // A GO after NERR input errors: the run is not made, and one "0***" line in
 // the form of the other refusals gives the count; always true.

@@ -159,13 +159,17 @@ void UNGETC() {
   getch.NEWREC = false;
 }
 
+ReadingPlace readingPlace() { return {getch.LINE, getch.ICOL}; }
+
 // ECHREC: an empty line, the record after "===> ", then "===>" and a marker
 // whose asterisks stand under the columns ICOL - 1 to ICOL + 1 of the record
 // (under columns 0 and 1 when a record has just ended), and an empty line.
-void ECHREC() {
-  WRITE(ECHO_RECORD, std::string_view(getch.LINE.data(), RECLEN));
+void ECHREC() { ECHREC(readingPlace()); }
+
+void ECHREC(const ReadingPlace& place) {
+  WRITE(ECHO_RECORD, std::string_view(place.LINE.data(), RECLEN));
   std::string marker(RECLEN + 2, ' ');
-  for (int4 j = std::max(getch.ICOL, 1); j <= getch.ICOL + 2; ++j) marker[j - 1] = '*';
+  for (int4 j = std::max(place.ICOL, 1); j <= place.ICOL + 2; ++j) marker[j - 1] = '*';
   WRITE(ECHO_MARKER, marker);
 }
 

@@ -22,6 +22,11 @@ namespace terfld {
 const Layout UNRECOGNISED_KEY{R"L(("0*** UNRECOGNISED KEY", 2X, A8, "IN INPUT.RECORD READS:"))L"};
 const Layout MISPLACED_NUMBER{R"L(("0***MISPLACED NUMBER", 1P, G10.3, "IN INPUT.RECORD READS:"))L"};
 const Layout NUMBER_IN_ERROR{R"L(("0***NUMBER IN ERROR AFTER KEY ", A4, ".RECORD READS:"))L"};
+// The same where the reader knows what is wrong with the value.
+const Layout NUMBER_IN_ERROR_BECAUSE{
+    R"L(("0***NUMBER IN ERROR AFTER KEY ", A4, " (", A, ").RECORD READS:"))L"};
+// Values set after the last GO (or in a deck without GO) that no run used.
+const Layout VALUES_NOT_RUN{R"L(("0*** VALUES AFTER THE LAST GO WERE NOT RUN"))L"};
 const Layout ERROR_COUNT{R"L(("***", I8, "ERRORS FOUND IN INPUT -PROGRAM NOT RUN"))L"};
 // A plain listing whose run a fatal iteration limit ended (the limit's own
 // message prints from print level 1 up).
@@ -42,6 +47,7 @@ struct MAIN_SAVE {  // the parameter store: set by the deck, kept from run to ru
   Key KEY{};            // the current key
   int4 NERR = 0;        // input errors so far; never reset
   int runsNotMade = 0;  // GO records refused so far
+  bool valuesSinceGo = false;  // a keyword has set (or tried to set) a value since the last GO
 
   static F1<double, 20> oneHeight(double h) {
     F1<double, 20> list;
@@ -72,15 +78,33 @@ bool keyIs(std::string_view name) {
          key.find_first_not_of(' ', name.size()) == std::string_view::npos;
 }
 
-// One input error: its message has been printed; the record follows.
-void countError() {
-  ECHREC();
+// One input error: its message has been printed; the record follows, with
+// the marker where reading stands, or where the number at fault ended.
+void countError(const ReadingPlace& place) {
+  ECHREC(place);
   store.NERR = store.NERR + 1;
 }
+void countError() { countError(readingPlace()); }
 
 void reportNumberInError() {
   WRITE(NUMBER_IN_ERROR, keyText().substr(0, 4));
   countError();
+}
+
+// A value in error whose fault the message names, with the record and
+// marker of the place where the value's number ended.
+void reportNumberInError(std::string_view reason, const ReadingPlace& place) {
+  WRITE(NUMBER_IN_ERROR_BECAUSE, keyText().substr(0, 4), reason);
+  countError(place);
+}
+
+// The message of a list that RDLIST ended with status IST (not 0): more
+// values than the list holds is named; for the others the marker shows
+// where the number or the range went wrong.
+void reportListError(const int4& IST, std::string_view tooMany) {
+  if (IST == 2) return reportNumberInError(tooMany, listFaultPlace());
+  WRITE(NUMBER_IN_ERROR, keyText().substr(0, 4));
+  countError(listFaultPlace());
 }
 
 // A number stands where a key belongs: it is read (0.0 when malformed)
@@ -96,7 +120,7 @@ void skipMisplacedNumber() {
 void readHeights(F1<double, 20>& heights, int4& count) {
   int4 IST;
   RDLIST(heights, 20, count, IST, true);
-  if (IST != 0) reportNumberInError();
+  if (IST != 0) reportListError(IST, "AT MOST 20 HEIGHTS");
 }
 
 // The runs of a deck on the threads of --jobs. The reader goes on with the
@@ -111,10 +135,12 @@ struct DeckSoFar {
   int4 IDEBUG = 0, NERR = 0;
   int runsNotMade = 0;
   std::size_t recordsCut = 0;
+  bool valuesNotRun = false;
 };
 
 DeckSoFar deckSoFar() {
-  return {store.IDEBUG, store.NERR, store.runsNotMade, recordsCutAtColumn80().size()};
+  return {store.IDEBUG, store.NERR, store.runsNotMade, recordsCutAtColumn80().size(),
+          store.valuesSinceGo};
 }
 
 class DeckRuns {
@@ -248,26 +274,27 @@ thread_local DeckRuns* deckRuns = nullptr;  // set by MAIN under --jobs
 
 // PATH: sections of three numbers each, their length (km), relative
 // permittivity and conductivity (S/m), at most six. A count that is not a
-// multiple of three, a length not above 0 or a ground that the run check
-// would refuse is an input error, like a list cut short; such a list is not
-// stored, and the path stays what it was. An empty list (PATH followed by a
+// multiple of three, or a section that the run could not use (see
+// pathFault), is an input error, like a list cut short; the message names
+// the fault, and the marker stands where the number at fault ended (for a
+// count short of a section, the last number). Such a list is not stored,
+// and the path stays what it was. An empty list (PATH followed by a
 // keyword) returns to the ground of EPSLON and SIGMA.
 void readPath() {
   F1<double, 20> list;
   int4 count;
   int4 IST;
   RDLIST(list, 18, count, IST, true);
+  if (IST != 0) return reportListError(IST, "PATH HAS AT MOST 6 SECTIONS");
+  if (count % 3 != 0)
+    return reportNumberInError("PATH NEEDS LENGTH, EPSLON, SIGMA FOR EACH SECTION",
+                               listValuePlace(count));
   GroundPath path;
   path.count = count / 3;
-  bool accepted = IST == 0 && count % 3 == 0;
-  for (int4 k = 1; accepted && k <= path.count; ++k) {
+  for (int4 k = 1; k <= path.count; ++k)
     path.sections(k) = {list(3 * k - 2), list(3 * k - 1), list(3 * k)};
-    accepted = pathSectionAccepted(path.sections(k));
-  }
-  if (!accepted) {
-    reportNumberInError();
-    return;
-  }
+  if (const PathFault fault = pathFault(path); !fault.reason.empty())
+    return reportNumberInError(fault.reason, listValuePlace(fault.value));
   store.PATH = path;
 }
 
@@ -276,16 +303,20 @@ void readPath() {
 // keywords are not stored, so the run would not be the one the deck asks
 // for. A path of one section is the homogeneous run over its ground, and the
 // run check looks at the ground a run uses: over a path, the first
-// section's (each section passed its check when the path was read). A fatal
-// limit inside the run ends the program: ProgramStop reaches MAIN.
+// section's, then the others' for what depends on the frequency and the
+// heights (the rest of each section passed its check when the path was
+// read). A fatal limit inside the run ends the program: ProgramStop reaches
+// MAIN.
 void startRun() {
   MAIN_SAVE& s = store;
   const bool onPath = s.PATH.count >= 1;
   const double EPSLON = onPath ? s.PATH.sections(1).EPSLON : s.EPSLON;
   const double SIGMA = onPath ? s.PATH.sections(1).SIGMA : s.SIGMA;
+  s.valuesSinceGo = false;
   if ((s.NERR > 0 && refuseRunAfterInputErrors(s.NERR)) ||
       refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP,
-                s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE)) {
+                s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE) ||
+      refusePathGrounds(s.IPOLRN, s.FREQ, s.PATH, s.JR, s.JT, s.JHT, s.HRR, s.HTT)) {
     s.runsNotMade = s.runsNotMade + 1;
     return;
   }
@@ -296,15 +327,22 @@ void startRun() {
 }
 
 // A keyword of KEYTAB takes its value, unless an error has been met: from
-// then on values are no longer stored, and the value left in the deck
-// comes back as a misplaced number.
+// then on values are read and checked but no longer stored, so that a run
+// never rests on values the deck did not set as written (and no GO after
+// an error makes a run). IPOLRN takes 1 (vertical) or 2 (horizontal) only.
 void setParameter(std::size_t k) {
-  if (store.NERR > 0) return;
   int4 IST;
   if (k < INTEGER_PARAMETERS.size()) {
-    RDINT(store.*INTEGER_PARAMETERS[k], IST);
+    int4& parameter = store.*INTEGER_PARAMETERS[k];
+    int4 value;
+    RDINT(value, IST);
+    if (IST == 0 && &parameter == &store.IPOLRN && value != 1 && value != 2)
+      return reportNumberInError("IPOLRN IS 1, VERTICAL, OR 2, HORIZONTAL", readingPlace());
+    if (store.NERR == 0) parameter = value;
   } else {
-    RDREAL(store.*REAL_PARAMETERS[k - INTEGER_PARAMETERS.size()], IST);
+    double value;
+    RDREAL(value, IST);
+    if (store.NERR == 0) store.*REAL_PARAMETERS[k - INTEGER_PARAMETERS.size()] = value;
   }
   if (IST != 0) reportNumberInError();
 }
@@ -318,10 +356,13 @@ bool obeyKey() {
   } else if (IST == 2 || keyIs("STOP")) {
     return false;
   } else if (keyIs("HRR")) {
+    store.valuesSinceGo = true;
     readHeights(store.HRR, store.JR);
   } else if (keyIs("HTT")) {
+    store.valuesSinceGo = true;
     readHeights(store.HTT, store.JT);
   } else if (keyIs("PATH")) {
+    store.valuesSinceGo = true;
     readPath();
   } else if (keyIs("GO")) {
     startRun();
@@ -332,6 +373,7 @@ bool obeyKey() {
       WRITE(UNRECOGNISED_KEY, keyText());
       countError();
     } else {
+      store.valuesSinceGo = true;
       setParameter(k);
     }
   }
@@ -370,8 +412,10 @@ DeckOutcome MAIN() {
     if (end.IDEBUG == 0) WRITE(RUN_ENDED_AT_LIMIT);
     outcome.endedAtIterationLimit = true;
   }
+  if (end.valuesNotRun) WRITE(VALUES_NOT_RUN);
   if (end.NERR > 0) WRITE(ERROR_COUNT, end.NERR);
   endListing();
+  outcome.valuesNotRun = end.valuesNotRun;
   outcome.inputErrors = end.NERR;
   outcome.runsNotMade = end.runsNotMade;
   const std::vector<std::int64_t>& cut = recordsCutAtColumn80();
@@ -381,6 +425,7 @@ DeckOutcome MAIN() {
 
 int exitStatus(const DeckOutcome& outcome) {
   const bool clean = outcome.inputErrors == 0 && outcome.runsNotMade == 0 &&
+                     !outcome.valuesNotRun &&
                      !outcome.endedAtIterationLimit && outcome.recordsCut.empty();
   return clean ? 0 : 1;
 }
@@ -392,6 +437,7 @@ std::string outcomeSummary(const DeckOutcome& outcome) {
   if (outcome.inputErrors > 0) parts.push_back(counted(outcome.inputErrors, "input error"));
   if (outcome.runsNotMade > 0) parts.push_back(counted(outcome.runsNotMade, "run") + " not made");
   if (outcome.endedAtIterationLimit) parts.push_back("a run ended at an iteration limit");
+  if (outcome.valuesNotRun) parts.push_back("values after the last GO not run");
   const bool inListing = !parts.empty();
   const std::int64_t cut = static_cast<std::int64_t>(outcome.recordsCut.size());
   if (cut > 0) parts.push_back(counted(cut, "record") + " cut at column 80");

@@ -48,7 +48,9 @@ std::string collectToken(char first) {
 
 // Converts a number token: an optional sign, digits with at most one point,
 // and an optional exponent introduced by E, D or a sign alone (1.5-3 is
-// 1.5E-3) with at least one digit; a comma ends the number. The mantissa
+// 1.5E-3) with at least one digit. A comma is malformed wherever it stands:
+// 0,005 is a slip for 0.005, and reading it as 0 would turn land into a
+// perfect dielectric without a word. The mantissa
 // needs a digit: a lone sign or point is a slip of the pen, not a zero. The
 // token is rewritten as a C number and converted by strtod, so the value is
 // correctly rounded however many digits it has. A magnitude beyond the
@@ -57,7 +59,7 @@ std::string collectToken(char first) {
 bool convertNumber(std::string_view token, double& value) {
   std::string normal;
   std::size_t i = 0;
-  const auto more = [&] { return i < token.size() && token[i] != ','; };
+  const auto more = [&] { return i < token.size(); };
   if (more() && isSign(token[i])) normal += token[i++];
   int mantissaDigits = 0;
   bool point = false;

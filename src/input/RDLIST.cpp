@@ -16,6 +16,8 @@ struct RDLIST_SAVE {   // working values of the list being read
   double previous = 0;  // where a range without FROM starts: the last value, or the end of a range
   double start = 0, end = 0, step = 0;  // of the range being read
   Word W{};             // the first range word of that range
+  F1<ReadingPlace, 20> places;  // where each stored value's number ended
+  ReadingPlace fault;           // where the list's fault was met
 };
 thread_local RDLIST_SAVE rdlist;  // per thread, like the shared areas
 
@@ -108,6 +110,7 @@ int4 readRange(F1<double, 20>& LIST, const int4& NMAX, int4& N) {
     if (N == NMAX) return 2;
     N = N + 1;
     LIST(N) = x;
+    rdlist.places(N) = readingPlace();
     x = x + rdlist.step;
   }
   rdlist.previous = rdlist.end;
@@ -136,6 +139,7 @@ void RDLIST(F1<double, 20>& LIST, const int4& NMAX, int4& N, int4& IST, const bo
       }
       N = N + 1;
       LIST(N) = rdlist.value;
+      rdlist.places(N) = readingPlace();
       rdlist.previous = rdlist.value;
       continue;
     }
@@ -144,6 +148,7 @@ void RDLIST(F1<double, 20>& LIST, const int4& NMAX, int4& N, int4& IST, const bo
     RDKEY(rdlist.W, ISTK);
     if (ISTK == 2) {
       IST = 1;
+      rdlist.fault = readingPlace();
       return;
     }
     if (!isRangeWord(rdlist.W)) {
@@ -153,7 +158,11 @@ void RDLIST(F1<double, 20>& LIST, const int4& NMAX, int4& N, int4& IST, const bo
     IST = readRange(LIST, NMAX, N);
     if (IST != 0) break;
   }
+  rdlist.fault = readingPlace();
   skipRestOfList(LRANGE);
 }
+
+const ReadingPlace& listValuePlace(int4 n) { return rdlist.places(n); }
+const ReadingPlace& listFaultPlace() { return rdlist.fault; }
 
 }  // namespace terfld

@@ -16,6 +16,7 @@ struct DeckOutcome {
   int runsNotMade = 0;                   // GO records refused ("*** RUN NOT MADE" lines)
   bool endedAtIterationLimit = false;    // a fatal limit ended the program
   std::vector<std::int64_t> recordsCut;  // records (from 1) with text beyond column 80
+  bool valuesNotRun = false;             // values set after the last GO, which no run used
 };
 
 // MAIN: reads keyword records from the deck until STOP or the end of the

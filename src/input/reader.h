@@ -3,6 +3,7 @@
 // user; tests drive it through readDeckFrom.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <span>
@@ -33,6 +34,16 @@ void UNGETC();
 // ECHREC: prints the current record and a marker under the current column.
 void ECHREC();
 
+// Where reading stands: the current record and column. A message about a
+// number read earlier (one of a list whose rest has been skipped since)
+// echoes the record with the marker where that number ended.
+struct ReadingPlace {
+  std::array<char, 80> LINE;
+  int4 ICOL = 0;
+};
+ReadingPlace readingPlace();
+void ECHREC(const ReadingPlace& place);
+
 // RDKEY: the next token as a key, cut or blank-padded to the length of KEY.
 // IST 0 a key, 1 the next token is a number (nothing consumed), 2 end of input.
 void RDKEY(std::span<char> KEY, int4& IST);
@@ -55,5 +66,11 @@ void RDBACK();
 // the list, 2 more than NMAX values, 3 a malformed or missing number, 4 a
 // malformed range; after 2, 3 or 4 the rest of the list has been skipped.
 void RDLIST(F1<double, 20>& LIST, const int4& NMAX, int4& N, int4& IST, const bool& LRANGE);
+
+// Where reading stood after the number that gave LIST(n) of the last RDLIST
+// (for the values of a range, after its last number), and where it stood
+// when that RDLIST met the fault of its status.
+const ReadingPlace& listValuePlace(int4 n);
+const ReadingPlace& listFaultPlace();
 
 }  // namespace terfld

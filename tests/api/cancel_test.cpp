@@ -62,9 +62,10 @@ Clock::duration timeToStop(Call call) {
   return ended - set;
 }
 
-// A row or a record is some microseconds of work; 20 ms leaves room for a
-// loaded machine.
-constexpr auto promptly = std::chrono::milliseconds(20);
+// A row or a record is some microseconds of work; 100 ms (the bound a
+// user's Ctrl-C must meet) leaves room for a machine loaded by builds,
+// where 20 ms was seen to be missed.
+constexpr auto promptly = std::chrono::milliseconds(100);
 
 TEST(Cancel, ComputeStopsPromptlyAndTheNextCallIsAFreshOne) {
   const Parameters p = longRun();

@@ -206,14 +206,19 @@ TEST(Compute, RefusedParametersThrowTheRefusalText) {
                    })});
   cases.push_back({"*** RUN NOT MADE: LOGLIN =            2  IS NEITHER 0 NOR 1",
                    with([](Parameters& p) { p.logLin = 2; })});
+  cases.push_back({"*** RUN NOT MADE: IPOLRN =            3  IS NEITHER 1 NOR 2",
+                   with([](Parameters& p) { p.polarisation = 3; })});
+  cases.push_back({"*** RUN NOT MADE: FREQ =  1.00000E+05  IS ABOVE 300 MHZ, THE HIGHEST "
+                   "FREQUENCY OF THE METHOD",
+                   with([](Parameters& p) { p.freq_MHz = 1e5; })});
   cases.push_back({"*** RUN NOT MADE: HTT(2) = -5.00000E+00  IS NEGATIVE",
                    with([](Parameters& p) { p.transmitterHeights_m = {1, -5}; })});
   cases.push_back({"*** RUN NOT MADE: HRR HOLDS 21 HEIGHTS, AT MOST 20",
                    with([](Parameters& p) { p.receiverHeights_m.assign(21, 10.0); })});
   cases.push_back({"*** RUN NOT MADE: PATH HOLDS 7 SECTIONS, AT MOST 6",
                    with([](Parameters& p) { p.path.assign(7, {10, 15, 0.01}); })});
-  cases.push_back({"*** RUN NOT MADE: PATH SECTION 2 (0 KM, EPSLON 70, SIGMA 5) NEEDS A FINITE "
-                   "LENGTH ABOVE 0 KM, EPSLON AT LEAST 1 AND SIGMA AT LEAST 0",
+  cases.push_back({"*** RUN NOT MADE: PATH SECTION 2 (0 KM, EPSLON 70, SIGMA 5): A SECTION LENGTH "
+                   "IS NOT ABOVE 0",
                    with([](Parameters& p) { p.path = {{10, 15, 0.01}, {0, 70, 5}}; })});
   // Over a path the run check looks at the first section's ground, as GO
   // does, and at the other values as for any run.

@@ -49,7 +49,10 @@ TEST(ExitStatus, TableOfDecks) {
   const Case cases[] = {
       {"GO\n", 0, "", "the default run"},
       {"", 0, "", "an empty deck"},
-      {"FREQ 2\nSTOP\nXYZ\n", 0, "", "nothing after STOP is read"},
+      {"GO\nSTOP\nXYZ\n", 0, "", "nothing after STOP is read"},
+      {"STOP\n", 0, "", "a deck of STOP alone"},
+      {"FREQ 2\nSTOP\nXYZ\n", 1, "terfld: values after the last GO not run; see the listing\n",
+       "a value that no GO ran"},
       {"HRR\nGO\n", 0, "", "a run without height pairs"},
       {"FREQ 1 EPSLON 15 SIGMA 0.01 DMIN 10 DMAX 20 IG -1\nGO\n", 0, "",
        "a table where no method asked for holds: the deck ran as written"},

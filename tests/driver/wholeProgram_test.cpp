@@ -169,7 +169,8 @@ TEST(WholeProgram, RefusedRunsAndTheDeckGoesOn) {
       {"LOGLIN -1 GO LOGLIN 0 DMAX 250 HRR GO", "LOGLIN =           -1  IS NEITHER 0 NOR 1",
        fields([](PlainFields& f) { f.dmax = "   250.000"; }), "LOGLIN -1 in I13"},
       {"FREQ 0.01 DMIN 1 DMAX 59 GO FREQ 1 HRR GO",
-       "DMAX =  5.90000E+01  IS BELOW THE FIRST DISTANCE OF THE TABLE",
+       "DMAX =  5.90000E+01  IS BELOW THE FIRST DISTANCE OF THE TABLE: DMIN IS RAISED TO TWO "
+       "WAVELENGTHS, 6.00000E+01 KM",
        fields([](PlainFields& f) {
          f.dmin = "     1.000";
          f.dmax = "    59.000";
@@ -191,11 +192,10 @@ TEST(WholeProgram, RefusedRunsAndTheDeckGoesOn) {
 
 TEST(WholeProgram, RunWithoutHeightPairs) {
   // Design: HRR directly followed by another keyword sets JR to 0 without an
-  // error; the run prints its blocks and no table. IPOLRN 3 has no
-  // polarisation line.
+  // error; the run prints its blocks and no table.
   PlainFields f;
-  f.polarisation = "";
-  EXPECT_EQ(runProgram("IPOLRN 3\nHRR\nGO\nSTOP\n"), plainListing(f) + kClosing);
+  f.polarisation = "HORIZONTAL POLARISATION";
+  EXPECT_EQ(runProgram("IPOLRN 2\nHRR\nGO\nSTOP\n"), plainListing(f) + kClosing);
 }
 
 TEST(WholeProgram, RunsAfterAnInputErrorAreNotMade) {
@@ -243,33 +243,26 @@ std::string opticsHeader(const char* freq, const char* htt, const char* hrr, con
          blanks(20) + "   KM            DB(UV/M)               DB" + blanks(11) + method;
 }
 
-TEST(WholeProgram, AFieldThatIsNotANumberEndsTheTableWithOneLine) {
-  // Regression: at 1E200 MHz the loss constant overflows and the rows of
-  // geometrical optics and of the flat-earth series printed a loss of
-  // "Inf" (further rows as well). A row that is not a number ends its
-  // table: the header, then one line naming the method and the distance
-  // (hand: 22 blanks, the text, 10 km in F9.2), then the closing line.
-  struct Case {
-    const char* deck;
-    const char* method;
-    const char* source;
-  };
-  const Case cases[] = {
-      {"FREQ 1E200 IG 1\nGO\n", "GEOMETRICAL OPTICS", "the default heights take rays"},
-      {"FREQ 1E200 IG 1 HRR 0 HTT 0\nGO\n", "FLAT-EARTH SERIES", "terminals on the ground"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    const std::string out = runProgram(c.deck);
-    const std::string line =
-        blanks(22) + "*** THE " + c.method + " FAILED AT    10.00 KM: THE TABLE ENDS HERE\n";
-    EXPECT_NE(out.find("DB           (" + std::string(c.method[0] == 'G' ? "G" : "F") + ") \n" +
-                       line + "Stop - Program terminated.\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("Inf"), std::string::npos);
-    EXPECT_EQ(out.find("NaN"), std::string::npos);
+TEST(WholeProgram, FrequenciesBeyondTheMethodAreRefused) {
+  // Regression: FREQ 1E5 ran, with asterisks for the frequency in the
+  // header, a "P0(2) HAS NOT CONVERGED IN RAY" line in the table and fields
+  // of -490 dB, status 0; at 1E200 MHz the loss constant overflowed, and at
+  // 1.9E9 MHz the residue walk retried a distance that was not a number.
+  // Such frequencies are now refused, as are those below 0.01 MHz, where
+  // the residue series parts from an independent mode sum (15.6 dB at
+  // 0.005 MHz); each refusal is one line, status 1, and the deck goes on.
+  const std::string after = "*** RUN NOT MADE: FREQ =";
+  const char* const decks[] = {"FREQ 1E5\nGO\n", "FREQ 1E200 IG 1\nGO\n",
+                               "FREQ 1947604594.0 HTT 1\nGO\n", "FREQ 0.005 DMAX 1000\nGO\n"};
+  for (const char* deck : decks) {
+    SCOPED_TRACE(deck);
+    const std::string out = runProgram(deck, 1);
+    EXPECT_TRUE(out.starts_with("\n" + after)) << out;
+    EXPECT_EQ(occurrences(out, "\n"), 3u) << "the empty line, the refusal and the closing line";
   }
+  EXPECT_EQ(runProgram("FREQ 1E5\nGO\n", 1),
+            "\n*** RUN NOT MADE: FREQ =  1.00000E+05  IS ABOVE 300 MHZ, THE HIGHEST FREQUENCY OF "
+            "THE METHOD" + kClosing);
 }
 
 TEST(WholeProgram, ANegligibleFieldGivesNoNearZoneRows) {
@@ -294,27 +287,6 @@ TEST(WholeProgram, ANegligibleFieldGivesNoNearZoneRows) {
                 " RESIDH-1460" +
                 opticsHeader("   30.000", "    50.0", "   100.0", "(F) ") + "\n" + blanks(20) +
                 "*** NO ROWS: NO METHOD ASKED FOR (IG =  0) HOLDS IN THIS RANGE" + kClosing);
-}
-
-TEST(WholeProgram, AResidueDistanceThatCannotMoveEndsTheWalk) {
-  // Regression: at 1.9E9 MHz the residue sum failed at a distance where its
-  // convergence measure was not a number, and the move back toward the row
-  // above turned the distance into NaN; the walk then retried NaN until its
-  // limit of a million mode sums (RESIDH-1461 "AT DA= NaN", half a second
-  // of work for one pair). Now a move that is not a number, or no move at
-  // all, ends the walk at the row above, with the RESIDH-1460 message. At
-  // print level 1 every move is listed (RESIDH-1504): hand, halving the
-  // 10 km gap reaches the spacing of doubles near 50 km (7E-15 km) within
-  // 51 moves, so a walk that ends by itself makes fewer than 64.
-  for (const char* level : {"", "IDEBUG 1 "}) {
-    SCOPED_TRACE(level);
-    const std::string out = runProgram(std::string(level) + "FREQ 1947604594.0 HTT 1\nGO\n");
-    EXPECT_TRUE(out.ends_with(kClosing));
-    EXPECT_EQ(out.find("RESIDH-1461"), std::string::npos);
-    EXPECT_EQ(out.find("NaN"), std::string::npos);
-    EXPECT_EQ(occurrences(out, "RESIDUE SERIES ENDED: THE DISTANCE DOES NOT DECREASE BELOW DA="), 1u);
-    EXPECT_LT(occurrences(out, "RESIDH-1504"), 64u);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -458,8 +430,6 @@ TEST(WholeProgram, DecksTheRunCheckAcceptsRunWithoutAMessage) {
   const Case cases[] = {
       {"ANS 400 HSCALE 2\nGO\n", {}, "a ducting layer: 1 + DEL (1 - SC) = -0.2732, CURV below 0"},
       {"ANS 400 HSCALE 2 IPOLRN 2\nGO\n", {1.0, 200.0, 2}, "the same duct, horizontally"},
-      {"IPOLRN 3\nGO\n", {1.0, 200.0, 3}, "IPOLRN 3: the horizontal ground term, a vertical loss constant"},
-      {"IPOLRN 0\nGO\n", {1.0, 200.0, 0}, "IPOLRN 0 likewise"},
       {"ANS 0\nGO\n", {}, "no atmosphere at all"},
   };
   for (const Case& c : cases) {
@@ -687,24 +657,22 @@ TEST(WholeProgram, ExtremeValuesThatPassTheRunCheckEndCleanly) {
     const char* source;
   };
   const Case cases[] = {
-      {"FREQ 1E-3 DMAX 2E4", {1.0E-3, 2.0E4, 1}, "1 kHz: two wavelengths are 600 km"},
-      {"FREQ 1E6", {1.0E6, 200.0, 1}, "1 THz"},
-      {"FREQ 1E6 IPOLRN 2", {1.0E6, 200.0, 2}, "1 THz, horizontal"},
-      {"EPSLON 1E300", {}, "a huge permittivity"},
-      {"EPSLON 1E300 IPOLRN 2", {1.0, 200.0, 2}, "a huge permittivity, horizontal"},
+      {"FREQ 0.01 DMAX 2E4", {0.01, 2.0E4, 1}, "the lowest frequency: two wavelengths are 60 km"},
+      {"FREQ 300", {300.0, 200.0, 1}, "the highest frequency"},
+      {"FREQ 300 IPOLRN 2", {300.0, 200.0, 2}, "the highest frequency, horizontal"},
+      {"EPSLON 1E5", {}, "the largest permittivity"},
+      {"EPSLON 1E5 IPOLRN 2", {1.0, 200.0, 2}, "the largest permittivity, horizontal"},
       {"SIGMA 1E300", {}, "a huge conductivity"},
-      {"SIGMA 0 EPSLON 1", {}, "a ground like free space: PSI0 = 0"},
-      {"HRR 1E30 HTT 1E30", {}, "terminals at 1E30 m"},
-      {"HRR 1E300 HTT 1E300", {}, "terminals at 1E300 m"},
-      {"HRR 1E6 HTT 1E5", {}, "terminals in space"},
+      {"SIGMA 0 EPSLON 2", {}, "the ground closest to air: |NES| = 2"},
+      {"HRR 30000 HTT 30000", {}, "terminals at the top of the atmosphere model"},
       {"DMAX 20010.14", {1.0, 20010.14, 1}, "DMAX just short of the antipode"},
       {"DMAX 20010.14 IG -1", {1.0, 20010.14, 1}, "the same, residue series only"},
       {"DMAX 20010.14 IG 1", {1.0, 20010.14, 1}, "the same, near zone only"},
       {"DSTEP 1E-300", {}, "a step far below the distances: 100 rows at one distance"},
       {"LOGLIN 1 DSTEP 1.0000000000000002", {}, "the smallest factor above 1"},
-      {"ANS 1E300", {}, "a huge refractivity"},
+      {"ANS 999.99", {}, "the largest refractivity"},
       {"HSCALE 1E-300", {}, "a vanishing scale height"},
-      {"HSCALE 1E300", {}, "a huge scale height"},
+      {"HSCALE 99.999", {}, "the largest scale height"},
       {"FREQ 100 DMIN 1 DSTEP 1E-3", {100.0, 200.0, 1}, "rays, 100 rows a metre apart"},
       {"JHT 0 HRR FROM 0 TO 1900 BY 100 HTT FROM 0 TO 1900 BY 100", {}, "20 x 20 heights"},
       {"JHT 0 FREQ 100 HRR FROM 0 TO 1900 BY 100 HTT FROM 0 TO 1900 BY 100", {100.0, 200.0, 1},

@@ -32,11 +32,22 @@ std::string errorCount(const std::string& i8) {
   return "***" + i8 + "ERRORS FOUND IN INPUT -PROGRAM NOT RUN";
 }
 
+std::string inError(const std::string& key, const std::string& reason) {
+  return kInError + padded(key, 4) + " (" + reason + ").RECORD READS:";
+}
+// The line of a deck whose last values no GO ran.
+const std::string kNotRun = "0*** VALUES AFTER THE LAST GO WERE NOT RUN";
+
 // The listing of a deck with one input error: the message, the record read
 // with the marker under the reading column, and the count of one error.
 std::vector<std::string> oneError(const std::string& message, const std::string& record,
                                   int column) {
   return joined({messageRecords(message, record, column), {errorCount("       1")}});
+}
+// The same for a deck that sets values after its last GO (or has none).
+std::vector<std::string> oneErrorNotRun(const std::string& message, const std::string& record,
+                                        int column) {
+  return joined({messageRecords(message, record, column), {kNotRun, errorCount("       1")}});
 }
 
 TEST(MAIN, EmptyInputPrintsOnlyTheClosingLine) {
@@ -55,9 +66,10 @@ struct DeckCase {
 // Columns: the reading column after a token is the blank that ended it.
 const DeckCase kDecks[] = {
     {"stop", "STOP\nXYZ\n", {}, "run control: nothing after STOP is read"},
-    {"lower_case", "freq 2\nhrr 10 20\nSTOP\n", {}, "run control: lower-case keys are accepted"},
+    {"lower_case", "freq 2\nhrr 10 20\nSTOP\n", {kNotRun},
+     "run control: lower-case keys are accepted; no GO runs their values"},
     {"hrr_then_key", "HRR XYZ\n",
-     oneError(unrecognised("XYZ"), "HRR XYZ", 8),
+     oneErrorNotRun(unrecognised("XYZ"), "HRR XYZ", 8),
      "run control: HRR followed by a key is no error; the key is obeyed next"},
     {"unrecognised", "XYZ\n",
      oneError(unrecognised("XYZ"), "XYZ", 4),
@@ -80,61 +92,68 @@ const DeckCase kDecks[] = {
      "run control: a malformed misplaced number shows as 0.0, F6.3 of zero"},
     {"freq_abc", "FREQ ABC\n",
      joined({messageRecords(inError("FREQ"), "FREQ ABC", 5),
-             messageRecords(unrecognised("ABC"), "FREQ ABC", 9), {errorCount("       2")}}),
+             messageRecords(unrecognised("ABC"), "FREQ ABC", 9), {kNotRun, errorCount("       2")}}),
      "run control: FREQ ABC; the marker stands before ABC, which is then a key"},
     {"epslon_after_error", "FREQ 2 XYZ EPSLON 15\n",
-     joined({messageRecords(unrecognised("XYZ"), "FREQ 2 XYZ EPSLON 15", 11),
-             messageRecords(misplaced("  15.0    "), "FREQ 2 XYZ EPSLON 15", 21),
-             {errorCount("       2")}}),
-     "run control: after an error EPSLON keeps its value, 15 is misplaced"},
+     oneErrorNotRun(unrecognised("XYZ"), "FREQ 2 XYZ EPSLON 15", 11),
+     "mended fault: after an error EPSLON reads 15 without storing it; 15 was reported as a "
+     "second, misplaced number"},
     {"idebug_range", "IDEBUG 3.0E9\n",
-     oneError(inError("IDEBUG"), "IDEBUG 3.0E9", 13),
+     oneErrorNotRun(inError("IDEBUG"), "IDEBUG 3.0E9", 13),
      "run control: an integer beyond 4 bytes; A4 of IDEBUG is IDEB"},
     {"hrr_at_end", "HRR 10 20\n",
-     oneError(inError("HRR"), "HRR 10 20", 0),
+     oneErrorNotRun(inError("HRR"), "HRR 10 20", 0),
      "run control: a list at the very end of the input; the record has ended, column 0"},
     {"hrr_21", "HRR " + std::string("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 STOP\n"),
-     oneError(inError("HRR"), "HRR 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 STOP", 63),
-     "run control: 21 heights; the skipped rest ends at STOP, read as the word after the list"},
-    {"path", "PATH 20 15 0.01 1 70 5 STOP\nPATH STOP\n", {},
+     oneErrorNotRun(inError("HRR", "AT MOST 20 HEIGHTS"),
+                    "HRR 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 STOP", 58),
+     "mended fault: 21 heights; the message names the limit and the marker stands under the "
+     "21st (it stood under STOP)"},
+    {"path", "PATH 20 15 0.01 1 70 5 STOP\nPATH STOP\n", {kNotRun},
      "run control: two sections of three numbers, then an empty list, are no error"},
     {"path_count", "PATH 20 15 0.01 50 70 STOP\n",
-     oneError(inError("PATH"), "PATH 20 15 0.01 50 70 STOP", 27),
-     "run control: five numbers are not sections of three; the list ended at STOP"},
+     oneErrorNotRun(inError("PATH", "PATH NEEDS LENGTH, EPSLON, SIGMA FOR EACH SECTION"),
+                    "PATH 20 15 0.01 50 70 STOP", 22),
+     "mended fault: five numbers are not sections of three; the marker stands after the last"},
     {"path_zero_length", "PATH 0 15 0.01 1 70 5 STOP\n",
-     oneError(inError("PATH"), "PATH 0 15 0.01 1 70 5 STOP", 27),
+     oneErrorNotRun(inError("PATH", "A SECTION LENGTH IS NOT ABOVE 0"),
+                    "PATH 0 15 0.01 1 70 5 STOP", 7),
      "run control: a length of 0 km"},
     {"path_negative_length", "PATH 20 15 0.01 -5 70 5 STOP\n",
-     oneError(inError("PATH"), "PATH 20 15 0.01 -5 70 5 STOP", 29),
+     oneErrorNotRun(inError("PATH", "A SECTION LENGTH IS NOT ABOVE 0"),
+                    "PATH 20 15 0.01 -5 70 5 STOP", 19),
      "run control: a negative length"},
     {"path_permittivity", "PATH 20 0.5 0.01 1 70 5 STOP\n",
-     oneError(inError("PATH"), "PATH 20 0.5 0.01 1 70 5 STOP", 29),
+     oneErrorNotRun(inError("PATH", "A SECTION'S EPSLON IS BELOW 1"),
+                    "PATH 20 0.5 0.01 1 70 5 STOP", 12),
      "run control: a permittivity the run check refuses for EPSLON (below 1)"},
     {"path_conductivity", "PATH 20 15 -0.01 1 70 5 STOP\n",
-     oneError(inError("PATH"), "PATH 20 15 -0.01 1 70 5 STOP", 29),
+     oneErrorNotRun(inError("PATH", "A SECTION'S SIGMA IS NEGATIVE"),
+                    "PATH 20 15 -0.01 1 70 5 STOP", 17),
      "run control: a conductivity the run check refuses for SIGMA (negative)"},
     {"path_19", "PATH 1 1 0 1 1 0 1 1 0 1 1 0 1 1 0 1 1 0 1 STOP\n",
-     oneError(inError("PATH"), "PATH 1 1 0 1 1 0 1 1 0 1 1 0 1 1 0 1 1 0 1 STOP", 48),
-     "run control: 19 numbers, more than six sections; the rest is skipped up to STOP"},
+     oneErrorNotRun(inError("PATH", "PATH HAS AT MOST 6 SECTIONS"),
+                    "PATH 1 1 0 1 1 0 1 1 0 1 1 0 1 1 0 1 1 0 1 STOP", 43),
+     "run control: 19 numbers, more than six sections; the marker stands under the 19th"},
     {"path_malformed", "PATH 20 15 1.5KM 1 70 5 STOP\n",
-     oneError(inError("PATH"), "PATH 20 15 1.5KM 1 70 5 STOP", 29),
-     "reader: a malformed number in the list; the rest is skipped up to STOP"},
+     oneErrorNotRun(inError("PATH"), "PATH 20 15 1.5KM 1 70 5 STOP", 17),
+     "reader: a malformed number in the list, marked; the rest is skipped up to STOP"},
     {"path_at_end", "PATH 20 15 0.01\n",
-     oneError(inError("PATH"), "PATH 20 15 0.01", 0),
+     oneErrorNotRun(inError("PATH"), "PATH 20 15 0.01", 0),
      "run control: a PATH list at the very end of the input, as for HRR"},
     {"path_after_error", "XYZ PATH 20 15 0.01 STOP\n",
-     oneError(unrecognised("XYZ"), "XYZ PATH 20 15 0.01 STOP", 4),
+     oneErrorNotRun(unrecognised("XYZ"), "XYZ PATH 20 15 0.01 STOP", 4),
      "run control: PATH is read after an error, like the height lists: its numbers are no misplaced "
      "numbers"},
     {"htt_range", "HTT FROM 10 TO 100\nSTOP\n",
-     oneError(inError("HTT"), "STOP", 0),
-     "reader: a range without its second word takes STOP as that word; the input then ends"},
+     oneErrorNotRun(inError("HTT"), "STOP", 5),
+     "reader: a range without its second word takes STOP as that word, marked there"},
     {"comment", "// Deck Title\nXYZ\n",
      joined({{" +++ Comment: " + padded(" Deck Title", 78)},
              messageRecords(unrecognised("XYZ"), "XYZ", 4), {errorCount("       1")}}),
      "reader: a comment line, then the message"},
     {"crlf", "FREQ 2\r\nXYZ\r\nSTOP\r\n",
-     oneError(unrecognised("XYZ"), "XYZ", 4),
+     oneErrorNotRun(unrecognised("XYZ"), "XYZ", 4),
      "mended fault: CR LF records; the CR is no part of the key nor of the echo"},
     {"many_errors", std::string(10, '\n') + "A B C D E F G H I J K L\n",
      [] {

@@ -109,9 +109,12 @@ const NumberCase kNumbers[] = {
     {"1.5d+03", 1500.0, 0, "reader: D with a signed exponent"},
     {"1.5-3", 1.5E-3, 0, "reader: 1.5-3 means 1.5E-3"},
     {"15-3", 15E-3, 0, "hand: a sign exponent after an integer mantissa"},
-    {"1,5", 1.0, 0, "reader: a comma ends the number"},
-    {"1.5E3,7", 1500.0, 0, "hand: a comma after the exponent ends it too"},
-    {"5,ABC", 5.0, 0, "hand: what follows the comma is ignored"},
+    {"1,5", 0.0, 2, "mended fault: a comma inside a number is malformed (it read as 1.0)"},
+    {"0,005", 0.0, 2, "mended fault: SIGMA 0,005 read as 0, a perfect dielectric"},
+    {"1,000", 0.0, 2, "mended fault: DMAX 1,000 read as 1 km"},
+    {"1.5,", 0.0, 2, "mended fault: a comma at the end of a number is malformed"},
+    {"1.5E3,7", 0.0, 2, "mended fault: a comma after the exponent is malformed"},
+    {"5,ABC", 0.0, 2, "mended fault: nothing after a comma is ignored any more"},
     {"-2.5", -2.5, 0, "reader: a sign"},
     {"+.5", 0.5, 0, "hand: a sign and a leading point"},
     {"5.", 5.0, 0, "hand: a trailing point"},
@@ -128,7 +131,7 @@ const NumberCase kNumbers[] = {
     {"1.5E", 0.0, 2, "reader: an exponent letter without digits"},
     {"1.5E+", 0.0, 2, "hand: an exponent sign without digits"},
     {"1.5+", 0.0, 2, "hand: a sign exponent without digits"},
-    {"1.5E,3", 0.0, 2, "hand: the comma ends the number before the exponent digits"},
+    {"1.5E,3", 0.0, 2, "hand: a comma where the exponent digits belong"},
     {"1.5E3.0", 0.0, 2, "hand: a point in the exponent"},
     {"1.5ED3", 0.0, 2, "hand: two exponent letters"},
     {"1.5++3", 0.0, 2, "hand: two exponent signs"},
@@ -140,7 +143,7 @@ const NumberCase kNumbers[] = {
     {".", 0.0, 2, "decision: a point alone is malformed, not zero"},
     {"-.", 0.0, 2, "decision: a sign and a point are malformed, not zero"},
     {"-.E5", 0.0, 2, "decision: an exponent without mantissa digits"},
-    {"-,5", 0.0, 2, "decision: a sign ended by a comma has no digits"},
+    {"-,5", 0.0, 2, "decision: a comma after a sign is malformed"},
 };
 
 TEST(RDREAL, NumberSyntax) {

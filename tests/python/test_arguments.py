@@ -70,11 +70,11 @@ def test_one_height_is_a_list_of_one(height):
 
 # The checks the deck's PATH makes on its sections, and the count it holds.
 @pytest.mark.parametrize("path, message", [
-    ([(30, 15, 0.001), (0, 70, 5)], "PATH SECTION 2 (0 KM, EPSLON 70, SIGMA 5) NEEDS"),
+    ([(30, 15, 0.001), (0, 70, 5)], "PATH SECTION 2 (0 KM, EPSLON 70, SIGMA 5): A SECTION LENGTH IS NOT ABOVE 0"),
     ([(-1, 15, 0.001)], "PATH SECTION 1 (-1 KM,"),
     ([(float("nan"), 15, 0.001)], "PATH SECTION 1 (nan KM,"),
-    ([(30, 0.5, 0.001), (1, 70, 5)], "PATH SECTION 1 (30 KM, EPSLON 0.5, SIGMA 0.001) NEEDS"),
-    ([(30, 15, -0.001), (1, 70, 5)], "PATH SECTION 1 (30 KM, EPSLON 15, SIGMA -0.001) NEEDS"),
+    ([(30, 0.5, 0.001), (1, 70, 5)], "PATH SECTION 1 (30 KM, EPSLON 0.5, SIGMA 0.001): A SECTION'S EPSLON IS BELOW 1"),
+    ([(30, 15, -0.001), (1, 70, 5)], "PATH SECTION 1 (30 KM, EPSLON 15, SIGMA -0.001): A SECTION'S SIGMA IS NEGATIVE"),
     ([(30, 15, 0.001)] * 7, "PATH HOLDS 7 SECTIONS, AT MOST 6"),
 ], ids=["zero length", "negative length", "nan length", "permittivity below 1",
         "negative conductivity", "seven sections"])
