@@ -12,6 +12,7 @@ import tempfile
 
 import numpy as np
 
+from .fields import REFERENCE_POWER_KW
 from .ground import CoverageError, from_geographic
 
 SUFFIXES = (".tif", ".csv", ".geojson", ".png")
@@ -26,6 +27,10 @@ def _write_geotiff(path, result):
                        transform=Affine(*result.grid_transform)) as out:
         out.write(result.grid_field.astype(np.float32), 1)
         out.set_band_description(1, "field strength, dB(uV/m)")
+        job = result.job
+        out.update_tags(freq_mhz=job.freq_mhz, power_kw=job.power_kw or REFERENCE_POWER_KW,
+                        polarisation=job.polarisation, site_lat_lon=f"{job.site[0]},{job.site[1]}",
+                        tx_height_m=job.tx_height_m, rx_height_m=job.rx_height_m)
 
 
 def _distance_text(km):
@@ -98,57 +103,61 @@ def _write_geojson(path, result):
 
 
 def title_of(job):
-    power = "0.9863 kW (the program's own)" if job.power_kw is None else f"{job.power_kw:g} kW"
+    power = f"{REFERENCE_POWER_KW} kW" if job.power_kw is None else f"{job.power_kw:g} kW"
     return (f"{job.freq_mhz:g} MHz, {power}, {job.polarisation} polarisation, "
             f"transmitter at {job.tx_height_m:g} m, receiver at {job.rx_height_m:g} m")
 
 
-def _write_png(path, result):
-    import matplotlib
-    matplotlib.use("Agg")
-    from matplotlib.collections import LineCollection
-    from matplotlib.figure import Figure
-    from pyproj import CRS, Transformer
+def _extent(result):
     a, b, c, d, e, f = result.grid_transform
     rows, cols = result.grid_field.shape
-    corners_x = [c, a * cols + c]
-    corners_y = [e * rows + f, f]
+    xs, ys = (c, a * cols + c), (e * rows + f, f)
+    return min(xs), max(xs), min(ys), max(ys)
+
+
+def _draw_field(figure, axes, result):
     # The colours span the field met over most of the map, not the peak at
     # the transmitter.
     finite = result.grid_field[np.isfinite(result.grid_field)]
     low, high = np.percentile(finite, (1, 99)) if finite.size else (0.0, 1.0)
-    figure = Figure(figsize=(8, 7), dpi=100)
-    axes = figure.add_subplot()
-    image = axes.imshow(result.grid_field, extent=(min(corners_x), max(corners_x),
-                                                   min(corners_y), max(corners_y)),
-                        origin="upper" if e < 0 else "lower", cmap="viridis",
-                        interpolation="nearest", vmin=low, vmax=high)
+    image = axes.imshow(result.grid_field, extent=_extent(result),
+                        origin="upper" if result.grid_transform[4] < 0 else "lower",
+                        cmap="viridis", interpolation="nearest", vmin=low, vmax=high)
     figure.colorbar(image, ax=axes, label="field strength, dB(µV/m)")
+
+
+def _draw_boundaries(axes, result):
+    from matplotlib.collections import LineCollection
+    from pyproj import CRS, Transformer
+    if not len(result.boundaries):
+        return
     to_grid = Transformer.from_crs(CRS.from_wkt(result.ground_crs_wkt),
                                    CRS.from_wkt(result.grid_crs_wkt), always_xy=True)
-    if len(result.boundaries):
-        flat = result.boundaries.reshape(-1, 2)
-        x, y = to_grid.transform(flat[:, 0], flat[:, 1])
-        axes.add_collection(LineCollection(np.stack([x, y], axis=1).reshape(-1, 2, 2),
-                                           colors="white", linewidths=0.8, label="ground classes"))
+    flat = result.boundaries.reshape(-1, 2)
+    x, y = to_grid.transform(flat[:, 0], flat[:, 1])
+    axes.add_collection(LineCollection(np.stack([x, y], axis=1).reshape(-1, 2, 2),
+                                       colors="white", linewidths=0.8, label="ground classes"))
+
+
+def _draw_levels_and_site(axes, result):
     geographic = from_geographic(result.grid_crs_wkt, "the map's grid")
     colours = ["red", "darkorange", "magenta", "black", "cyan"]
     for m, (level, lines) in enumerate(zip(result.levels_dbuv_per_m, contour_lines(result))):
-        colour = colours[m % len(colours)]
         for k, line in enumerate(lines):
             x, y = geographic.transform(*zip(*line))
-            axes.plot(x, y, color=colour, linewidth=1.4,
+            axes.plot(x, y, color=colours[m % len(colours)], linewidth=1.4,
                       label=f"{level:g} dB(µV/m)" if k == 0 else None)
-    sx, sy = geographic.transform(result.job.site[1], result.job.site[0])
-    axes.plot([sx], [sy], marker="*", markersize=14, color="red", markeredgecolor="black",
+    x, y = geographic.transform(result.job.site[1], result.job.site[0])
+    axes.plot([x], [y], marker="*", markersize=14, color="red", markeredgecolor="black",
               linestyle="none", label="transmitter")
-    axes.set_xlim(min(corners_x), max(corners_x))
-    axes.set_ylim(min(corners_y), max(corners_y))
-    axes.set_title(title_of(result.job), fontsize=10)
-    axes.ticklabel_format(useOffset=False, style="plain")
+
+
+def _label_axes(axes, result):
+    from pyproj import CRS
     crs = CRS.from_wkt(result.grid_crs_wkt)
+    axes.ticklabel_format(useOffset=False, style="plain")
     if crs.is_geographic:
-        # A degree of longitude as long as it is at the map's middle latitude.
+        # A degree of longitude as long as it is at the transmitter's latitude.
         axes.set_aspect(1.0 / max(math.cos(math.radians(result.job.site[0])), 0.05))
         axes.set_xlabel("longitude, degrees")
         axes.set_ylabel("latitude, degrees")
@@ -156,6 +165,22 @@ def _write_png(path, result):
         unit = crs.axis_info[0].unit_name if crs.axis_info else ""
         axes.set_xlabel(f"{crs.name}: easting, {unit}")
         axes.set_ylabel(f"northing, {unit}")
+
+
+def _write_png(path, result):
+    # A Figure of its own draws through Agg without pyplot, whose backend
+    # stays the caller's.
+    from matplotlib.figure import Figure
+    figure = Figure(figsize=(8, 7), dpi=100)
+    axes = figure.add_subplot()
+    _draw_field(figure, axes, result)
+    _draw_boundaries(axes, result)
+    _draw_levels_and_site(axes, result)
+    x0, x1, y0, y1 = _extent(result)
+    axes.set_xlim(x0, x1)
+    axes.set_ylim(y0, y1)
+    axes.set_title(title_of(result.job), fontsize=10)
+    _label_axes(axes, result)
     axes.legend(loc="lower left", fontsize=8, framealpha=0.8)
     figure.savefig(path, format="png")
 
