@@ -98,6 +98,8 @@ FAILURES = [  # what is wrong, the options, a word the message must hold
     ("a code the class table lacks", "coast", ["--classes", "TABLE"], "not in the class table"),
     ("a class table with a permittivity below 1", "coast", ["--classes", "BAD_TABLE"],
      "below 1"),
+    ("a nodata class that no table has", "coast", ["--nodata-class", "99"],
+     "not in the class table"),
     ("a frequency of 0", "coast", ["--freq", "0"], "frequency"),
     ("a height the library refuses", "coast", ["--tx-height", "-5"], "*** RUN NOT MADE"),
     ("an output folder that does not exist", "coast", ["--out", "/no/such/folder/map"],
