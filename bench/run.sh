@@ -165,11 +165,14 @@ echo "stop, started without a shell, median of 500 runs in turns (load average $
        {printf "  %-28s median %.4fs  min %.4fs\n", $1, $2, $3}
        END {printf "  terfld: target under 0.001s: %s\n", verdict}'
 
-# terfld.sweep() from Python: 32 frequencies on 8 threads against one, with
+# terfld.sweep() from Python: 32 frequencies on 8 threads against one, and the
+# coverage maps on threads and on Dask workers (bench/coverage_bench.py), with
 # the module of the usual build (make python) when there is one.
 if [ -f build/python/terfld/__init__.py ]; then
   echo
   PYTHONPATH=build/python /usr/bin/python3 bench/python_sweep.py 11
+  echo
+  PYTHONPATH=build/python /usr/bin/python3 bench/coverage_bench.py
 fi
 
 echo

@@ -19,6 +19,9 @@ packages+=(gnuplot-nox)
 packages+=(python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib)
 # Table.to_pandas() of the Python module, and its tests.
 packages+=(python3-pandas)
+# Coverage maps: rasters (rasterio over GDAL), geodesics and coordinate
+# systems (pyproj), a network of transmitters on Dask.
+packages+=(gdal-bin python3-gdal python3-rasterio python3-pyproj python3-dask python3-distributed)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
