@@ -30,9 +30,9 @@ using test::ReferenceStatus;
 using test::ResidueReference;
 
 constexpr double kLn10 = 2.302585092994045684;
-// 10 log10(9.0E10 / 8.877E10): the step from the program's source to the
-// 300 mV/m of the two-ray field.
-const double kTwoRaySource = 9.0E10;
+// The two-ray field's source: 150 mV/m at 1 km for each ray, so 300 mV/m,
+// E0^2 = 9.0E10 (0.06 dB above the program's 8.877E10).
+constexpr double kTwoRaySource = 9.0E10;
 
 struct Ground {
   double EPSLON, SIGMA;
@@ -61,6 +61,9 @@ const FarCase kFar[] = {
     {30.0, kSea, 2, 10.0, 30.0, 0.0, 200.0, 600.0, 50.0},
     {100.0, kDry, 1, 1000.0, 1000.0, 315.0, 400.0, 600.0, 20.0},
     {300.0, kLand, 2, 2000.0, 100.0, 0.0, 300.0, 500.0, 20.0},
+    {0.01, kSea, 1, 0.0, 0.0, 315.0, 1000.0, 2000.0, 100.0},
+    {300.0, kSea, 2, 10.0, 30.0, 315.0, 100.0, 300.0, 20.0},
+    {3.0, kSea, 1, 1000.0, 1000.0, 315.0, 300.0, 1000.0, 100.0},
 };
 
 // The program stops at the first term below 1.0E-5 of the sum in squared
@@ -88,7 +91,7 @@ TEST(ResidueReference, AgreesWithTheProgramsSeriesFarOut) {
       EXPECT_NEAR(r.EDB(n), f.E_dBuV_per_m, 0.03) << r.DA(n) << " km";
       worst = std::max(worst, std::abs(r.EDB(n) - f.E_dBuV_per_m));
     }
-    std::printf("far %g MHz %s: worst %.4f dB over %d rows, %d modes\n", c.FREQ, c.ground.name, worst,
+    std::printf("program's series, %g MHz %s: %.4f dB at most over %d rows (%d modes)\n", c.FREQ, c.ground.name, worst,
                 101 - r.NA, ref.modeCount());
   }
 }
@@ -129,7 +132,8 @@ TEST(ResidueReference, ModesAgreeWithTheHeightEquationReference) {
     EXPECT_LT(worstP0, 1.0E-8);
     EXPECT_LT(worstFID, 1.0E-6);
     EXPECT_LT(worstH, 1.0E-5);
-    std::printf("modes: P0 %.2e FID %.2e h %.2e\n", worstP0, worstFID, worstH);
+    std::printf("nine modes against the RK4 reference: P0 %.1e, FID %.1e, height gain %.1e\n", worstP0, worstFID,
+                worstH);
   }
 }
 
@@ -164,6 +168,7 @@ TEST(ResidueReference, AgreesWithTheTwoRayFieldInLineOfSight) {
                                {.maxModes = 800, .minDistance_km = c.d0});
     const double fock = std::cbrt(2.0 / (ref.AK() / 1.57E-7));
     int compared = 0;
+    double worst = 0.0;
     for (double D = c.d0; D <= c.d1; D += 0.5) {
       const ReferenceField f = ref.field(D);
       const test::TwoRayField rays =
@@ -172,11 +177,12 @@ TEST(ResidueReference, AgreesWithTheTwoRayFieldInLineOfSight) {
       ++compared;
       const double gap = std::abs(std::pow(10.0, f.E_dBuV_per_m / 20.0) - std::pow(10.0, rays.E / 20.0)) /
                          std::pow(10.0, rays.direct / 20.0);
-      std::printf("rays %g MHz %g km psi/fock %.2f gap %.4f diff %.3f\n", c.FREQ, D, rays.grazing / fock, gap,
-                  f.E_dBuV_per_m - rays.E);
+      worst = std::max(worst, gap);
       EXPECT_LT(gap, 0.03) << D << " km, grazing " << rays.grazing / fock << " Fock angles";
     }
     EXPECT_GE(compared, 5);
+    std::printf("two rays, %g MHz %g/%g m: %d distances, largest gap %.4f of the direct ray\n", c.FREQ, c.h1, c.h2,
+                compared, worst);
   }
 }
 
@@ -213,8 +219,8 @@ TEST(ResidueReference, AgreesWithNortonsFlatEarthFieldNearTheSource) {
       const cplx tau = -ref.PSI0() * P;
       const cplx F = 1.0 + tau * nearzone_reference::f(tau);
       const double norton = 10.0 * std::log10(std::norm(F) * 8.877E10 / (D * D));
-      std::printf("norton %g MHz %g km: ref %.4f norton %.4f diff %.4f modes %d\n", c.FREQ, D, f.E_dBuV_per_m,
-                  norton, f.E_dBuV_per_m - norton, f.modes);
+      std::printf("Norton, %g MHz %s IPOLRN %d, %g km: %.4f dB from the reference (%d modes)\n", c.FREQ,
+                  c.ground.name, c.IPOLRN, D, norton - f.E_dBuV_per_m, f.modes);
       EXPECT_EQ(f.status, ReferenceStatus::Converged) << D << " km";
       EXPECT_NEAR(f.E_dBuV_per_m, norton, 0.05) << D << " km";
     }
@@ -266,8 +272,8 @@ TEST(ResidueReference, PerfectConductorApproachesTheAiryFunctionSeries) {
     for (double D : c.D) {
       const ReferenceField f = ref.field(D);
       const double want = airyConductorField(c.FREQ, D, f.modes);
-      std::printf("conductor %g MHz %g km: ref %.5f airy %.5f diff %.5f\n", c.FREQ, D, f.E_dBuV_per_m, want,
-                  f.E_dBuV_per_m - want);
+      std::printf("perfect conductor, %g MHz, %g km: the Airy series %.5f dB from the reference\n", c.FREQ, D,
+                  want - f.E_dBuV_per_m);
       EXPECT_NEAR(f.E_dBuV_per_m, want, c.tol) << D << " km";
     }
   }
@@ -297,8 +303,9 @@ TEST(ResidueReference, MoreModesAndFinerStepsChangeNothingThatShows) {
       ASSERT_EQ(all.status, ReferenceStatus::Converged) << D << " km";
       const ReferenceField fewer = ref.field(D, ref.modeCount() - 50);
       // The first n - 50 modes converge as well at twice the distance.
-      std::printf("consistency %g MHz %g km: modes %d tail %.1e diff(-50) %.2e coarse %.2e\n", c.FREQ_MHz, D, all.modes,
-                  all.tail, all.E_dBuV_per_m - fewer.E_dBuV_per_m, all.E_dBuV_per_m - coarse.field(D).E_dBuV_per_m);
+      std::printf("%g MHz %g km: %d modes, tail %.1e; 50 fewer move it %.2e dB, coarser steps %.2e dB\n",
+                  c.FREQ_MHz, D, all.modes, all.tail, all.E_dBuV_per_m - fewer.E_dBuV_per_m,
+                  all.E_dBuV_per_m - coarse.field(D).E_dBuV_per_m);
       if (fewer.status == ReferenceStatus::Converged) {
         EXPECT_NEAR(all.E_dBuV_per_m, fewer.E_dBuV_per_m, 20.0 / kLn10 * fewer.tail + 1.0E-9);
       }
@@ -307,6 +314,28 @@ TEST(ResidueReference, MoreModesAndFinerStepsChangeNothingThatShows) {
     }
     EXPECT_NE(ref.field(from / 1.02).status, ReferenceStatus::Converged);
   }
+}
+
+// Near the source the atmosphere acts only through the curvature of the
+// profile, a correction that vanishes with the distance over the curvature
+// scale: with and without it the fields of hundreds of modes meet toward
+// the source (measured 0.006 dB at 8 km, 0.04 dB at 30 km, 1 MHz over
+// land), and part steadily farther out.
+TEST(ResidueReference, TheAtmosphereFadesTowardTheSource) {
+  ReferenceCase c{1.0, 15.0, 0.005, 1, 0.0, 0.0, 0.0};
+  const ResidueReference plain(c, {.maxModes = 600, .minDistance_km = 8.0});
+  c.ANS_N = 315.0;
+  const ResidueReference refracted(c, {.maxModes = 600, .minDistance_km = 8.0});
+  double previous = 0.0;
+  for (double D : {8.0, 10.0, 15.0, 20.0, 30.0}) {
+    const ReferenceField a = plain.field(D), b = refracted.field(D);
+    ASSERT_EQ(a.status, ReferenceStatus::Converged) << D << " km";
+    ASSERT_EQ(b.status, ReferenceStatus::Converged) << D << " km";
+    const double gap = b.E_dBuV_per_m - a.E_dBuV_per_m;
+    EXPECT_GT(gap, previous) << D << " km";
+    previous = gap;
+  }
+  EXPECT_LT(refracted.field(8.0).E_dBuV_per_m - plain.field(8.0).E_dBuV_per_m, 0.01);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   std::printf("# FREQ %g MHz  EPSLON %g  SIGMA %g S/m  IPOLRN %d  HR %g m  HT %g m  ANS %g  HSCALE %g km  E0^2 %g\n",
               c.FREQ_MHz, c.EPSLON, c.SIGMA_S_per_m, c.IPOLRN, c.hr_m, c.ht_m, c.ANS_N, c.HSCALE_km, c.E0sq);
   std::printf("# %d modes in %.2f s%s; converged to %g from %.3f km\n", ref.modeCount(), seconds,
-              ref.searchFailed() ? " (search stopped on a mode out of sequence)" : "", o.tolerance,
+              ref.searchFailed() ? " (the mode search stopped short)" : "", o.tolerance,
               ref.validFrom_km());
   std::printf("# km  dB(uV/m)  modes  tail  status\n");
   for (double d : distances) {

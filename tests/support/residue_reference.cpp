@@ -51,11 +51,12 @@ int profileSeries(const Profile& p, const cplx& z0, const cplx& h, Series& Q) {
     E[j] = E[j - 1] * r / static_cast<double>(j);
     P[j] = P[j - 1] * (2.0 * r) / static_cast<double>(j);
   }
-  if (p.DEL == 0.0) {
-    Q[0] = X1 * (X1 + 2.0) + p.P0;
+  const cplx G0 = -2.0 * p.SC * X1;
+  // Far above the ground the refractivity factor is nothing (below 1E-30).
+  if (p.DEL == 0.0 || G0.real() < -69.0) {
+    Q[0] = X1 * (X1 + 2.0) - p.DEL + p.P0;
     for (int j = 1; j <= J; ++j) Q[j] = P[j];
   } else {
-    const cplx G0 = -2.0 * p.SC * X1;
     Series F{};
     F[0] = std::exp(G0);
     for (int j = 1; j <= J; ++j) {
@@ -288,6 +289,76 @@ cplx airyImpedanceRoot(int m, const cplx& XI) {
   return tau;
 }
 
+// The starting value of mode m (eigenvalue and turning point) from the
+// modes found below it.
+struct Guess {
+  cplx P0, H1;
+};
+Guess guessMode(int m, const std::vector<ReferenceModeValues>& below, double slope0, const cplx& lambda,
+                const cplx& XI) {
+  const std::size_t n = below.size();
+  if (m <= 2) {
+    const cplx P0 = slope0 * lambda * airyImpedanceRoot(m, XI);
+    return {P0, -P0 / slope0};
+  }
+  if (m == 3) {
+    return {2.0 * below[n - 1].P0 - below[n - 2].P0, 2.0 * below[n - 1].H1 - below[n - 2].H1};
+  }
+  return {3.0 * below[n - 1].P0 - 3.0 * below[n - 2].P0 + below[n - 3].P0,
+          3.0 * below[n - 1].H1 - 3.0 * below[n - 2].H1 + below[n - 3].H1};
+}
+
+// Newton's method on the ground condition u'(0) = Y u(0) from the guess;
+// false when the steps do not fall below 1E-13 of P0, or below 1E-8 where
+// they stop falling (the floor the integration's error sets for high modes
+// at low frequencies, whose paths are long).
+bool newtonMode(Profile& p, const Guess& guess, const cplx& Y, const cplx& PSI0, double tol,
+                ReferenceModeValues& mode) {
+  // Where u(0) is nearly zero, the mismatch u/u' - 1/Y in place of u'/u - Y.
+  const bool dirichletLike = std::abs(PSI0) > std::abs(principalSqrt(guess.P0));
+  p.P0 = guess.P0;
+  cplx H1 = guess.H1;
+  double lastStep = std::numeric_limits<double>::infinity();
+  for (int iter = 1; iter <= 30; ++iter) {
+    const AtGround g = outgoing(p, H1, tol);
+    H1 = g.H1;
+    const Carried& s = g.s;
+    const cplx f = dirichletLike ? s.u / s.du - 1.0 / Y : s.du / s.u - Y;
+    const cplx df = dirichletLike ? (s.v * s.du - s.u * s.dv) / (s.du * s.du)
+                                  : (s.dv * s.u - s.du * s.v) / (s.u * s.u);
+    const cplx step = -f / df;
+    p.P0 += step;
+    const double size = std::abs(step) / std::abs(p.P0);
+    mode = {p.P0, (s.dv * s.u - s.du * s.v) / (s.u * s.u), H1, 0.0, 0.0, iter, size};
+    if (size <= 1.0E-13 || (size <= 1.0E-8 && (size > 0.25 * lastStep || iter >= 12))) return true;
+    lastStep = size;
+  }
+  return false;
+}
+
+// ln h at the heights lo <= hi (m on the flattened earth, 0 on the ground):
+// u(0) = 1, u'(0) = Y carried up the real axis.
+std::array<cplx, 2> lnHeightGains(const Profile& p, const cplx& Y, double lo, double hi, double tol) {
+  Stepper up(p, tol, false);
+  cplx q, dq;
+  profileAt(p, 0.0, q, dq);
+  const double L = airyLength(p.k, dq);
+  Carried s;
+  s.u = 1.0;
+  s.du = Y;
+  s.v = s.dv = 0.0;
+  std::array<cplx, 2> ln{};
+  if (lo > 0.0) {
+    up.carry(s, 0.0, lo, L / 4.0);
+    ln[0] = s.lnScale + principalLog(s.u);
+  }
+  if (hi > 0.0) {
+    up.carry(s, lo, hi, L / 4.0);
+    ln[1] = s.lnScale + principalLog(s.u);
+  }
+  return ln;
+}
+
 }  // namespace
 
 ResidueReference::ResidueReference(const ReferenceCase& c, const ReferenceOptions& o)
@@ -308,88 +379,31 @@ ResidueReference::ResidueReference(const ReferenceCase& c, const ReferenceOption
 
   const double zr = std::log1p(c.hr_m * kInvA) / kInvA, zt = std::log1p(c.ht_m * kInvA) / kInvA;
   const cplx ik(0.0, AK_);
-  const cplx groundY = ik * PSI0_;
+  const cplx Y = ik * PSI0_;
   // Airy scale of the ground slope: P0 = slope0 lambda tau, XI = i k lambda PSI0.
   const cplx lambda = std::cbrt(1.0 / (AK_ * AK_ * slope0)) * std::polar(1.0, -std::numbers::pi / 3.0);
   const cplx XI = ik * lambda * PSI0_;
 
   for (int m = 1; m <= o.maxModes; ++m) {
-    const std::size_t n = modes_.size();
-    cplx guess, H1guess;
-    if (m <= 2) {
-      guess = slope0 * lambda * airyImpedanceRoot(m, XI);
-      H1guess = -guess / slope0;
-    } else if (m == 3) {
-      guess = 2.0 * modes_[n - 1].P0 - modes_[n - 2].P0;
-      H1guess = 2.0 * modes_[n - 1].H1 - modes_[n - 2].H1;
-    } else {
-      guess = 3.0 * modes_[n - 1].P0 - 3.0 * modes_[n - 2].P0 + modes_[n - 3].P0;
-      H1guess = 3.0 * modes_[n - 1].H1 - 3.0 * modes_[n - 2].H1 + modes_[n - 3].H1;
-    }
-    Profile p{AK_, DEL_, SC_, guess};
-    const bool dirichletLike = std::abs(PSI0_) > std::abs(principalSqrt(guess));
-    ReferenceModeValues mode{};
-    bool converged = false;
-    cplx H1 = H1guess;
-    double lastStep = std::numeric_limits<double>::infinity();
-    for (int iter = 1; iter <= 30 && !converged; ++iter) {
-      const AtGround g = outgoing(p, H1, o.stepTolerance);
-      H1 = g.H1;
-      const Carried& s = g.s;
-      // The mismatch of the ground condition, as u'/u - Y, or as u/u' - 1/Y
-      // where u(0) is nearly zero.
-      const cplx f = dirichletLike ? s.u / s.du - 1.0 / groundY : s.du / s.u - groundY;
-      const cplx df = dirichletLike ? (s.v * s.du - s.u * s.dv) / (s.du * s.du)
-                                    : (s.dv * s.u - s.du * s.v) / (s.u * s.u);
-      const cplx step = -f / df;
-      mode.FID = (s.dv * s.u - s.du * s.v) / (s.u * s.u);
-      mode.H1 = H1;
-      mode.newtonSteps = iter;
-      p.P0 += step;
-      // Done at 1E-13, or where the steps stop falling below 1E-8 of P0: the
-      // floor the integration's error sets for high modes at low frequencies,
-      // whose paths are long.
-      const double size = std::abs(step) / std::abs(p.P0);
-      converged = size <= 1.0E-13 || (size <= 1.0E-8 && (size > 0.25 * lastStep || iter >= 12));
-      lastStep = size;
-      mode.lastStep = size;
-    }
-    mode.P0 = p.P0;
-    const cplx previous = n > 0 ? modes_[n - 1].P0 : cplx(0.0, 0.0);
-    if (!converged || (m >= 3 && std::abs(mode.P0 - guess) > 0.5 * std::abs(guess - previous))) {
+    const Guess guess = guessMode(m, modes_, slope0, lambda, XI);
+    Profile p{AK_, DEL_, SC_, guess.P0};
+    ReferenceModeValues mode;
+    const bool found = newtonMode(p, guess, Y, PSI0_, o.stepTolerance, mode);
+    // Nearer the mode below than the extrapolated value: a mode skipped or
+    // found twice.
+    if (!found || (m >= 3 && std::abs(mode.P0 - guess.P0) > 0.5 * std::abs(guess.P0 - modes_.back().P0))) {
       searchFailed_ = true;
       break;
     }
-    // Height gains: up the real axis from the ground, u(0) = 1, u'(0) = i k PSI0.
-    Stepper up(p, o.stepTolerance, false);
-    cplx qq, dq;
-    profileAt(p, 0.0, qq, dq);
-    const double L = airyLength(AK_, dq);
-    const double lo = std::min(zr, zt), hi = std::max(zr, zt);
-    Carried s;
-    s.u = 1.0;
-    s.du = groundY;
-    s.v = s.dv = 0.0;
-    cplx lnLo(0.0, 0.0), lnHi(0.0, 0.0);
-    if (lo > 0.0) {
-      up.carry(s, 0.0, lo, L / 4.0);
-      lnLo = s.lnScale + principalLog(s.u);
-    }
-    if (hi > 0.0) {
-      up.carry(s, lo, hi, L / 4.0);
-      lnHi = s.lnScale + principalLog(s.u);
-    }
-    mode.lnhR = zr <= zt ? lnLo : lnHi;
-    mode.lnhT = zr <= zt ? lnHi : lnLo;
+    const std::array<cplx, 2> ln = lnHeightGains(p, Y, std::min(zr, zt), std::max(zr, zt), o.stepTolerance);
+    mode.lnhR = zr <= zt ? ln[0] : ln[1];
+    mode.lnhT = zr <= zt ? ln[1] : ln[0];
     modes_.push_back(mode);
 
     const cplx S = principalSqrt(1.0 + DEL_ - mode.P0);
     SM1_.push_back(ik * (DEL_ - mode.P0) / (1.0 + S));
     DENLG_.push_back(principalLog(-2.0 * S * mode.FID));
-    if (m >= 8) {
-      const ReferenceField f = field(o.minDistance_km);
-      if (f.tail < 0.1 * o.tolerance) break;
-    }
+    if (m >= 8 && field(o.minDistance_km).tail < 0.1 * o.tolerance) break;
   }
 }
 
@@ -405,6 +419,8 @@ ReferenceField ResidueReference::field(double d_km) const { return field(d_km, m
 
 ReferenceField ResidueReference::field(double d_km, int n) const {
   n = std::min(n, modeCount());
+  if (n == 0) return {std::numeric_limits<double>::quiet_NaN(), 0, std::numeric_limits<double>::infinity(),
+                      0.0, ReferenceStatus::TooFewModes};
   std::vector<cplx> x;
   termLogs(d_km, n, x);
   double top = -std::numeric_limits<double>::infinity();

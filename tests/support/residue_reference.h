@@ -24,30 +24,41 @@
 // solution), with the eigenvalue's derivative carried along. The outgoing
 // solution starts from its WKB form ten Airy lengths out from the turning
 // point, in the direction where it grows toward the ground (start error
-// exp(-42)); the eigenvalue follows by Newton's method on the ground
-// condition. Modes 1 and 2 start from the roots of the Airy-function
-// impedance condition of the profile's ground slope (Maclaurin Airy functions,
-// continued in the impedance from the zeros of Ai' or Ai); every later mode
-// from the quadratic extrapolation of the three below it, which stays within
-// a small part of the mode spacing even where the earth's curvature has moved
-// the high modes far from their Airy values. A mode that lands closer to its
-// neighbour than to its extrapolated value ends the search. Height gains are
-// carried up the real height axis from the ground, where the outgoing
-// solution never decays against the other.
+// exp(-42)), and is carried to the ground along the mode's anti-Stokes line,
+// where neither solution grows against the other; the eigenvalue follows by
+// Newton's method on the ground condition. Modes 1 and 2 start from the
+// roots of the Airy-function impedance condition of the profile's ground
+// slope (Maclaurin Airy functions, continued in the impedance from the zeros
+// of Ai' or Ai); every later mode from the quadratic extrapolation of the
+// three below it, which stays within a small part of the mode spacing even
+// where the earth's curvature has moved the high modes far from their Airy
+// values. A mode that lands nearer its neighbour than its extrapolated value,
+// or whose Newton steps do not fall below 1E-8, ends the search. Height gains
+// are carried up the real height axis from the ground, where the outgoing
+// solution never decays against the other. There is no shared state: any
+// number of threads may use one object.
 //
 // Accuracy (measured, tests/reference/residue_reference_test.cpp):
-// - against the program's nine-mode series far out (1-300 MHz, sea, land,
-//   dry ground, V and H, with and without the atmosphere): within 0.03 dB,
-//   the size of the term its convergence test leaves out;
-// - against the independent nine-mode reference of tests/residue: eigenvalues
-//   to 1E-9, fields to 1E-4 dB;
-// - against the exact two-ray field in line of sight at VHF: within 0.1 dB
-//   where the surface wave and the diffraction region are far;
-// - against Norton's flat-earth field at 10-100 kHz and 30-200 km: within
-//   the curvature correction the flat earth leaves out (0.1 dB);
-// - perfect conductor: within 0.002 dB of the Airy-function sum of the zeros
-//   of Ai' at 30-300 MHz (the rest is the curvature of exp(2z/a));
-// - with N modes against N + 50: below the tolerance asked.
+// - the program's nine-mode series far out (0.01-300 MHz, sea, land, dry
+//   ground, V and H, with and without the atmosphere): 0.012 dB at most,
+//   within the 0.028 dB its convergence test leaves out;
+// - the nine-mode RK4 reference of support/height_equation: eigenvalues to
+//   2E-10, FID to 1E-9, height gains to 3E-6 (the RK4 reference's accuracy);
+// - perfect conductor: within 0.0012 dB of the Airy-function sum over the
+//   zeros of Ai' at 30 and 300 MHz (the rest is the curvature of exp(2z/a));
+// - Norton's flat-earth field at 10 and 100 kHz up to a twentieth of the
+//   curvature scale (a^2 lambda)^(1/3): within 0.047 dB, the curvature the
+//   flat earth leaves out;
+// - the exact two-ray field at 30 and 100 MHz, grazing at 2.3-3.2 Fock
+//   angles: within 1.9 % of the direct ray, the rays' diffraction correction;
+// - itself: 50 more modes move a converged field by less than its tail, a
+//   step tolerance of 1E-11 by 2E-5 dB at most.
+// Where it holds: with 400 modes (about 1 s a case) from 8-13 km at
+// 1-300 MHz, 20-28 km at 100 kHz and 41-59 km at 10 kHz for terminals up to
+// 100 m; between elevated terminals only near the radio horizon and beyond
+// (1000/1000 m: 19 km at 1 MHz, 120-130 km at 100 MHz, 164-184 km at
+// 300 MHz), since in line of sight the terms exceed their sum by more than
+// 1E6 and each carries about 2E-11 of error. Each field says whether it holds.
 #pragma once
 
 #include <span>
@@ -81,6 +92,8 @@ enum class ReferenceStatus {
   Cancellation,    // the terms are so much larger than their sum that rounding decides it
 };
 
+// A field and how far it can be trusted: E is the reference only when the
+// status is Converged (elsewhere it may be off by any amount).
 struct ReferenceField {
   double E_dBuV_per_m;  // field strength, dB above 1 uV/m
   int modes;            // modes summed
@@ -111,11 +124,12 @@ class ResidueReference {
 
   int modeCount() const { return static_cast<int>(modes_.size()); }
   const std::vector<ReferenceModeValues>& modes() const { return modes_; }
-  // The smallest distance (km) from which the modes found converge to the
-  // tolerance; beyond it every field is Converged unless cancellation spoils it.
+  // The smallest distance (km) from which every field of the modes found is
+  // Converged (in steps of 1 % down from 20000 km; infinite if not there).
   double validFrom_km() const;
-  // True when the mode search stopped on a mode that did not follow its
-  // neighbours (the series beyond it is then incomplete, not just short).
+  // True when the mode search stopped on a mode it could not find (out of
+  // sequence, or Newton's steps not below 1E-8) before the series converged
+  // at minDistance_km or the bound was reached.
   bool searchFailed() const { return searchFailed_; }
 
   // The run's constants as the model has them.
