@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "common/areas.h"
@@ -336,6 +337,26 @@ TEST(ResidueReference, TheAtmosphereFadesTowardTheSource) {
     previous = gap;
   }
   EXPECT_LT(refracted.field(8.0).E_dBuV_per_m - plain.field(8.0).E_dBuV_per_m, 0.01);
+}
+
+// The mode search across the cases of the hand-over study: 10 kHz to
+// 300 MHz, sea vertical and dry ground horizontal (the smallest and largest
+// ground impedances), the lowest and the most elevated pair, with the
+// atmosphere. Every case finds its modes in sequence, and the series holds
+// from a distance short of the 1000 km where nine modes are already plenty.
+TEST(ResidueReference, FindsItsModesAcrossTheHandOverCases) {
+  for (double FREQ : {0.01, 0.1, 1.0, 3.0, 10.0, 30.0, 100.0, 300.0}) {
+    for (const auto& [ground, IPOLRN] : {std::pair{kSea, 1}, std::pair{kDry, 2}}) {
+      for (const auto& [hr, ht] : {std::pair{0.0, 0.0}, std::pair{2000.0, 100.0}}) {
+        SCOPED_TRACE(testing::Message() << FREQ << " MHz " << ground.name << " " << hr << "/" << ht);
+        const ReferenceCase c{FREQ, ground.EPSLON, ground.SIGMA, IPOLRN, hr, ht, 315.0};
+        const ResidueReference ref(c, {.maxModes = 120, .minDistance_km = 1.0});
+        EXPECT_FALSE(ref.searchFailed());
+        EXPECT_EQ(ref.modeCount(), 120);
+        EXPECT_LT(ref.validFrom_km(), 1000.0);
+      }
+    }
+  }
 }
 
 }  // namespace
