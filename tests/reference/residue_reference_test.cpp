@@ -252,8 +252,8 @@ double airyConductorField(double FREQ, double D, int modes) {
     const double am = airyPrimeZero(m);
     const cplx P0 = c * lambda * am;
     const cplx FID = am / (c * lambda * lambda);
-    const cplx S = std::sqrt(1.0 - P0);
-    sum += std::exp(-1000.0 * D * ik * (S - 1.0) - std::log(-2.0 * S * FID) + 0.5 * std::log(8.877E10 * k * k * k));
+    const cplx S = principalSqrt(1.0 - P0);
+    sum += std::exp(-1000.0 * D * ik * (S - 1.0) - principalLog(-2.0 * S * FID) + 0.5 * std::log(8.877E10 * k * k * k));
   }
   return 10.0 * std::log10(std::norm(sum) / std::sin(D * 0.000157));
 }

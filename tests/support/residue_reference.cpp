@@ -218,7 +218,7 @@ std::vector<cplx> groundPath(const Profile& p, const cplx& H1, const cplx& dq1, 
   cplx root = principalSqrt(q);
   // The phase from H1 to z by its Airy form, and the sense (sign of the real
   // phase increment) that continues the first step.
-  cplx phase = (2.0 / 3.0) * p.k * principalSqrt(dq1) * std::pow(L * dir, 1.5);
+  cplx phase = (2.0 / 3.0) * p.k * principalSqrt(dq1) * (L * dir) * principalSqrt(L * dir);
   const double sense = (p.k * root * dir).real() >= 0.0 ? 1.0 : -1.0;
   for (int i = 0; i < 100000; ++i) {
     path.push_back(z);
