@@ -442,8 +442,8 @@ ReferenceField ResidueReference::field(double d_km, int n) const {
     const double ratio = std::exp(-1000.0 * d_km * (SM1_[n - 1] - SM1_[n - 2]).real());
     f.tail = ratio < 1.0 ? envelope * ratio / (1.0 - ratio) / absSum : std::numeric_limits<double>::infinity();
   }
-  // Each term carries about 2E-11 of relative error at the default step
-  // tolerance (measured against steps a hundred times finer), so a sum
+  // Each term carries about 2E-11 of relative error, the rounding of its long
+  // complex paths (steps a thousand times finer do not lower it), so a sum
   // smaller than its terms by C is good to about 2E-11 C; 1E-10 C is allowed.
   f.status = f.tail >= options_.tolerance                    ? ReferenceStatus::TooFewModes
              : f.cancellation * 1.0E-10 > options_.tolerance ? ReferenceStatus::Cancellation
