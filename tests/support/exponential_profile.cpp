@@ -6,15 +6,14 @@ namespace terfld::test {
 
 namespace {
 constexpr double c = 1.57E-7;
+}  // namespace
 
-// exp(z) - 1 of a complex z without cancellation near zero:
 // expm1(x) cos y - 2 sin^2(y/2) + i exp(x) sin y.
 cplx expm1Complex(const cplx& z) {
   const double x = z.real(), y = z.imag();
   const double s = std::sin(y / 2.0);
   return {std::expm1(x) * std::cos(y) - 2.0 * s * s, std::exp(x) * std::sin(y)};
 }
-}  // namespace
 
 cplx refractionFreeQ(const cplx& P, const cplx& z) { return expm1Complex(2.0 * c * z) + P; }
 

@@ -20,6 +20,9 @@ namespace terfld::test {
 
 using cplx = std::complex<double>;
 
+// exp(z) - 1 of a complex z without cancellation near zero.
+cplx expm1Complex(const cplx& z);
+
 // q(z) = exp(2cz) - 1 + P, with exp(2cz) - 1 taken without cancellation.
 cplx refractionFreeQ(const cplx& P, const cplx& z);
 
