@@ -23,14 +23,14 @@ namespace terfld {
 namespace {
 
 // While alive, the listing of this thread goes to a string (or nowhere) and
-// the result rows to `rows`; afterwards it is as at program start again:
-// standard output, no line open, no sink, every record made.
+// the result rows to sink (none: nowhere); afterwards it is as at program
+// start again: standard output, no line open, no sink, every record made.
 class RunCapture {
  public:
-  explicit RunCapture(std::vector<ResultRow>* rows) {
+  explicit RunCapture(ResultSink sink) {
     setListingStream(text_);
     resetListing();
-    if (rows != nullptr) setResultSink([rows](const ResultRow& row) { rows->push_back(row); });
+    setResultSink(std::move(sink));
   }
   ~RunCapture() {
     setListingDiscarded(false);
@@ -66,20 +66,26 @@ std::string refusalText(const std::string& printed) {
   return start == std::string::npos ? printed : printed.substr(start, end - start + 1);
 }
 
-// The tables of the run: one per height pair in the order of the run,
-// each with the rows the listing printed for it.
-std::vector<Table> tablesOf(const std::vector<ResultRow>& rows, const F1<double, 20>& HRR,
-                            const F1<double, 20>& HTT, const int4& JR, const int4& JT,
-                            const int4& JHT) {
+// The tables of the run, one per height pair in the order of the run, still
+// without rows.
+std::vector<Table> emptyTables(const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+                               const int4& JR, const int4& JT, const int4& JHT) {
   std::vector<Table> tables;
   forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) {
     tables.push_back({HRR(LR), HTT(LT), {}});
   });
-  for (const ResultRow& row : rows) {
+  return tables;
+}
+
+// Each row straight into the table of its pair. The run's rows are not
+// gathered first: at some 270 bytes a row, the 40,000 rows of a 20 x 20 grid
+// would take a temporary of 10 MB, which the heap of the main thread grows
+// for and gives back to the system on every call.
+ResultSink intoTables(std::vector<Table>& tables) {
+  return [&tables](const ResultRow& row) {
     tables[static_cast<std::size_t>(row.pair - 1)].rows.push_back(
         {static_cast<char>(row.method), row.D, row.E, row.loss});
-  }
-  return tables;
+  };
 }
 
 }  // namespace
@@ -96,15 +102,15 @@ Result compute(const Parameters& p) {
   const int4 IG = p.methods, IPOLRN = p.polarisation, LOGLIN = p.logLin, JHT = p.heightPairs;
   double DMIN = p.dmin_km;
 
-  std::vector<ResultRow> rows;
-  const RunCapture capture(&rows);
+  Result result;
+  result.tables = emptyTables(HRR, HTT, JR, JT, JHT);
+  const RunCapture capture(intoTables(result.tables));
   if (refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, p.epsilon, p.sigma_S_per_m, DMIN, p.dstep,
                 p.dmax_km, JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km)) {
     throw std::invalid_argument(refusalText(capture.text()));
   }
   raiseDminToTwoWavelengths(p.freq_MHz, DMIN);
   setListingDiscarded(true);
-  Result result;
   try {
     TERFLD(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, p.epsilon, p.sigma_S_per_m, DMIN, p.dstep,
            p.dmax_km, JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km);
@@ -112,7 +118,6 @@ Result compute(const Parameters& p) {
     result.message = std::string("RUN ENDED AT AN ITERATION LIMIT: ") + stop.limit +
                      "; THE TABLES HOLD THE ROWS MADE UP TO THERE";
   }
-  result.tables = tablesOf(rows, HRR, HTT, JR, JT, JHT);
   return result;
 }
 
@@ -123,7 +128,7 @@ DeckResult runDeck(std::string_view deck) {
   readDeckFrom(in);
   DeckResult result{};
   {
-    const RunCapture capture(nullptr);
+    const RunCapture capture({});
     result.exitStatus = exitStatus(MAIN());
     result.listing = capture.text();
   }
