@@ -218,12 +218,20 @@ class SharedWork {
 
   // Takes groups until none is left, or a piece has failed; the calling
   // thread emits the pieces done so far after each of its groups, so that
-  // their memory serves the pieces still to come.
+  // their memory serves the pieces still to come, and computes a piece whose
+  // place has come (every piece before it emitted) straight into its own
+  // listing and rows, without a copy through a piece.
   void take(bool emitting) {
     for (;;) {
       const std::size_t g = nextGroup_++;
       if (g >= groups_.size() || stopped_) return;
-      for (const std::size_t i : groups_[g]) compute(i);
+      for (const std::size_t i : groups_[g]) {
+        if (emitting && i == emitted_) {
+          computeInPlace(i);
+        } else {
+          compute(i);
+        }
+      }
       if (emitting) emit(false);
     }
   }
@@ -256,6 +264,19 @@ class SharedWork {
     std::unique_lock<std::mutex> hold(mutex_);
     finished_ = true;
     changed_.wait(hold, [this] { return helping_ == 0; });
+  }
+
+  // A failure there is raised at once: the listing holds the piece up to
+  // where it failed, and nothing after it.
+  void computeInPlace(std::size_t i) {
+    try {
+      compute_(i);
+    } catch (...) {
+      stopped_ = true;
+      finish();
+      throw;
+    }
+    ++emitted_;
   }
 
   void compute(std::size_t i) {

@@ -370,7 +370,7 @@ void handListingStream(ListingPiece& piece) {
   const std::lock_guard<std::mutex> hold(handover.mutex);
   if (piece.hasRecord) writeRecord(*L.out->rdbuf(), L.lineOpen, piece.firstControl, piece.bytes);
   piece.hasRecord = false;
-  std::string().swap(piece.bytes);
+  piece.bytes.clear();  // its memory kept: the piece's buffer serves a later piece
   handover.stream = L.out;
   handover.lineOpen = L.lineOpen;
 }

@@ -182,7 +182,7 @@ void appendListingPiece(const ListingPiece& piece);
 // far to the stream and hands the stream to the piece's maker, whose later
 // records go straight to it; until takeListingStreamBack, once the piece is
 // finished, this thread writes nothing to the stream. The piece itself then
-// holds nothing.
+// holds nothing, its buffer's memory kept.
 void handListingStream(ListingPiece& piece);
 void takeListingStreamBack(ListingPiece& piece);
 // Whether this thread's records are dropped unmade (setListingDiscarded).
