@@ -21,6 +21,10 @@ struct Parameters {
   double refractivity_N = 315.0, scaleHeight_km = 7.35;
   std::vector<double> receiverHeights_m{100.0}, transmitterHeights_m{50.0};
   int polarisation = 1, logLin = 0, heightPairs = 1, methods = 0;  // IPOLRN, LOGLIN, JHT, IG
+  // POWER: the transmitter's radiated power, kW, which shifts every field by
+  // 10 log10(power_kW / 0.9863) dB; 0 when not given (the fields of the
+  // program's normalisation, a short vertical monopole radiating 0.9863 kW).
+  double power_kW = 0.0;
 };
 
 // One row of a table: the method ('F' flat-earth series, 'G' geometrical
@@ -48,7 +52,8 @@ struct Result {
 // One run, as a GO record with these values: the first distance is raised
 // to two wavelengths when it is not larger. Parameters that the run check
 // refuses throw std::invalid_argument, whose what() is the refusal text; so
-// do more than 20 heights in a list. Prints nothing.
+// do more than 20 heights in a list, and a power_kW other than 0 that is
+// not a finite number above 0. Prints nothing.
 Result compute(const Parameters&);
 
 // The listing of a whole deck and the exit status the terfld command gives

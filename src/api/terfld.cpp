@@ -106,9 +106,11 @@ Result compute(const Parameters& p) {
   result.tables = emptyTables(HRR, HTT, JR, JT, JHT);
   const RunCapture capture(intoTables(result.tables));
   if (refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, p.epsilon, p.sigma_S_per_m, DMIN, p.dstep,
-                p.dmax_km, JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km)) {
+                p.dmax_km, JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km) ||
+      (p.power_kW != 0.0 && refusePower(p.power_kW))) {
     throw std::invalid_argument(refusalText(capture.text()));
   }
+  setTransmitterPower(p.power_kW);
   raiseDminToTwoWavelengths(p.freq_MHz, DMIN);
   setListingDiscarded(true);
   try {

@@ -68,6 +68,11 @@ bool refuseRun(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int
                const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
                const double& ANS, const double& HSCALE);
 
+// POWER, checked at every GO that gives one, after refuseRun: a power that
+// is not a finite number above 0 kW prints the refusal line in the form of
+// the others and returns true (the run is not made).
+bool refusePower(const double& POWER);
+
 // True for a section of a PATH list that a run can use: a finite length
 // above 0 km, and a ground that the run check would not refuse.
 bool pathSectionAccepted(const PathSection& section);

@@ -75,6 +75,10 @@ bool pathSectionAccepted(const PathSection& section) {
          !epsilonRefused(section.EPSLON) && !sigmaRefused(section.SIGMA);
 }
 
+bool refusePower(const double& POWER) {
+  return refuseReal("POWER", POWER, POWER <= 0.0, "IS NOT ABOVE 0");
+}
+
 bool refuseRunAfterInputErrors(const int4& NERR) {
   return refuse("INPUT ERRORS", NERR, "BEFORE THIS GO: LATER VALUES WERE NOT STORED");
 }

@@ -39,6 +39,7 @@ struct MAIN_SAVE {  // the parameter store: set by the deck, kept from run to ru
   F1<double, 20> HRR = oneHeight(100.0), HTT = oneHeight(50.0);  // heights, m
   int4 JR = 1, JT = 1;  // counts of HRR and HTT
   GroundPath PATH;      // the sections of a mixed path; none: the ground of EPSLON, SIGMA
+  std::optional<double> POWER;  // transmitter power, kW; none until POWER is read
   Key KEY{};            // the current key
   int4 NERR = 0;        // input errors so far; never reset
   int runsNotMade = 0;  // GO records refused so far
@@ -91,6 +92,17 @@ void skipMisplacedNumber() {
   RDREAL(scratch, IST);
   WRITE(MISPLACED_NUMBER, scratch);
   countError();
+}
+
+// POWER: the transmitter's radiated power in kW, checked at GO like the
+// other values. Like them it is not stored after an input error.
+void readPower() {
+  if (store.NERR > 0) return;
+  double POWER;
+  int4 IST;
+  RDREAL(POWER, IST);
+  if (IST != 0) return reportNumberInError();
+  store.POWER = POWER;
 }
 
 void readHeights(F1<double, 20>& heights, int4& count) {
@@ -315,10 +327,12 @@ void startRun() {
   const double SIGMA = onPath ? s.PATH.sections(1).SIGMA : s.SIGMA;
   if ((s.NERR > 0 && refuseRunAfterInputErrors(s.NERR)) ||
       refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP,
-                s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE)) {
+                s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE) ||
+      (s.POWER && refusePower(*s.POWER))) {
     s.runsNotMade = s.runsNotMade + 1;
     return;
   }
+  setTransmitterPower(s.POWER.value_or(0.0));
   raiseDminToTwoWavelengths(s.FREQ, s.DMIN);
   if (deckRuns != nullptr) return deckRuns->run(s, EPSLON, SIGMA);
   TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP, s.DMAX, s.JR,
@@ -353,6 +367,8 @@ bool obeyKey() {
     readHeights(store.HTT, store.JT);
   } else if (keyIs("PATH")) {
     readPath();
+  } else if (keyIs("POWER")) {
+    readPower();
   } else if (keyIs("GO")) {
     startRun();
   } else {

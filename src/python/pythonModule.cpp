@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,7 +80,7 @@ py::list compute(double freq_mhz, double epsilon, double sigma, double dmin_km, 
                  double dmax_km, double refractivity, double scale_height_km,
                  std::vector<double> rx_heights_m, std::vector<double> tx_heights_m,
                  const std::variant<int, std::string>& polarisation, int loglin, int pairs,
-                 int methods) {
+                 int methods, std::optional<double> power_kw) {
   const terfld::Parameters p{.freq_MHz = freq_mhz,
                              .epsilon = epsilon,
                              .sigma_S_per_m = sigma,
@@ -93,7 +94,8 @@ py::list compute(double freq_mhz, double epsilon, double sigma, double dmin_km, 
                              .polarisation = polarisationNumber(polarisation),
                              .logLin = loglin,
                              .heightPairs = pairs,
-                             .methods = methods};
+                             .methods = methods,
+                             .power_kW = power_kw.value_or(0.0)};
   terfld::Result result;
   {
     // A refusal (std::invalid_argument) reaches Python as ValueError.
@@ -157,6 +159,9 @@ keywords, all optional and with the deck's defaults, are those of the deck:
                            receiver index, 2 not above, any other value all
   methods          IG      0 all, positive the near-zone methods only,
                            negative the residue series only
+  power_kw         POWER   transmitter power, kW: every field shifted by
+                           10 log10(power_kw / 0.9863) dB, the losses not;
+                           None or 0 for the program's normalisation
 
 Raises ValueError with the refusal line ("*** RUN NOT MADE: ...") when the
 values would make the run meaningless, and IterationLimitError (a
@@ -223,6 +228,7 @@ PYBIND11_MODULE(_terfld, m) {
         py::arg("rx_heights_m") = heights(defaults.receiverHeights_m),
         py::arg("tx_heights_m") = heights(defaults.transmitterHeights_m),
         py::arg("polarisation") = defaults.polarisation, py::arg("loglin") = defaults.logLin,
-        py::arg("pairs") = defaults.heightPairs, py::arg("methods") = defaults.methods);
+        py::arg("pairs") = defaults.heightPairs, py::arg("methods") = defaults.methods,
+        py::arg("power_kw") = py::none());
   m.def("run_deck", &runDeck, runDeckDoc, py::arg("text"));
 }

@@ -100,21 +100,24 @@ struct RecordedDigests {
   const char* listing;  // SHA-256 of the listing; nullptr where kDecks holds it in full
   const char* csv;      // SHA-256 of the file --csv writes
 };
+// The CSV digests are of the files with the power column at the end: the
+// files recorded before it, with ",power_kw" after the header and "," after
+// every row (the decks give no POWER), and otherwise byte for byte.
 
 const RecordedDigests kDigests[] = {
-    {"default", nullptr, "06895d5a56018cfb75d77d4b5df2c59a1192eb7b72162d8545faa43518d9e5ee"},
-    {"mode_setup", nullptr, "fa0bedd9ebba3dca54c190181b9f9797771d8c6d5dc3999ce58e58568b98ccc4"},
-    {"curve_family", nullptr, "28ad0e8adb7e90054ed6fa7d6afb77bb65e86d381f06b635683427b1d27cfd35"},
-    {"height_grid", nullptr, "2a3fbf16ec7600d0ac7b1009e7620d0a934c100c26f57b8070cb808997f167ef"},
-    {"elevated", nullptr, "a34f498f21b80d4ff134b17b39c769d3631b9b44180080eb5e22032965aa3028"},
+    {"default", nullptr, "2a6d00b54146e5d08402864895255beb6d4cadc5e1411b60626e356f7234460f"},
+    {"mode_setup", nullptr, "32b42d3c1674d17833e94e5eb2c4113c48e931134a0b5123b9762b2f256c4edb"},
+    {"curve_family", nullptr, "3414a2cdff341a381373d258d1bf2699fa8e6acb08e8011b527b230a501dd9b5"},
+    {"height_grid", nullptr, "1439ba38c96e951cb576da7c4bd51a96342b8e7e15e8b90c13586f2927b54ec0"},
+    {"elevated", nullptr, "3022deac1634693500fcf1e1cf1fb9a1daf72dff7dcaa771ae2d46dcf7e52265"},
     {"grid_land_v_linear", "1dedea4bf014b9b358cedd28ed0fdd5fc45b2016e267a1a38e8c01d00627c705",
-     "73e2e386ffe913da64936ef6de474d43beb22421e35a3bf4637e5490596a62a4"},
+     "834b834676aae197fe1a156f4439b8a3f565fbd49b0783fb5e2f114a192e0576"},
     {"grid_land_v_geometric", "079f824526b04574868572e1b3713ce6a466b3530f1d7dcdabec99912f916dda",
-     "2082ff5479424cdd9e50b45e3968861da0107c4174a0722751b493a58213b95d"},
+     "6ad216a4e856ae2412d19e808c07582a063fb9331c735a07fb6d4ab0f1a58c9c"},
     {"grid_sea_v_geometric", "29092b06c7211aae558a168639f36b8b4d0012fce277afc5fb2b083b95d6f900",
-     "4f52d6417a399850b11b3e4ab5956db3c9a92e0e643dc4ed160ba1dc76f9db64"},
+     "9075f834104ab89bc25ed0b177c37ae15e7b9a25963aeee5b7d29e9c386ac34e"},
     {"grid_land_h_geometric", "724413e10f69fa9794e99fc487cd6e3c2e099f906669ac7d01ba184b2d7be594",
-     "76863e9ac5459809be59c0182112c0ef145baa57558aa96210f2a93ab2144d02"},
+     "8380c0bf79a73e49b90ca0f7990aad295dfd236cb95d012f24b043ee43d0c364"},
 };
 
 void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }
