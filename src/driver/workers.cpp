@@ -144,43 +144,6 @@ ListingTo::ListingTo(ListingPiece& piece, std::vector<ResultRow>* rows, const Re
 
 namespace {
 
-// The byte buffers of listing pieces, kept for the pieces to come: an
-// emitted piece gives its buffer back (emptied, its capacity kept) and a
-// piece begun takes one, so that the pieces of a run write into the memory
-// of those that wait to be emitted, not into fresh pages each (a page
-// touched for the first time costs a page fault, a few microseconds here).
-class PieceBuffers {
- public:
-  std::string take() {
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      if (!spare_.empty()) {
-        std::string buffer = std::move(spare_.back());
-        spare_.pop_back();
-        return buffer;
-      }
-    }
-    std::string buffer;
-    buffer.reserve(8192);  // a table of 100 rows at once, not by doublings
-    return buffer;
-  }
-
-  void give(std::string&& buffer) {
-    buffer.clear();
-    const std::lock_guard<std::mutex> hold(mutex_);
-    spare_.push_back(std::move(buffer));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> spare_;
-};
-
-PieceBuffers& pieceBuffers() {
-  static PieceBuffers* const buffers = new PieceBuffers;  // never destroyed, like the pool
-  return *buffers;
-}
-
 // The listing bytes and rows of one piece, or how it failed.
 struct Piece {
   ListingPiece listing;
@@ -253,8 +216,7 @@ class SharedWork {
         finish();
         std::rethrow_exception(piece.failure);
       }
-      pieceBuffers().give(std::move(piece.listing.bytes));
-      piece = Piece{};
+      piece = Piece{};  // its listing's blocks go back for the pieces to come
     }
     if (wait) finish();
   }
@@ -281,7 +243,6 @@ class SharedWork {
 
   void compute(std::size_t i) {
     Piece& piece = pieces_[i];
-    piece.listing.bytes = pieceBuffers().take();
     ListingPiece* const listingBefore = collectListingInto(&piece.listing);
     std::vector<ResultRow>* const rowsBefore = keepResultRowsIn(rowsWanted_ ? &piece.rows : nullptr);
     try {

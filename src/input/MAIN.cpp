@@ -147,15 +147,7 @@ class DeckRuns {
     parts_.push_back(part);
     submitJob([part, s, EPSLON, SIGMA, context, discarded = listingDiscarded(),
                rows = rowsWanted_, shared = shared_] {
-      if (!shared->cancelled) {
-        std::string buffer = shared->takeBuffer();
-        {
-          // under the lock of the hand-over, which the reader may be making
-          const std::lock_guard<std::mutex> hold(part->handover.mutex);
-          part->listing.bytes = std::move(buffer);
-        }
-        compute(*part, s, EPSLON, SIGMA, context, discarded, rows);
-      }
+      if (!shared->cancelled) compute(*part, s, EPSLON, SIGMA, context, discarded, rows);
       const std::lock_guard<std::mutex> hold(shared->mutex);
       part->done = true;
       shared->changed.notify_all();
@@ -192,27 +184,6 @@ class DeckRuns {
     std::mutex mutex;
     std::condition_variable changed;
     bool cancelled = false;
-    // The byte buffers of emitted runs, emptied, their memory kept: a run
-    // begun takes one, so that the listing of a run that waits for its
-    // place (some 100 KB to a few MB) goes into memory an earlier run
-    // filled, not into fresh pages that the C library maps and unmaps for
-    // each run (each first touch of a page a fault, with every thread of
-    // the process held up while one is unmapped). They are kept apart from
-    // the buffers of the pieces within a run, which hold a table each.
-    std::vector<std::string> spareBuffers;
-
-    std::string takeBuffer() {
-      const std::lock_guard<std::mutex> hold(mutex);
-      if (spareBuffers.empty()) return {};
-      std::string buffer = std::move(spareBuffers.back());
-      spareBuffers.pop_back();
-      return buffer;
-    }
-    void giveBuffer(std::string&& buffer) {
-      buffer.clear();
-      const std::lock_guard<std::mutex> hold(mutex);
-      spareBuffers.push_back(std::move(buffer));
-    }
   };
 
   static void compute(Part& part, MAIN_SAVE s, double EPSLON, double SIGMA,
@@ -249,7 +220,6 @@ class DeckRuns {
     appendListingPiece(part->listing);
     passResultRows(part->rows);
     collectListingInto(reading);
-    if (run) shared_->giveBuffer(std::move(part->listing.bytes));
     if (part->failure) return part->atGo;
     return std::nullopt;
   }

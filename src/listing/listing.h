@@ -162,13 +162,48 @@ struct ListingHandover {
   bool lineOpen = false;           // while handed over: a line is open on it
 };
 
+// The bytes of a listing piece, in blocks of 64 KB that the pieces of every
+// thread share: a piece emptied or destroyed gives its blocks back, and a
+// piece that grows takes one of them before it makes a new one. So the
+// pieces of a deck of many runs write into the memory of pieces already
+// emitted, and a piece grows without copying what it holds; one string
+// grown by doublings copied itself some twenty times, into pages the C
+// library mapped afresh and unmapped again for every run (each first touch
+// of a page a fault, the other threads held up while a mapping goes).
+class PieceBytes {
+ public:
+  PieceBytes() = default;
+  PieceBytes(PieceBytes&& other) noexcept;
+  PieceBytes& operator=(PieceBytes&& other) noexcept;
+  PieceBytes(const PieceBytes&) = delete;
+  PieceBytes& operator=(const PieceBytes&) = delete;
+  ~PieceBytes() { clear(); }
+
+  void append(std::string_view text);
+  bool empty() const { return blocks_.empty(); }
+  // The blocks back to be shared; the piece then holds nothing.
+  void clear();
+  // The bytes in order, as one view per block.
+  template <class Visit>
+  void forEachPart(Visit visit) const {
+    for (const Block& block : blocks_) visit(std::string_view(block.data, block.used));
+  }
+
+ private:
+  struct Block {
+    char* data;
+    std::size_t used;
+  };
+  std::vector<Block> blocks_;
+};
+
 // Records made on one thread to be emitted by another, in their place in the
 // listing: the text of the records and, apart, the carriage control of the
 // first one, whose bytes depend on whether a line is open where it lands.
 struct ListingPiece {
   bool hasRecord = false;
   char firstControl = ' ';
-  std::string bytes;  // all the records' bytes but the first one's control
+  PieceBytes bytes;  // all the records' bytes but the first one's control
   ListingHandover* handover = nullptr;  // none: the piece is only ever emitted whole
 };
 // From now on this thread's records go into piece instead of the stream; a
@@ -182,7 +217,7 @@ void appendListingPiece(const ListingPiece& piece);
 // far to the stream and hands the stream to the piece's maker, whose later
 // records go straight to it; until takeListingStreamBack, once the piece is
 // finished, this thread writes nothing to the stream. The piece itself then
-// holds nothing, its buffer's memory kept.
+// holds nothing.
 void handListingStream(ListingPiece& piece);
 void takeListingStreamBack(ListingPiece& piece);
 // Whether this thread's records are dropped unmade (setListingDiscarded).
