@@ -78,7 +78,7 @@ std::vector<Table> emptyTables(const F1<double, 20>& HRR, const F1<double, 20>& 
 }
 
 // Each row straight into the table of its pair. The run's rows are not
-// gathered first: at some 270 bytes a row, the 40,000 rows of a 20 x 20 grid
+// gathered first: at some 260 bytes a row, the 40,000 rows of a 20 x 20 grid
 // would take a temporary of 10 MB, which the heap of the main thread grows
 // for and gives back to the system on every call.
 ResultSink intoTables(std::vector<Table>& tables) {

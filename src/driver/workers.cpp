@@ -29,8 +29,8 @@ std::atomic<int> jobsAllowed{1};
 // wait, and they end with the process. A new thread costs its maker about
 // 0.1 ms here, and one made after another the last of seven was up after
 // 2 ms, while the run's set-up already waited for them; so the calling
-// thread makes one helper and each helper makes two more before it serves,
-// and seven are up after three generations. The system may also put a new
+// thread makes one helper and each helper makes two more before it serves:
+// seven are up after three generations, the eighth of --jobs 8 in a fourth. The system may also put a new
 // thread on the queue of the processor that its maker runs on, where it
 // waits until its maker sleeps or a tick moves it, 1.5 to 3 ms; a maker
 // therefore waits until its helper is up, so that it is the maker who is
@@ -48,25 +48,13 @@ class Pool {
     wake_.notify_one();
   }
 
-  bool runOne() {
-    std::function<void()> job;
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      if (waiting_.empty()) return false;
-      job = std::move(waiting_.front());
-      waiting_.pop_front();
-    }
-    job();
-    return true;
-  }
-
  private:
   // One more helper, if --jobs wants more; the thread is made without the
   // lock, which the others need meanwhile.
   void startOne() {
     {
       const std::lock_guard<std::mutex> hold(mutex_);
-      if (made_ >= static_cast<std::size_t>(std::max(jobs() - 1, 0))) return;
+      if (made_ >= static_cast<std::size_t>(jobs())) return;
       ++made_;
     }
     std::promise<void> up;
@@ -116,7 +104,6 @@ int jobs() { return jobsAllowed; }
 
 void submitJob(std::function<void()> job) { pool().submit(std::move(job)); }
 
-bool runWaitingJob() { return pool().runOne(); }
 
 ListingKept::ListingKept()
     : piece_(collectListingInto(nullptr)),

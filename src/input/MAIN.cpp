@@ -224,18 +224,14 @@ class DeckRuns {
     return std::nullopt;
   }
 
-  // Helps with the jobs that wait while the part is not done.
+  // Waits until the part is done. The reader computes no run itself, so that
+  // it hands the stream on as soon as a part is done: while it computed a run
+  // of its own, the runs after the one whose place had come were finished
+  // and kept whole, some 15 MB of listing at once for a deck of 32 runs of
+  // 100 pairs, each page of it a fault.
   void waitFor(const Part& part) {
-    for (;;) {
-      {
-        const std::lock_guard<std::mutex> hold(shared_->mutex);
-        if (part.done) return;
-      }
-      if (runWaitingJob()) continue;
-      std::unique_lock<std::mutex> hold(shared_->mutex);
-      shared_->changed.wait(hold, [&part] { return part.done; });
-      return;
-    }
+    std::unique_lock<std::mutex> hold(shared_->mutex);
+    shared_->changed.wait(hold, [&part] { return part.done; });
   }
 
   // Runs not yet started do nothing; the program waits for those under way

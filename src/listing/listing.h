@@ -164,12 +164,12 @@ struct ListingHandover {
 
 // The bytes of a listing piece, in blocks of 64 KB that the pieces of every
 // thread share: a piece emptied or destroyed gives its blocks back, and a
-// piece that grows takes one of them before it makes a new one. So the
-// pieces of a deck of many runs write into the memory of pieces already
-// emitted, and a piece grows without copying what it holds; one string
-// grown by doublings copied itself some twenty times, into pages the C
-// library mapped afresh and unmapped again for every run (each first touch
-// of a page a fault, the other threads held up while a mapping goes).
+// piece that grows takes one of them before it makes a new one. So a piece
+// grows without copying what it holds, and the pieces of a deck of many runs
+// write into memory that pieces already emitted have touched, not into
+// mappings that the C library makes and unmakes for every large buffer
+// (each first touch of a page a fault; the other threads held up while a
+// mapping goes).
 class PieceBytes {
  public:
   PieceBytes() = default;
@@ -180,7 +180,6 @@ class PieceBytes {
   ~PieceBytes() { clear(); }
 
   void append(std::string_view text);
-  bool empty() const { return blocks_.empty(); }
   // The blocks back to be shared; the piece then holds nothing.
   void clear();
   // The bytes in order, as one view per block.
