@@ -5,8 +5,8 @@
 # case the median of the runs (after one warm-up run) of both programs,
 # timed in turns, the ratio of the medians, and the instructions of one run
 # of each (valgrind's callgrind, which does not depend on the load of the
-# machine). Then --jobs on the 20 x 20 linear grid against one thread, with
-# the machine's load at the time, and what making and waking a thread costs;
+# machine). Then --jobs 8 against one thread on the 20 x 20 linear grid and
+# on the deck of 32 runs, with the machine's load at the time, and what making and waking a thread costs;
 # a deck of STOP started without a shell, beside processes that do nothing
 # (the floor under every whole-process time here); and the in-process
 # benchmarks, with the profile-term counts of the mode set-up and of the
@@ -129,15 +129,20 @@ for c in "${cases[@]}"; do
 done
 
 echo
-# --jobs 8 on the linear grid, to be at least 4 times faster than one thread
-# on a machine of 8 cores or more; what else runs on the machine decides
-# what 8 threads get, hence the load beside it.
-deck=bench/decks/grid_land_v_linear.deck
-{ read -r one _ _; read -r eight _ _; } < <(times_of "$exe --jobs 1 < $deck" "$exe --jobs 8 < $deck")
-echo "--jobs on grid_land_v_linear ($(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)):"
-awk -v a="$one" -v b="$eight" 'BEGIN {
-  printf "  --jobs 1 %.4fs   --jobs 8 %.4fs   ratio %.2f  (target 4x, on 8 cores or more: %s)\n",
-         a, b, a / b, (a / b >= 4 ? "met" : "MISSED") }'
+# --jobs 8 against one thread on a deck, to be at least TARGET times faster
+# on a machine of 8 cores or more: the linear grid (one run of 400 pairs) and
+# the deck of 32 runs of 100 pairs each. What else runs on the machine
+# decides what 8 threads get, hence the load beside it.
+jobs_against_one() {
+  local name=$1 target=$2 deck=bench/decks/$1.deck one eight
+  { read -r one _ _; read -r eight _ _; } < <(times_of "$exe --jobs 1 < $deck" "$exe --jobs 8 < $deck")
+  echo "--jobs on $name ($(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+  awk -v a="$one" -v b="$eight" -v t="$target" 'BEGIN {
+    printf "  --jobs 1 %.4fs   --jobs 8 %.4fs   ratio %.2f  (target %dx, on 8 cores or more: %s)\n",
+           a, b, a / b, t, (a / b >= t ? "met" : "MISSED") }'
+}
+jobs_against_one grid_land_v_linear 4
+jobs_against_one many_runs 6
 
 # What a thread costs here: made, running, and woken from sleep. The
 # helpers of --jobs are made while the deck is read and the modes are set up,

@@ -37,6 +37,10 @@ struct Parameters {
   // (epsilon and sigma_S_per_m are then not used), one the homogeneous run
   // over its ground; none (the default) the ground of epsilon, sigma_S_per_m.
   std::vector<GroundSection> path;
+  // POWER: the transmitter's radiated power, kW, which shifts every field by
+  // 10 log10(power_kW / 0.9863) dB; 0 when not given (the fields of the
+  // program's normalisation, a short vertical monopole radiating 0.9863 kW).
+  double power_kW = 0.0;
 };
 
 // One row of a table: the method ('F' flat-earth series, 'G' geometrical
@@ -71,11 +75,12 @@ struct Cancelled : std::runtime_error {
 // One run, as a GO record with these values: the first distance is raised
 // to two wavelengths when it is not larger. Parameters that the run check
 // refuses throw std::invalid_argument, whose what() is the refusal text; so
-// do more than 20 heights in a list, and a path of more than six sections or
-// with a section the deck's PATH would not take. Prints nothing. Another
-// thread may stop the call by setting *cancel (which it must keep alive
-// until the call returns): the call then throws Cancelled within one row's
-// or one record's work.
+// do more than 20 heights in a list, a path of more than six sections or
+// with a section the deck's PATH would not take, and a power_kW other than 0
+// that is not a finite number above 0. Prints nothing. Another thread may
+// stop the call by setting *cancel (which it must keep alive until the call
+// returns): the call then throws Cancelled within one row's or one record's
+// work.
 Result compute(const Parameters&, const std::atomic<bool>* cancel = nullptr);
 
 // The listing of a whole deck and the exit status the terfld command gives
@@ -97,6 +102,7 @@ struct LinkParameters {
   double refractivity_N = 315.0, scaleHeight_km = 7.35;
   double receiverHeight_m = 100.0, transmitterHeight_m = 50.0;
   int methods = 0;                  // IG: 0 all, positive the near zone, negative the residue series
+  double power_kW = 0.0;            // POWER, as Parameters::power_kW; 0: not given
 };
 
 // A prepared link: the modes of each ground found once, at construction,

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listing/listing.h"
@@ -15,14 +16,14 @@
 namespace terfld {
 
 // While alive, the listing of this thread goes to a string (or nowhere) and
-// the result rows to `rows`; afterwards it is as at program start again:
-// standard output, no line open, no sink, every record made.
+// the result rows to sink (none: nowhere); afterwards it is as at program
+// start again: standard output, no line open, no sink, every record made.
 class RunCapture {
  public:
-  explicit RunCapture(std::vector<ResultRow>* rows) {
+  explicit RunCapture(ResultSink sink) {
     setListingStream(text_);
     resetListing();
-    if (rows != nullptr) setResultSink([rows](const ResultRow& row) { rows->push_back(row); });
+    setResultSink(std::move(sink));
   }
   ~RunCapture() {
     setListingDiscarded(false);

@@ -30,6 +30,7 @@ struct Link::State {
   GroundField ground;
   MixedPath path;
   double CLOSS = 0;  // the pair's loss constant, dB
+  double powerShift = 0;  // dB added to every field for the transmitter's power
 };
 
 namespace {
@@ -72,7 +73,8 @@ void refuse(const LinkParameters& p, const GroundPath& PATH, const PairHeights& 
   const RunCapture capture(nullptr);
   if (refuseRun(int4{0}, p.methods, p.polarisation, int4{0}, p.freq_MHz, EPSLON, SIGMA, DMIN, DSTEP,
                 DMAX, one, one, one, h.HRR, h.HTT, p.refractivity_N, p.scaleHeight_km) ||
-      refusePathGrounds(p.polarisation, p.freq_MHz, PATH, one, one, one, h.HRR, h.HTT))
+      refusePathGrounds(p.polarisation, p.freq_MHz, PATH, one, one, one, h.HRR, h.HTT) ||
+      (p.power_kW != 0.0 && refusePower(p.power_kW)))
     throw std::invalid_argument(refusalText(capture.text()));
 }
 
@@ -117,6 +119,7 @@ void setUp(Link::State& s, const LinkParameters& p, const GroundPath& PATH, cons
     s.ground.beginPair(range, pairNearZone(h.HRM(1), h.HTM(1)), one, one, h.HRM, h.HTM);
   }
   s.CLOSS = TLCON(h.HTT(1), h.HRR(1), p.freq_MHz * 1.0E6, p.polarisation);
+  s.powerShift = p.power_kW > 0.0 ? powerShift_dB(p.power_kW) : 0.0;
   s.runcom = RUNCOM;
   s.atmcom = ATMCOM;
   s.termcom = TERMCOM;
@@ -139,7 +142,7 @@ Row rowAt(const Link::State& s, const double d) {
     method = static_cast<char>(s.ground.methodAt(d));
   }
   if (method == '-' || !std::isfinite(E)) return {'-', d, notANumber, notANumber};
-  return {method, d, E, s.CLOSS - E};
+  return {method, d, s.powerShift == 0.0 ? E : E + s.powerShift, s.CLOSS - E};
 }
 
 // The field less the level at d km, or not a number where no method holds.

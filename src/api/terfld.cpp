@@ -45,20 +45,26 @@ class DeckSource {
   DeckSource& operator=(const DeckSource&) = delete;
 };
 
-// The tables of the run: one per height pair in the order of the run,
-// each with the rows the listing printed for it.
-std::vector<Table> tablesOf(const std::vector<ResultRow>& rows, const F1<double, 20>& HRR,
-                            const F1<double, 20>& HTT, const int4& JR, const int4& JT,
-                            const int4& JHT) {
+// The tables of the run, one per height pair in the order of the run, still
+// without rows.
+std::vector<Table> emptyTables(const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+                               const int4& JR, const int4& JT, const int4& JHT) {
   std::vector<Table> tables;
   forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) {
     tables.push_back({HRR(LR), HTT(LT), {}});
   });
-  for (const ResultRow& row : rows) {
+  return tables;
+}
+
+// Each row straight into the table of its pair. The run's rows are not
+// gathered first: at some 260 bytes a row, the 40,000 rows of a 20 x 20 grid
+// would take a temporary of 10 MB, which the heap of the main thread grows
+// for and gives back to the system on every call.
+ResultSink intoTables(std::vector<Table>& tables) {
+  return [&tables](const ResultRow& row) {
     tables[static_cast<std::size_t>(row.pair - 1)].rows.push_back(
         {static_cast<char>(row.method), row.D, row.E, row.loss});
-  }
-  return tables;
+  };
 }
 
 }  // namespace
@@ -81,17 +87,19 @@ Result compute(const Parameters& p, const std::atomic<bool>* cancel) {
   const int4 IG = p.methods, IPOLRN = p.polarisation, LOGLIN = p.logLin, JHT = p.heightPairs;
   double DMIN = p.dmin_km;
 
-  std::vector<ResultRow> rows;
-  const RunCapture capture(&rows);
+  Result result;
+  result.tables = emptyTables(HRR, HTT, JR, JT, JHT);
+  const RunCapture capture(intoTables(result.tables));
   if (refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, EPSLON, SIGMA, DMIN, p.dstep, p.dmax_km,
                 JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km) ||
-      refusePathGrounds(IPOLRN, p.freq_MHz, PATH, JR, JT, JHT, HRR, HTT)) {
+      refusePathGrounds(IPOLRN, p.freq_MHz, PATH, JR, JT, JHT, HRR, HTT) ||
+      (p.power_kW != 0.0 && refusePower(p.power_kW))) {
     throw std::invalid_argument(refusalText(capture.text()));
   }
   const CancelOn watch(cancel);
+  setTransmitterPower(p.power_kW);
   raiseDminToTwoWavelengths(p.freq_MHz, DMIN);
   setListingDiscarded(true);
-  Result result;
   try {
     TERFLD(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, EPSLON, SIGMA, DMIN, p.dstep, p.dmax_km, JR,
            JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km, PATH);
@@ -101,7 +109,6 @@ Result compute(const Parameters& p, const std::atomic<bool>* cancel) {
   } catch (const RunCancelled&) {
     throw Cancelled();
   }
-  result.tables = tablesOf(rows, HRR, HTT, JR, JT, JHT);
   return result;
 }
 

@@ -8,7 +8,7 @@ namespace terfld {
 const std::string_view csvHeader =
     "run,frequency_mhz,polarisation,epsilon,sigma_s_per_m,receiver_height_m,"
     "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db,refractivity_n,"
-    "scale_height_km";
+    "scale_height_km,power_kw";
 
 // std::to_chars without a precision gives the shortest form that round-
 // trips, fixed or scientific, whichever is shorter; 32 characters hold the
@@ -31,6 +31,8 @@ std::string csvLine(const ResultRow& row) {
     line += ',';
     line += field;
   }
+  line += ',';  // the transmitter power: empty when the run gives none
+  if (row.POWER > 0.0) line += shortestDecimal(row.POWER);
   return line;
 }
 

@@ -18,7 +18,8 @@ std::string shortestDecimal(double x);
 
 // The line of one row, without its line end: run, frequency, polarisation,
 // ground constants, heights as read, method letter, distance, field, loss,
-// refractivity and scale height.
+// refractivity, scale height and the transmitter power (empty when the run
+// gives none).
 std::string csvLine(const ResultRow& row);
 
 // Writes the header, or one row, with its line end; the stream's error

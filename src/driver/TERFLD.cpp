@@ -43,6 +43,9 @@ const Layout TERFLD_256{
     R"L(("0MODIFIED TERMINAL HEIGHTS", /, " HR=", 7E15.7, /, (4X, 7E15.7), /, " TERFLD-256"))L"};
 const Layout distanceBlock{
     R"L((/, 21X, "MINIMUM DISTANCE =", F10.3, 2X, "KILOMETRES", /, 21X, "MAXIMUM DISTANCE =", F10.3, 2X, "KILOMETRES", /, 21X, "DSTEP            =", F10.3, 2X, "KILOMETRES"))L"};
+// The echo of POWER, in the plain listing and the diagnostic one alike, when
+// the deck gives it.
+const Layout powerLine{R"L((/, 21X, "TRANSMITTER POWER =", F10.3, 2X, "KILOWATTS"))L"};
 const Layout pairHeader{
     R"L((/, /, 21X, "FREQUENCY =", F9.3, " MHZ", /, /, 21X, "TRANSMITTER HEIGHT =", F8.1, 2X, "METRES", /, 21X, "RECEIVER HEIGHT    =", F8.1, 2X, "METRES", /, /, 21X, "DISTANCE      FIELD STRENGTH     BASIC TRANSMISSION LOSS", /, 21X, "   KM            DB(UV/M)               DB"))L"};
 const Layout residueMarker{R"L((" ", 73X, "(R)"))L"};
@@ -390,6 +393,7 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
     WRITE(TERFLD_245_259, terfld.HTM.span(1, JT));
   }
   if (IDEBUG == 0) WRITE(distanceBlock, DMIN, DMAX, DSTEP);
+  if (IDEBUG >= 0 && transmitterPower() > 0.0) WRITE(powerLine, transmitterPower());
 
   // The first pair finds the modes of the run; with --jobs the later ones
   // are shared out once it is made.

@@ -85,6 +85,11 @@ struct PathFault {
 };
 PathFault pathFault(const GroundPath& PATH);
 
+// POWER, checked at every GO that gives one, after refuseRun: a power that
+// is not a finite number above 0 kW prints the refusal line in the form of
+// the others and returns true (the run is not made).
+bool refusePower(const double& POWER);
+
 // A GO after NERR input errors: the run is not made, and one "0***" line in
 // the form of the other refusals gives the count; always true.
 bool refuseRunAfterInputErrors(const int4& NERR);

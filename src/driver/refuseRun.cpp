@@ -179,6 +179,10 @@ PathFault pathFault(const GroundPath& PATH) {
   return {};
 }
 
+bool refusePower(const double& POWER) {
+  return refuseReal("POWER", POWER, POWER <= 0.0, "IS NOT ABOVE 0");
+}
+
 bool refuseRunAfterInputErrors(const int4& NERR) {
   return refuse("INPUT ERRORS", NERR, "BEFORE THIS GO: LATER VALUES WERE NOT STORED");
 }

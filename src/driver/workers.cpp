@@ -29,8 +29,8 @@ std::atomic<int> jobsAllowed{1};
 // wait, and they end with the process. A new thread costs its maker about
 // 0.1 ms here, and one made after another the last of seven was up after
 // 2 ms, while the run's set-up already waited for them; so the calling
-// thread makes one helper and each helper makes two more before it serves,
-// and seven are up after three generations. The system may also put a new
+// thread makes one helper and each helper makes two more before it serves:
+// seven are up after three generations, the eighth of --jobs 8 in a fourth. The system may also put a new
 // thread on the queue of the processor that its maker runs on, where it
 // waits until its maker sleeps or a tick moves it, 1.5 to 3 ms; a maker
 // therefore waits until its helper is up, so that it is the maker who is
@@ -48,25 +48,13 @@ class Pool {
     wake_.notify_one();
   }
 
-  bool runOne() {
-    std::function<void()> job;
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      if (waiting_.empty()) return false;
-      job = std::move(waiting_.front());
-      waiting_.pop_front();
-    }
-    job();
-    return true;
-  }
-
  private:
   // One more helper, if --jobs wants more; the thread is made without the
   // lock, which the others need meanwhile.
   void startOne() {
     {
       const std::lock_guard<std::mutex> hold(mutex_);
-      if (made_ >= static_cast<std::size_t>(std::max(jobs() - 1, 0))) return;
+      if (made_ >= static_cast<std::size_t>(jobs())) return;
       ++made_;
     }
     std::promise<void> up;
@@ -116,7 +104,6 @@ int jobs() { return jobsAllowed; }
 
 void submitJob(std::function<void()> job) { pool().submit(std::move(job)); }
 
-bool runWaitingJob() { return pool().runOne(); }
 
 ListingKept::ListingKept()
     : piece_(collectListingInto(nullptr)),
@@ -143,43 +130,6 @@ ListingTo::ListingTo(ListingPiece& piece, std::vector<ResultRow>* rows, const Re
 }
 
 namespace {
-
-// The byte buffers of listing pieces, kept for the pieces to come: an
-// emitted piece gives its buffer back (emptied, its capacity kept) and a
-// piece begun takes one, so that the pieces of a run write into the memory
-// of those that wait to be emitted, not into fresh pages each (a page
-// touched for the first time costs a page fault, a few microseconds here).
-class PieceBuffers {
- public:
-  std::string take() {
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      if (!spare_.empty()) {
-        std::string buffer = std::move(spare_.back());
-        spare_.pop_back();
-        return buffer;
-      }
-    }
-    std::string buffer;
-    buffer.reserve(8192);  // a table of 100 rows at once, not by doublings
-    return buffer;
-  }
-
-  void give(std::string&& buffer) {
-    buffer.clear();
-    const std::lock_guard<std::mutex> hold(mutex_);
-    spare_.push_back(std::move(buffer));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> spare_;
-};
-
-PieceBuffers& pieceBuffers() {
-  static PieceBuffers* const buffers = new PieceBuffers;  // never destroyed, like the pool
-  return *buffers;
-}
 
 // The listing bytes and rows of one piece, or how it failed.
 struct Piece {
@@ -218,12 +168,20 @@ class SharedWork {
 
   // Takes groups until none is left, or a piece has failed; the calling
   // thread emits the pieces done so far after each of its groups, so that
-  // their memory serves the pieces still to come.
+  // their memory serves the pieces still to come, and computes a piece whose
+  // place has come (every piece before it emitted) straight into its own
+  // listing and rows, without a copy through a piece.
   void take(bool emitting) {
     for (;;) {
       const std::size_t g = nextGroup_++;
       if (g >= groups_.size() || stopped_) return;
-      for (const std::size_t i : groups_[g]) compute(i);
+      for (const std::size_t i : groups_[g]) {
+        if (emitting && i == emitted_) {
+          computeInPlace(i);
+        } else {
+          compute(i);
+        }
+      }
       if (emitting) emit(false);
     }
   }
@@ -245,8 +203,7 @@ class SharedWork {
         finish();
         std::rethrow_exception(piece.failure);
       }
-      pieceBuffers().give(std::move(piece.listing.bytes));
-      piece = Piece{};
+      piece = Piece{};  // its listing's blocks go back for the pieces to come
     }
     if (wait) finish();
   }
@@ -258,9 +215,21 @@ class SharedWork {
     changed_.wait(hold, [this] { return helping_ == 0; });
   }
 
+  // A failure there is raised at once: the listing holds the piece up to
+  // where it failed, and nothing after it.
+  void computeInPlace(std::size_t i) {
+    try {
+      compute_(i);
+    } catch (...) {
+      stopped_ = true;
+      finish();
+      throw;
+    }
+    ++emitted_;
+  }
+
   void compute(std::size_t i) {
     Piece& piece = pieces_[i];
-    piece.listing.bytes = pieceBuffers().take();
     ListingPiece* const listingBefore = collectListingInto(&piece.listing);
     std::vector<ResultRow>* const rowsBefore = keepResultRowsIn(rowsWanted_ ? &piece.rows : nullptr);
     try {

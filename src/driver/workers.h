@@ -1,5 +1,8 @@
 // The threads of the command's --jobs N: the thread that reads the deck and
-// N - 1 helpers, which take jobs in the order they are given. Each thread
+// N helpers, which take jobs in the order they are given. At most N of them
+// compute at once: the runs of a deck are computed by the helpers while the
+// reader only reads and emits, and a run on a thread of its own shares out
+// its work among itself and N - 1 helpers. Each thread
 // computes with its own working storage (the shared areas and every
 // routine's saved state are per thread); what a job needs of another
 // thread's state it is given as a copy.
@@ -23,10 +26,6 @@ int jobs();
 // Hands job to the next helper that is free; the helpers start with the
 // first job.
 void submitJob(std::function<void()> job);
-
-// Runs one job that no helper has taken yet on the calling thread; false
-// when there is none. A thread that waits for results may help this way.
-bool runWaitingJob();
 
 // This thread's listing and row targets, its row numbering and whether its
 // records are dropped, put back as they were when this goes: a job on a

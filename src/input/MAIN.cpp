@@ -44,6 +44,7 @@ struct MAIN_SAVE {  // the parameter store: set by the deck, kept from run to ru
   F1<double, 20> HRR = oneHeight(100.0), HTT = oneHeight(50.0);  // heights, m
   int4 JR = 1, JT = 1;  // counts of HRR and HTT
   GroundPath PATH;      // the sections of a mixed path; none: the ground of EPSLON, SIGMA
+  std::optional<double> POWER;  // transmitter power, kW; none until POWER is read
   Key KEY{};            // the current key
   int4 NERR = 0;        // input errors so far; never reset
   int runsNotMade = 0;  // GO records refused so far
@@ -115,6 +116,17 @@ void skipMisplacedNumber() {
   RDREAL(scratch, IST);
   WRITE(MISPLACED_NUMBER, scratch);
   countError();
+}
+
+// POWER: the transmitter's radiated power in kW, checked at GO like the
+// other values. Like them it is not stored after an input error.
+void readPower() {
+  if (store.NERR > 0) return;
+  double POWER;
+  int4 IST;
+  RDREAL(POWER, IST);
+  if (IST != 0) return reportNumberInError();
+  store.POWER = POWER;
 }
 
 void readHeights(F1<double, 20>& heights, int4& count) {
@@ -238,18 +250,14 @@ class DeckRuns {
     return std::nullopt;
   }
 
-  // Helps with the jobs that wait while the part is not done.
+  // Waits until the part is done. The reader computes no run itself, so that
+  // it hands the stream on as soon as a part is done: while it computed a run
+  // of its own, the runs after the one whose place had come were finished
+  // and kept whole, some 15 MB of listing at once for a deck of 32 runs of
+  // 100 pairs, each page of it a fault.
   void waitFor(const Part& part) {
-    for (;;) {
-      {
-        const std::lock_guard<std::mutex> hold(shared_->mutex);
-        if (part.done) return;
-      }
-      if (runWaitingJob()) continue;
-      std::unique_lock<std::mutex> hold(shared_->mutex);
-      shared_->changed.wait(hold, [&part] { return part.done; });
-      return;
-    }
+    std::unique_lock<std::mutex> hold(shared_->mutex);
+    shared_->changed.wait(hold, [&part] { return part.done; });
   }
 
   // Runs not yet started do nothing; the program waits for those under way
@@ -316,10 +324,12 @@ void startRun() {
   if ((s.NERR > 0 && refuseRunAfterInputErrors(s.NERR)) ||
       refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP,
                 s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE) ||
-      refusePathGrounds(s.IPOLRN, s.FREQ, s.PATH, s.JR, s.JT, s.JHT, s.HRR, s.HTT)) {
+      refusePathGrounds(s.IPOLRN, s.FREQ, s.PATH, s.JR, s.JT, s.JHT, s.HRR, s.HTT) ||
+      (s.POWER && refusePower(*s.POWER))) {
     s.runsNotMade = s.runsNotMade + 1;
     return;
   }
+  setTransmitterPower(s.POWER.value_or(0.0));
   raiseDminToTwoWavelengths(s.FREQ, s.DMIN);
   if (deckRuns != nullptr) return deckRuns->run(s, EPSLON, SIGMA);
   TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP, s.DMAX, s.JR,
@@ -364,6 +374,8 @@ bool obeyKey() {
   } else if (keyIs("PATH")) {
     store.valuesSinceGo = true;
     readPath();
+  } else if (keyIs("POWER")) {
+    readPower();
   } else if (keyIs("GO")) {
     startRun();
   } else {

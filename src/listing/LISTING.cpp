@@ -61,9 +61,9 @@ void addToOwnPiece(ListingPiece& piece, char control, std::string_view text) {
     piece.hasRecord = true;
     piece.firstControl = control;
   } else {
-    piece.bytes += controlBytes(control, true);
+    piece.bytes.append(controlBytes(control, true));
   }
-  piece.bytes += text;
+  piece.bytes.append(text);
 }
 
 // A piece that has been handed the stream takes its records there.
@@ -73,6 +73,40 @@ void addToPiece(ListingPiece& piece, char control, std::string_view text) {
   const std::lock_guard<std::mutex> hold(handover.mutex);
   if (handover.stream == nullptr) return addToOwnPiece(piece, control, text);
   writeRecord(*handover.stream->rdbuf(), handover.lineOpen, control, text);
+}
+
+// More text of the record last added to piece.
+void continueInPiece(ListingPiece& piece, std::string_view text) {
+  if (piece.handover != nullptr) {
+    ListingHandover& handover = *piece.handover;
+    const std::lock_guard<std::mutex> hold(handover.mutex);
+    if (handover.stream != nullptr) {
+      handover.stream->rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+      return;
+    }
+  }
+  piece.bytes.append(text);
+}
+
+// A piece is one record of its first control, its text held in parts:
+// first(part) takes the first (empty when there is none), rest(part) each
+// later one.
+template <class First, class Rest>
+void emitPiece(const ListingPiece& piece, First first, Rest rest) {
+  bool begun = false;
+  piece.bytes.forEachPart([&](std::string_view part) {
+    if (begun) return rest(part);
+    begun = true;
+    first(part);
+  });
+  if (!begun) first(std::string_view());
+}
+
+// A piece to the stream as one record.
+void writePiece(std::streambuf& out, bool& lineOpen, const ListingPiece& piece) {
+  emitPiece(
+      piece, [&](std::string_view text) { writeRecord(out, lineOpen, piece.firstControl, text); },
+      [&](std::string_view text) { out.sputn(text.data(), static_cast<std::streamsize>(text.size())); });
 }
 
 // Writes one record (spent: its first character may be overwritten). The
@@ -365,17 +399,20 @@ void appendListingPiece(const ListingPiece& piece) {
   LISTING_SAVE& L = listing;
   noteRowsLeftOut(piece.rowsLeftOut);
   if (!piece.hasRecord) return;
-  if (L.piece != nullptr) return addToPiece(*L.piece, piece.firstControl, piece.bytes);
-  writeRecord(*L.out->rdbuf(), L.lineOpen, piece.firstControl, piece.bytes);
+  if (L.piece == nullptr) return writePiece(*L.out->rdbuf(), L.lineOpen, piece);
+  ListingPiece& to = *L.piece;
+  emitPiece(
+      piece, [&](std::string_view text) { addToPiece(to, piece.firstControl, text); },
+      [&](std::string_view text) { continueInPiece(to, text); });
 }
 
 void handListingStream(ListingPiece& piece) {
   LISTING_SAVE& L = listing;
   ListingHandover& handover = *piece.handover;
   const std::lock_guard<std::mutex> hold(handover.mutex);
-  if (piece.hasRecord) writeRecord(*L.out->rdbuf(), L.lineOpen, piece.firstControl, piece.bytes);
+  if (piece.hasRecord) writePiece(*L.out->rdbuf(), L.lineOpen, piece);
   piece.hasRecord = false;
-  std::string().swap(piece.bytes);
+  piece.bytes.clear();
   handover.stream = L.out;
   handover.lineOpen = L.lineOpen;
 }

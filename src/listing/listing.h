@@ -162,13 +162,47 @@ struct ListingHandover {
   bool lineOpen = false;           // while handed over: a line is open on it
 };
 
+// The bytes of a listing piece, in blocks of 64 KB that the pieces of every
+// thread share: a piece emptied or destroyed gives its blocks back, and a
+// piece that grows takes one of them before it makes a new one. So a piece
+// grows without copying what it holds, and the pieces of a deck of many runs
+// write into memory that pieces already emitted have touched, not into
+// mappings that the C library makes and unmakes for every large buffer
+// (each first touch of a page a fault; the other threads held up while a
+// mapping goes).
+class PieceBytes {
+ public:
+  PieceBytes() = default;
+  PieceBytes(PieceBytes&& other) noexcept;
+  PieceBytes& operator=(PieceBytes&& other) noexcept;
+  PieceBytes(const PieceBytes&) = delete;
+  PieceBytes& operator=(const PieceBytes&) = delete;
+  ~PieceBytes() { clear(); }
+
+  void append(std::string_view text);
+  // The blocks back to be shared; the piece then holds nothing.
+  void clear();
+  // The bytes in order, as one view per block.
+  template <class Visit>
+  void forEachPart(Visit visit) const {
+    for (const Block& block : blocks_) visit(std::string_view(block.data, block.used));
+  }
+
+ private:
+  struct Block {
+    char* data;
+    std::size_t used;
+  };
+  std::vector<Block> blocks_;
+};
+
 // Records made on one thread to be emitted by another, in their place in the
 // listing: the text of the records and, apart, the carriage control of the
 // first one, whose bytes depend on whether a line is open where it lands.
 struct ListingPiece {
   bool hasRecord = false;
   char firstControl = ' ';
-  std::string bytes;  // all the records' bytes but the first one's control
+  PieceBytes bytes;  // all the records' bytes but the first one's control
   ListingHandover* handover = nullptr;  // none: the piece is only ever emitted whole
   long rowsLeftOut = 0;  // table distances without a row that the piece's lines name
 };

@@ -113,6 +113,12 @@ void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON
   row.path = PATH;
 }
 
+double powerShift_dB(const double& POWER) { return 10.0 * std::log10(POWER / normalisationPower_kW); }
+
+void setTransmitterPower(const double& POWER) { resultContext.row.POWER = POWER; }
+
+double transmitterPower() { return resultContext.row.POWER; }
+
 void setResultGround(const double& EPSLON, const double& SIGMA) {
   resultContext.row.EPSLON = EPSLON;
   resultContext.row.SIGMA = SIGMA;
@@ -135,12 +141,13 @@ bool printResultRow(ResultMethod method, const double& D, const double& E, const
     WRITE(methodFailedLayout, methodName(method), D);
     return false;
   }
-  WRITE(rowLayoutFor(D, E, loss), D, E, loss);
-  if (!rowsWanted(context)) return true;
   ResultRow& row = context.row;
+  const double field = row.POWER > 0.0 ? E + powerShift_dB(row.POWER) : E;
+  WRITE(rowLayoutFor(D, field, loss), D, field, loss);
+  if (!rowsWanted(context)) return true;
   row.method = method;
   row.D = D;
-  row.E = E;
+  row.E = field;
   row.loss = loss;
   deliver(row);
   return true;

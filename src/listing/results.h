@@ -44,7 +44,20 @@ struct ResultRow {
   double ANS = 0;     // surface refractivity of the run, N-units
   double HSCALE = 0;  // scale height of the refractivity profile, km
   GroundPath path{};  // the sections of a mixed path; none for a homogeneous ground
+  double POWER = 0;   // transmitter power of the run, kW; 0 when not given (E is then unshifted)
 };
+
+// The power (kW) radiated by the transmitter that the field constant of the
+// residue and flat-earth series stands for: E0^2 = 8.877E10 (uV/m)^2 at 1 km
+// is E0 r = 297.94 V, and a short vertical monopole on a perfectly
+// conducting plane radiating P gives E r = sqrt(90 P) (volts, watts), so
+// P0 = 88770 V^2 / 90 = 986.3 W. A field for a transmitter radiating P is
+// the table's field plus 10 log10(P / P0) dB. This is the one place that
+// holds the normalisation's power.
+inline constexpr double normalisationPower_kW = 0.9863;
+
+// 10 log10(POWER / P0), dB: what a transmitter of POWER kW adds to every field.
+double powerShift_dB(const double& POWER);
 
 using ResultSink = std::function<void(const ResultRow&)>;
 
@@ -58,14 +71,22 @@ void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON
                     const double& SIGMA, const double& ANS, const double& HSCALE,
                     const GroundPath& PATH = {});
 
+// The transmitter power (kW) of the runs that follow on this thread, which
+// shifts the field of every row printed (0: not given, no shift); the run
+// and pair numbering go on as they were.
+void setTransmitterPower(const double& POWER);
+double transmitterPower();
+
 // The ground under the receiver of the rows that follow, on a mixed path.
 void setResultGround(const double& EPSLON, const double& SIGMA);
 
 // The height pair whose table follows (heights as read, m).
 void beginResultPair(const double& HRR, const double& HTT);
 
-// Prints one row of a table, distance D (km), field E (dB above 1 uV/m) and
-// loss (dB), and hands it to the sink. A field or loss that is not a finite
+// Prints one row of a table, distance D (km), field E (dB above 1 uV/m, for
+// the normalisation's transmitter) and loss (dB), and hands it to the sink;
+// with a transmitter power the field printed and handed on is E shifted by
+// powerShift_dB, the loss as it is. A field or loss that is not a finite
 // number is no row: one line says instead that the method failed at D, and
 // the result false tells the caller to end its table there.
 [[nodiscard]] bool printResultRow(ResultMethod method, const double& D, const double& E,

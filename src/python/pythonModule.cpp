@@ -220,7 +220,8 @@ terfld::Parameters parameters(double freq_mhz, double epsilon, double sigma, dou
                               double dstep, double dmax_km, double refractivity,
                               double scale_height_km, std::vector<double> rx_heights_m,
                               std::vector<double> tx_heights_m, int polarisation, int loglin,
-                              int pairs, int methods, const std::vector<Section>& path) {
+                              int pairs, int methods, const std::vector<Section>& path,
+                              double power_kw) {
   terfld::Parameters p{.freq_MHz = freq_mhz,
                        .epsilon = epsilon,
                        .sigma_S_per_m = sigma,
@@ -235,7 +236,8 @@ terfld::Parameters parameters(double freq_mhz, double epsilon, double sigma, dou
                        .logLin = loglin,
                        .heightPairs = pairs,
                        .methods = methods,
-                       .path = {}};
+                       .path = {},
+                       .power_kW = power_kw};
   for (const auto& [length_km, section_epsilon, section_sigma] : path)
     p.path.push_back({length_km, section_epsilon, section_sigma});
   return p;
@@ -405,6 +407,7 @@ py::dict computeDefaults() {
   d["pairs"] = p.heightPairs;
   d["methods"] = p.methods;
   d["path"] = py::tuple();
+  d["power_kw"] = py::none();
   return d;
 }
 
@@ -479,7 +482,7 @@ struct PythonLink {
 PythonLink makeLink(double freq_mhz, double epsilon, double sigma, double refractivity,
                     double scale_height_km, double rx_height_m, double tx_height_m,
                     int polarisation, int methods,
-                    const std::vector<std::tuple<double, double, double>>& path) {
+                    const std::vector<std::tuple<double, double, double>>& path, double power_kw) {
   terfld::LinkParameters p;
   p.freq_MHz = freq_mhz;
   p.epsilon = epsilon;
@@ -490,6 +493,7 @@ PythonLink makeLink(double freq_mhz, double epsilon, double sigma, double refrac
   p.transmitterHeight_m = tx_height_m;
   p.polarisation = polarisation;
   p.methods = methods;
+  p.power_kW = power_kw;
   for (const auto& [length_km, section_epsilon, section_sigma] : path)
     p.path.push_back({length_km, section_epsilon, section_sigma});
   std::optional<terfld::Link> link;
@@ -555,7 +559,7 @@ PYBIND11_MODULE(_terfld, m) {
         py::arg("sigma"), py::arg("dmin_km"), py::arg("dstep"), py::arg("dmax_km"),
         py::arg("refractivity"), py::arg("scale_height_km"), py::arg("rx_heights_m"),
         py::arg("tx_heights_m"), py::arg("polarisation"), py::arg("loglin"), py::arg("pairs"),
-        py::arg("methods"), py::arg("path"));
+        py::arg("methods"), py::arg("path"), py::arg("power_kw"));
   m.def("compute", &compute, py::arg("parameters"));
   py::class_<Sweep>(m, "_Sweep")
       .def(py::init<const terfld::Parameters&, std::vector<double>>(), py::arg("parameters"),
@@ -575,5 +579,5 @@ PYBIND11_MODULE(_terfld, m) {
   m.def("_link", &makeLink, py::kw_only(), py::arg("freq_mhz"), py::arg("epsilon"),
         py::arg("sigma"), py::arg("refractivity"), py::arg("scale_height_km"),
         py::arg("rx_height_m"), py::arg("tx_height_m"), py::arg("polarisation"),
-        py::arg("methods"), py::arg("path"));
+        py::arg("methods"), py::arg("path"), py::arg("power_kw"));
 }

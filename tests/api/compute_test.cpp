@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -128,6 +129,16 @@ std::vector<DeckCase> deckCases() {
   oneSection.path = {{5, 15, 0.005}};
   cases.push_back({"path of one section: the run over its ground", "PATH 5 15 0.005\nGO\n",
                    oneSection});
+  Parameters vhfOf5kW = vhf;
+  vhfOf5kW.power_kW = 5;
+  cases.push_back({"rays at 100 MHz, POWER 5",
+                   "FREQ 100 EPSLON 15 SIGMA 0.005 HRR 100 HTT 50 200 DMIN 5 DSTEP 1 DMAX 100\n"
+                   "POWER 5 GO\n",
+                   vhfOf5kW});
+  Parameters seaOfQuarterKW = sea;
+  seaOfQuarterKW.power_kW = 0.25;
+  cases.push_back({"sea, all pairs, POWER 0.25", "HRR 10 100 500\nHTT 10 300\nJHT 0\nPOWER 0.25 GO\n",
+                   seaOfQuarterKW});
   return cases;
 }
 
@@ -213,6 +224,12 @@ TEST(Compute, RefusedParametersThrowTheRefusalText) {
                    with([](Parameters& p) { p.freq_MHz = 1e5; })});
   cases.push_back({"*** RUN NOT MADE: HTT(2) = -5.00000E+00  IS NEGATIVE",
                    with([](Parameters& p) { p.transmitterHeights_m = {1, -5}; })});
+  cases.push_back({"*** RUN NOT MADE: POWER = -1.00000E+00  IS NOT ABOVE 0",
+                   with([](Parameters& p) { p.power_kW = -1; })});
+  cases.push_back({"*** RUN NOT MADE: POWER =          NAN  IS NOT A FINITE NUMBER",
+                   with([](Parameters& p) { p.power_kW = std::nan(""); })});
+  cases.push_back({"*** RUN NOT MADE: POWER =     INFINITY  IS NOT A FINITE NUMBER",
+                   with([](Parameters& p) { p.power_kW = HUGE_VAL; })});
   cases.push_back({"*** RUN NOT MADE: HRR HOLDS 21 HEIGHTS, AT MOST 20",
                    with([](Parameters& p) { p.receiverHeights_m.assign(21, 10.0); })});
   cases.push_back({"*** RUN NOT MADE: PATH HOLDS 7 SECTIONS, AT MOST 6",

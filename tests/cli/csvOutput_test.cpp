@@ -13,11 +13,11 @@
 namespace terfld {
 namespace {
 
-TEST(CsvHeader, NamesTheThirteenColumns) {
+TEST(CsvHeader, NamesTheFourteenColumns) {
   EXPECT_EQ(csvHeader,
             "run,frequency_mhz,polarisation,epsilon,sigma_s_per_m,receiver_height_m,"
             "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db,"
-            "refractivity_n,scale_height_km");
+            "refractivity_n,scale_height_km,power_kw");
 }
 
 struct DecimalCase {
@@ -91,15 +91,16 @@ TEST(CsvLine, OneRowInTheColumnOrder) {
       {{1, 1, 1.0, 1, 70.0, 5.0, 10.0, 300.0, ResultMethod::flatEarth, 33.23663849228764,
         78.83278028831965, 63.074934265087464, 315.0, 7.35},
        "1,1,vertical,70,5,10,300,F,33.23663849228764,78.83278028831965,63.074934265087464,315,"
-       "7.35",
-       "hand: receiver height before transmitter height, method letter F; the atmosphere last"},
+       "7.35,",
+       "hand: receiver height before transmitter height, method letter F; the atmosphere, then "
+       "the power, empty without POWER"},
       {{12, 3, 100.0, 2, 15.0, 0.005, 100.0, 50.0, ResultMethod::rays, 3.5, -0.25, 1000.0, 0.0,
         1.0e-300},
-       "12,100,horizontal,15,0.005,100,50,G,3.5,-0.25,1000,0,1e-300",
+       "12,100,horizontal,15,0.005,100,50,G,3.5,-0.25,1000,0,1e-300,",
        "hand: horizontal, rays (G); the pair number is not a column"},
       {{2, 1, 0.1, 3, 4.0, 0.001, 0.0, 0.0, ResultMethod::residue, 6.0000002384185791, 0.0, 0.0,
         400.0, 2.0},
-       "2,0.1,horizontal,4,0.001,0,0,R,6.000000238418579,0,0,400,2",
+       "2,0.1,horizontal,4,0.001,0,0,R,6.000000238418579,0,0,400,2,",
        "hand: IPOLRN 3 is horizontal; residue series (R); the DMIN raised for 0.1 MHz needs 16 "
        "digits (the round-trip test checks that 15 do not do)"},
   };
@@ -123,7 +124,17 @@ TEST(CsvFile, HeaderThenRowsEachEndedByALineFeed) {
   const std::string written(text, size);
   std::free(text);
   EXPECT_EQ(written,
-            std::string(csvHeader) + "\n1,1,vertical,70,5,10,10,R,40,77.25,64.5,315,7.35\n");
+            std::string(csvHeader) + "\n1,1,vertical,70,5,10,10,R,40,77.25,64.5,315,7.35,\n");
+}
+
+// The power column is empty for a run without POWER, and the power in kW
+// for one with it.
+TEST(CsvLine, ThePowerColumnLast) {
+  ResultRow row{1, 1, 1.0, 1, 70.0, 5.0, 10.0, 10.0, ResultMethod::residue, 40.0, 77.25, 64.5,
+                315.0, 7.35};
+  EXPECT_TRUE(csvLine(row).ends_with(",7.35,"));
+  row.POWER = 2.5;
+  EXPECT_TRUE(csvLine(row).ends_with(",7.35,2.5"));
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST(Help, TheKeywordTableIsTheReadmes) {
   const std::string table = blockFrom(help, "  Keyword  Default  Unit       Meaning\n");
   ASSERT_FALSE(table.empty()) << help;
   for (const char* keyword : {"FREQ", "EPSLON", "SIGMA", "DMIN", "DSTEP", "DMAX", "ANS", "HSCALE",
-                              "HRR", "HTT", "PATH", "IPOLRN", "LOGLIN", "JHT", "IG", "IDEBUG", "GO",
+                              "HRR", "HTT", "PATH", "POWER", "IPOLRN", "LOGLIN", "JHT", "IG", "IDEBUG", "GO",
                               "STOP"})
     EXPECT_NE(table.find("\n  " + std::string(keyword) + " "), std::string::npos) << keyword;
   const std::string readme = test::readFile(std::string(TERFLD_SOURCE_DIR) + "/README.md");

@@ -140,7 +140,7 @@ double number(const std::string& field) {
 const std::string header =
     "run,frequency_mhz,polarisation,epsilon,sigma_s_per_m,receiver_height_m,"
     "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db,refractivity_n,"
-    "scale_height_km";
+    "scale_height_km,power_kw";
 
 // The CSV is the header and one line per printed row, in the listing's
 // order; each value, printed with the field of its column in the listing,
@@ -155,7 +155,7 @@ void expectCsvOfListing(const std::string& csv, const std::string& listing) {
   for (std::size_t i = 0; i < listed.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + lines[i + 1]);
     const std::vector<std::string> f = split(lines[i + 1], ',');
-    ASSERT_EQ(f.size(), 13u);
+    ASSERT_EQ(f.size(), 14u);
     const ListedRow& r = listed[i];
     EXPECT_EQ(f[0], std::to_string(r.run));
     EXPECT_EQ(editF(number(f[1]), 9, 3, 0), r.FREQ);
@@ -171,6 +171,7 @@ void expectCsvOfListing(const std::string& csv, const std::string& listing) {
     EXPECT_EQ(editF(number(f[10]), 7, 2, 0), r.loss);
     EXPECT_EQ(editF(number(f[11]), 6, 2, 0), r.ANS) << "the refractivity in F6.2";
     EXPECT_EQ(editF(number(f[12]), 6, 3, 0), r.HSCALE) << "the scale height in F6.3";
+    EXPECT_EQ(f[13], "") << "no POWER in these decks: the power column empty";
   }
 }
 

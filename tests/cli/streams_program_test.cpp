@@ -37,7 +37,7 @@ std::string readIfThere(const std::string& path) {
 const std::string csvHeader =
     "run,frequency_mhz,polarisation,epsilon,sigma_s_per_m,receiver_height_m,"
     "transmitter_height_m,method,distance_km,field_dbuv_per_m,basic_loss_db,refractivity_n,"
-    "scale_height_km\n";
+    "scale_height_km,power_kw\n";
 
 // Regression: with the listing on a full device, or standard output closed,
 // the status was 0 and nothing was said; with standard output closed the

@@ -96,6 +96,11 @@ struct HandoverCase {
   const char* source;
 };
 
+// 100 records of 901 bytes: pieces that take more than one block of their
+// bytes (64 KB).
+const Layout kLong{R"L((" ", 900X, "L"))L"};
+const std::vector<const Layout*> kManyLong(100, &kLong);
+
 const HandoverCase kHandover[] = {
     {{&kBlankA}, {&kBlankB, &kZeroA}, {&kPlusB}, {&kOneA, &kBlankB}, {&kBlankA},
      "hand: records both before and after the hand-over"},
@@ -103,6 +108,8 @@ const HandoverCase kHandover[] = {
     {{}, {&kZeroA}, {}, {}, {&kBlankB}, "hand: no line open at the hand-over, nothing after it"},
     {{}, {}, {}, {&kZeroA, &kBlankB}, {&kPlusA}, "hand: only an appended piece"},
     {{}, {}, {&kBlankA}, {}, {&kBlankB}, "hand: the line the piece left open is open after it"},
+    {{&kBlankA}, kManyLong, {&kZeroB}, kManyLong, {&kBlankA},
+     "hand: a piece of two blocks handed over, one of two blocks appended"},
 };
 
 void writeAll(const std::vector<const Layout*>& records) {

@@ -100,21 +100,24 @@ struct RecordedDigests {
   const char* listing;  // SHA-256 of the listing; nullptr where kDecks holds it in full
   const char* csv;      // SHA-256 of the file --csv writes
 };
+// The CSV digests are of the files with the power column at the end: the
+// files recorded before it, with ",power_kw" after the header and "," after
+// every row (the decks give no POWER), and otherwise byte for byte.
 
 const RecordedDigests kDigests[] = {
-    {"default", nullptr, "fe17c7851795ab2936def4aad2f1217bbfb87a9da53a3633ff0a7db25ef4aca6"},
-    {"mode_setup", nullptr, "bf4de628669021314cd063f16c472cad60785abfc71e9ee2b634378838e19519"},
-    {"curve_family", nullptr, "4e98d201d9f1b7ae777960364dfaa91aa2b917e4f1fd52414a024f0002cfd9a9"},
-    {"height_grid", nullptr, "25a06fdf11d306f98ffb19be15eda2c74032f274bd68206caa0280fc1917caef"},
-    {"elevated", nullptr, "a04a2e7e8f2bc7a27332825fefaa7d1da8c19ff36c88bfdf71e47e88dd9c083e"},
+    {"default", nullptr, "b7e1200b8caf073f1ff45c028e86e7637d3131c66833bd5a74b90eab9630c5ed"},
+    {"mode_setup", nullptr, "fdfa6c7c3003583398df720b5fcd2c9f7d2ff30c908436bd1995aab1aaa95fc2"},
+    {"curve_family", nullptr, "0661e58768d9ac1f780eb48ad7ec10d3370dd6b6f3fa8d370d032f8fc6645ec3"},
+    {"height_grid", nullptr, "e94d50bafb26c2a0dc655539af154d944c2b69e9e95a48f0172d2f55df2c24a0"},
+    {"elevated", nullptr, "c79a678e54813178aeaf6b6b298621cf750e401a07ec1187a56bb474c9ff2740"},
     {"grid_land_v_linear", "3b40aa834b636be60dd1ee34b9ffbe16b79f1f99a0421da832c55d396521f9c9",
-     "0bfebdaa13b2801363715e3bc87cc22ca3500f4562e0ef49be564a57a5cd6441"},
+     "43026bade6687b32127b78a3d54650b4a47dce2feeeba9d416af90ba118dada5"},
     {"grid_land_v_geometric", "9718898bbfac4381a33ce3633f978abaaec18635fc503850d88f21a8d5cdb709",
-     "609e76d6bc3bfad12c6f7eeccac70fa83ac84f6a6e37d81c01aa9ed3d4a7074f"},
+     "a4b86d1945c3aa75a9dc27e4cfdcd7866e10a543a8ef243d29c33083aeff4e35"},
     {"grid_sea_v_geometric", "719dbea6628450b21621d26c1fbf1a2968221bcd30356b8f109adc2e3287fdba",
-     "06c65387cbabde7168abd1f7b9fb0f606b1f7ebe7ab62a6de111ed00d83aee79"},
+     "8e9beda3ea8bad5d1bb8cc550af8bc2898b1c36f2176445b89413cf7d088e14b"},
     {"grid_land_h_geometric", "3ce57d45217154532256ac75fb4afaaaae7e067d0adbcc0ebbaef1990bfcbf42",
-     "fe779583ab3d4c1a692c2ad1ec69553eba7a37f2b500b0e60f3935a958c6e274"},
+     "8aad142a6475b3952554e9e57ede9bfbdb0b57b9d582ffd8fab4be46c6359e55"},
 };
 
 void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }

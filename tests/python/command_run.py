@@ -24,7 +24,7 @@ DECK_KEYWORDS = {
     "freq_mhz": "FREQ", "epsilon": "EPSLON", "sigma": "SIGMA", "dmin_km": "DMIN",
     "dstep": "DSTEP", "dmax_km": "DMAX", "refractivity": "ANS", "scale_height_km": "HSCALE",
     "rx_heights_m": "HRR", "tx_heights_m": "HTT", "polarisation": "IPOLRN", "loglin": "LOGLIN",
-    "pairs": "JHT", "methods": "IG", "path": "PATH",
+    "pairs": "JHT", "methods": "IG", "path": "PATH", "power_kw": "POWER",
 }
 POLARISATION_NUMBERS = {"vertical": 1, "horizontal": 2}
 

@@ -34,6 +34,8 @@ OTHER_RUNS = {
     "near zone only, pairs 2, raised dmin": dict(methods=1, rx_heights_m=(0, 20),
                                                  tx_heights_m=(0, 20), pairs=2, dmin_km=0.1),
     "residue series only": dict(methods=-1, freq_mhz=0.2, epsilon=15.0, sigma=0.01),
+    "a transmitter of 5 kW": dict(power_kw=5.0, freq_mhz=0.5, epsilon=15.0, sigma=0.005,
+                                  rx_heights_m=(0, 1.5), tx_heights_m=(0, 10), pairs=0),
     "heights as numpy arrays": dict(rx_heights_m=np.array([0.0, 1500.0]),
                                     tx_heights_m=np.array([10.0, 20.0, 300.0]), pairs=0),
     "mixed path, land sea land": dict(path=[(30, 15, 0.001), (50, 70, 5), (1, 15, 0.001)],

@@ -38,7 +38,7 @@ CsvRun runWithCsv(const std::string& deck) {
   while (from != std::string::npos && from + 1 < text.size()) {
     const std::size_t end = text.find('\n', from + 1);
     const std::vector<std::string> f = fieldsOf(text.substr(from + 1, end - from - 1));
-    if (f.size() != 13) throw std::runtime_error("a CSV line without 13 fields");
+    if (f.size() != 14) throw std::runtime_error("a CSV line without 14 fields");
     run.rows.push_back({std::stoi(f[0]), number(f[3]), number(f[4]), number(f[5]), number(f[6]),
                         f[7][0], number(f[8]), number(f[9]), number(f[10])});
     from = end;

@@ -115,7 +115,8 @@ _CONVERTERS = dict(
     freq_mhz=_real, epsilon=_real, sigma=_real, dmin_km=_real, dstep=_real, dmax_km=_real,
     refractivity=_real, scale_height_km=_real, rx_heights_m=_heights, tx_heights_m=_heights,
     polarisation=lambda name, value: _polarisation(value), loglin=_integer, pairs=_integer,
-    methods=_integer, path=lambda name, value: _path(value))
+    methods=_integer, path=lambda name, value: _path(value),
+    power_kw=lambda name, value: 0.0 if value is None else _real(name, value))
 
 
 def _converted(arguments):
@@ -129,7 +130,7 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
             scale_height_km=_DEFAULTS["scale_height_km"], rx_heights_m=_DEFAULTS["rx_heights_m"],
             tx_heights_m=_DEFAULTS["tx_heights_m"], polarisation=_DEFAULTS["polarisation"],
             loglin=_DEFAULTS["loglin"], pairs=_DEFAULTS["pairs"], methods=_DEFAULTS["methods"],
-            path=_DEFAULTS["path"], distances_km=None):
+            path=_DEFAULTS["path"], power_kw=_DEFAULTS["power_kw"], distances_km=None):
     """One run, as a GO record of a deck with these values.
 
     Returns a list of Table, one per height pair, in the listing's order.
@@ -161,6 +162,10 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
                                six, the last running on; two or more give
                                the Millington rows (method 'M') and epsilon
                                and sigma are not used
+      power_kw         POWER   the transmitter's radiated power, kW: every
+                               field + 10 log10(power_kw / 0.9863) dB, the
+                               losses as they are; None (the default) the
+                               program's normalisation
       distances_km             a number or a sequence of distances, km, in
                                place of dmin_km, dstep and dmax_km: each
                                table then holds one row per distance, in
@@ -225,7 +230,8 @@ _LINK_DEFAULTS = dict(
     freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"], sigma=_DEFAULTS["sigma"],
     refractivity=_DEFAULTS["refractivity"], scale_height_km=_DEFAULTS["scale_height_km"],
     rx_height_m=_DEFAULTS["rx_heights_m"][0], tx_height_m=_DEFAULTS["tx_heights_m"][0],
-    polarisation=_DEFAULTS["polarisation"], methods=_DEFAULTS["methods"], path=_DEFAULTS["path"])
+    polarisation=_DEFAULTS["polarisation"], methods=_DEFAULTS["methods"], path=_DEFAULTS["path"],
+    power_kw=_DEFAULTS["power_kw"])
 _LINK_CONVERTERS = dict(
     _CONVERTERS, rx_height_m=_real, tx_height_m=_real)
 
