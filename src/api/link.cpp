@@ -12,6 +12,7 @@
 #include "common/areas.h"
 #include "driver/driver.h"
 #include "field/field.h"
+#include "field/levelCrossing.h"
 #include "residue/residue.h"
 #include "terfld/terfld.h"
 
@@ -145,29 +146,6 @@ Row rowAt(const Link::State& s, const double d) {
   return {method, d, s.powerShift == 0.0 ? E : E + s.powerShift, s.CLOSS - E};
 }
 
-// The field less the level at d km, or not a number where no method holds.
-double excess(const Link::State& s, const double d, const double level) {
-  return rowAt(s, d).field_dBuV_per_m - level;
-}
-
-// The next distance of the search outward from d: 1 % further, and at most
-// 1 km, so that a crossing is found wherever the field changes in a step.
-double nextSearchDistance(const double d) { return std::min(d * 1.01, d + 1.0); }
-
-// The distance, to 1 m, where the excess changes sign between a and b (km).
-double crossingBetween(const Link::State& s, double a, double b, const double level) {
-  const bool aboveAtA = excess(s, a, level) > 0.0;
-  while (b - a > 0.001) {
-    const double middle = 0.5 * (a + b);
-    if ((excess(s, middle, level) > 0.0) == aboveAtA) {
-      a = middle;
-    } else {
-      b = middle;
-    }
-  }
-  return b;
-}
-
 }  // namespace
 
 Link::Link(const LinkParameters& parameters) {
@@ -201,34 +179,15 @@ double Link::shortestDistance_km() const { return shortestTableDistance(state_->
 Link::ServiceDistance Link::serviceDistance(double level, double from_km, double to_km) const {
   install(*state_);
   const State& s = *state_;
-  if (!(excess(s, from_km, level) > 0.0)) return {from_km, true};
-  for (double d = from_km; d < to_km;) {
-    const double next = std::min(nextSearchDistance(d), to_km);
-    if (excess(s, next, level) <= 0.0) return {crossingBetween(s, d, next, level), false};
-    d = next;
-  }
-  return {std::nullopt, false};
+  const LevelFall fall = firstFall([&s](double d) { return rowAt(s, d).field_dBuV_per_m; }, level,
+                                   from_km, to_km);
+  return {fall.distance_km, fall.belowFromStart};
 }
 
 std::vector<double> Link::levelCrossings_km(double level, double from_km, double to_km) const {
   install(*state_);
   const State& s = *state_;
-  std::vector<double> crossings;
-  bool above = excess(s, from_km, level) > 0.0;
-  for (double d = from_km; d < to_km;) {
-    const double next = std::min(nextSearchDistance(d), to_km);
-    const double e = excess(s, next, level);
-    if (std::isnan(e)) {
-      d = next;
-      continue;
-    }
-    if ((e > 0.0) != above) {
-      crossings.push_back(crossingBetween(s, d, next, level));
-      above = !above;
-    }
-    d = next;
-  }
-  return crossings;
+  return crossings([&s](double d) { return rowAt(s, d).field_dBuV_per_m; }, level, from_km, to_km);
 }
 
 }  // namespace terfld
