@@ -41,6 +41,12 @@ struct Parameters {
   // 10 log10(power_kW / 0.9863) dB; 0 when not given (the fields of the
   // program's normalisation, a short vertical monopole radiating 0.9863 kW).
   double power_kW = 0.0;
+  // An explicit list of distances (km), in place of dmin_km, dstep and
+  // dmax_km: each table then holds one row per distance, in the order
+  // given, the rows of a Link of its pair (at a hand-over distance the
+  // residue series' row; where no method asked for holds, the method '-'
+  // and NaN). Empty (the default): the table of dmin_km, dstep, dmax_km.
+  std::vector<double> distances_km;
 };
 
 // One row of a table: the method ('F' flat-earth series, 'G' geometrical

@@ -67,6 +67,36 @@ ResultSink intoTables(std::vector<Table>& tables) {
   };
 }
 
+// The tables of the run at the distances asked for: a link per height pair,
+// the pairs as the deck's JHT takes them. A distance that no table could
+// hold (not a positive number, or beyond the antipode) is refused.
+Result tablesAtDistances(const Parameters& p) {
+  for (const double d : p.distances_km)
+    if (!(d > 0.0 && d <= 20010.14))
+      throw std::invalid_argument("*** RUN NOT MADE: DISTANCE " + std::to_string(d) +
+                                  " KM IS NOT ABOVE 0 OR IS BEYOND THE ANTIPODE, 20010.14 KM");
+  int4 JR = 0, JT = 0;
+  const F1<double, 20> HRR = heightList(p.receiverHeights_m, "HRR", JR);
+  const F1<double, 20> HTT = heightList(p.transmitterHeights_m, "HTT", JT);
+  Result result;
+  forEachHeightPair(JR, JT, p.heightPairs, [&](int4 LR, int4 LT) {
+    LinkParameters l;
+    l.freq_MHz = p.freq_MHz;
+    l.epsilon = p.epsilon;
+    l.sigma_S_per_m = p.sigma_S_per_m;
+    l.path = p.path;
+    l.polarisation = p.polarisation;
+    l.refractivity_N = p.refractivity_N;
+    l.scaleHeight_km = p.scaleHeight_km;
+    l.receiverHeight_m = HRR(LR);
+    l.transmitterHeight_m = HTT(LT);
+    l.methods = p.methods;
+    l.power_kW = p.power_kW;
+    result.tables.push_back({HRR(LR), HTT(LT), Link(l).fields(p.distances_km)});
+  });
+  return result;
+}
+
 }  // namespace
 
 // compute: the run a GO record makes with these values at print level 0,
@@ -76,6 +106,7 @@ ResultSink intoTables(std::vector<Table>& tables) {
 // Over a path the run check looks at the first section's ground, as the
 // deck's GO does.
 Result compute(const Parameters& p, const std::atomic<bool>* cancel) {
+  if (!p.distances_km.empty()) return tablesAtDistances(p);
   int4 JR = 0, JT = 0;
   const F1<double, 20> HRR = heightList(p.receiverHeights_m, "HRR", JR);
   const F1<double, 20> HTT = heightList(p.transmitterHeights_m, "HTT", JT);

@@ -59,6 +59,8 @@ to 80 columns; a value stays in force until it is set again.
   PATH     none     km,-,S/m   mixed path: length, EPSLON, SIGMA of up to 6
                                sections from the transmitter (the last runs on)
   POWER    none     kW         radiated power; every field + 10 log10(P/0.9863)
+  LEVEL    none     dB(uV/m)   levels, a list of up to 20: each table ends
+                               with where its field first falls to each
   IPOLRN   1        -          polarisation: 1 vertical, 2 horizontal
   LOGLIN   0        -          distances: 0 arithmetic, 1 geometric
   JHT      1        -          pairs: 1 HTT index >= HRR index, 2 <=, else all

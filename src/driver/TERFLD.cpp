@@ -8,6 +8,7 @@
 #include "common/areas.h"
 #include "driver/driver.h"
 #include "driver/workers.h"
+#include "field/field.h"
 #include "listing/listing.h"
 #include "listing/results.h"
 #include "nearzone/nearzone.h"
@@ -60,6 +61,7 @@ struct TERFLD_SAVE {
   std::vector<ResidueRow> residueRows;  // the pair's residue rows, filled by RESIDH
   int4 ICALL = 1;           // 1 on the first height pair of a run (modes to find), then 2
   int4 LR = 0, LT = 0;      // current receiver and transmitter height index
+  ServiceLevels LEVELS;     // the run's levels of LEVEL; set per run
 };
 thread_local TERFLD_SAVE terfld;  // per thread, like the shared areas
 
@@ -133,6 +135,25 @@ void printResidueRows(const int4& IG) {
   static_cast<void>(printTableEntries(ResultMethod::residue, entries, IG == 0));
 }
 
+// The level lines of the pair (terfld.LR, terfld.LT), on the field its
+// table gives at any distance (with the transmitter's power, as the rows
+// print it): the residue series from where it takes over, the near zone
+// below, on the modes the run has found.
+void printPairLevels(const int4& IG, const double& DMIN, const double& DMAX) {
+  GroundField ground;
+  ground.useModes(terfld.PSI0, runResidueTables());
+  ground.beginPair(TableRange{IG}, pairNearZone(terfld.HRM(terfld.LR), terfld.HTM(terfld.LT)),
+                   terfld.LR, terfld.LT, terfld.HRM, terfld.HTM);
+  const double POWER = resultRowContext().POWER;
+  const double shift = POWER > 0.0 ? powerShift_dB(POWER) : 0.0;
+  printLevelLines(terfld.LEVELS,
+                  [&ground, shift](double d) {
+                    double E = 0.0;
+                    return ground.field(d, false, E) ? E + shift : std::nan("");
+                  },
+                  DMIN, DMAX);
+}
+
 // One height pair (terfld.LR, terfld.LT): the residue series unless IG is
 // positive, then the near-zone methods unless IG is negative. GEOMOP may
 // raise DMIN for its rays; it is put back for the next pair.
@@ -154,6 +175,7 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
     WRITE(pairHeader, TERMCOM.FREQ, TERMCOM.HTT(terfld.LT), TERMCOM.HRR(terfld.LR));
   if (IG <= 0 && RUNCOM.IDEBUG == 0) printResidueRows(IG);
   if (RUNCOM.IDEBUG == 0 && tableLinesOfPair() == 0) WRITE(noRowsLine, IG);
+  if (RUNCOM.IDEBUG == 0 && terfld.LEVELS.count > 0) printPairLevels(IG, DMIN, DMAX);
   DMIN = savedDMIN;
 }
 
@@ -267,7 +289,7 @@ void computeOnePair(const Pair& pair, const PairArguments& a) {
   if (a.mixedPath) {
     beginResultPair(TERMCOM.HRR(pair.first), TERMCOM.HTT(pair.second));
     mixedPathTable(terfld.ICALL, a.IG, DMIN, a.DMAX, a.DSTEP, a.LOGLIN, a.JR, a.JT, pair.first,
-                   pair.second, terfld.HRM, terfld.HTM);
+                   pair.second, terfld.HRM, terfld.HTM, terfld.LEVELS);
     terfld.ICALL = 2;
   } else {
     computePair(a.IG, DMIN, a.DMAX, a.DSTEP, a.LOGLIN, a.JR, a.JT);
@@ -347,7 +369,7 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
             const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
             const double& ANS, const double& HSCALE) {
   TERFLD(IDEBUG, IG, IPOLRN, LOGLIN, FREQ, EPSLON, SIGMA, DMIN, DSTEP, DMAX, JR, JT, JHT, HRR, HTT,
-         ANS, HSCALE, GroundPath{});
+         ANS, HSCALE, GroundPath{}, ServiceLevels{});
 }
 
 // The run over a mixed path (PATH of two or more sections) differs in the
@@ -358,8 +380,10 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
             const double& FREQ, const double& EPSLON, const double& SIGMA, double& DMIN,
             const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
             const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
-            const double& ANS, const double& HSCALE, const GroundPath& PATH) {
+            const double& ANS, const double& HSCALE, const GroundPath& PATH,
+            const ServiceLevels& LEVELS) {
   const bool mixedPath = PATH.count >= 2;
+  terfld.LEVELS = LEVELS;
   RUNCOM.IDEBUG = IDEBUG;
   TERMCOM.IPOLRN = IPOLRN;
   TERMCOM.FREQ = FREQ;

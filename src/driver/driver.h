@@ -24,7 +24,14 @@ void TERFLD(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& 
             const double& FREQ, const double& EPSLON, const double& SIGMA, double& DMIN,
             const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
             const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
-            const double& ANS, const double& HSCALE, const GroundPath& PATH);
+            const double& ANS, const double& HSCALE, const GroundPath& PATH,
+            const ServiceLevels& LEVELS = {});
+
+// The lines that end a table for the levels of LEVEL: where the field, as
+// a function of the distance (km), first falls to each level between DMIN
+// and DMAX, or that it stays above it, or is below it from DMIN on.
+void printLevelLines(const ServiceLevels& LEVELS, const std::function<double(double)>& field,
+                     const double& DMIN, const double& DMAX);
 
 // The ground term PSI0 of the ground EPSLON, SIGMA at FREQ (MHz); for
 // vertical polarisation MODIFY corrects it, and DEL and CURV in place.
@@ -46,7 +53,7 @@ void useMixedPathState(const MIXED_SAVE& state);
 void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const double& DMAX,
                     const double& DSTEP, const int4& LOGLIN, const int4& JR, const int4& JT,
                     const int4& LR, const int4& LT, const F1<double, 20>& HRM,
-                    const F1<double, 20>& HTM);
+                    const F1<double, 20>& HTM, const ServiceLevels& LEVELS);
 
 // The height pairs (LR, LT) of a run in the order they are computed, for JR
 // receiver and JT transmitter heights under the pairing rule JHT.

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 
 #include "common/areas.h"
@@ -100,7 +101,7 @@ void formPathGroundTerms(const int4& IPOLRN, const double& FREQ, const GroundPat
 void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const double& DMAX,
                     const double& DSTEP, const int4& LOGLIN, const int4& JR, const int4& JT,
                     const int4& LR, const int4& LT, const F1<double, 20>& HRM,
-                    const F1<double, 20>& HTM) {
+                    const F1<double, 20>& HTM, const ServiceLevels& LEVELS) {
   const TableRange range{IG};
   MIXED_SAVE& mixed = mixedState();
   if (ICALL == 1) mixed.fields.findModes(ICALL, JR, JT, HRM, HTM);
@@ -110,6 +111,15 @@ void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const
     WRITE(mixedPairHeader, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR));
   for (const double& d : tableDistances(DMIN, DSTEP, DMAX, LOGLIN))
     if (!mixedRow(d, IG)) return;
+  if (RUNCOM.IDEBUG != 0 || LEVELS.count == 0) return;
+  const double POWER = resultRowContext().POWER;
+  const double shift = POWER > 0.0 ? powerShift_dB(POWER) : 0.0;
+  printLevelLines(LEVELS,
+                  [&mixed, shift](double d) {
+                    const MillingtonSum sum = mixed.fields.at(d);
+                    return sum.holds ? sum.E + shift : std::nan("");
+                  },
+                  DMIN, DMAX);
 }
 
 std::shared_ptr<const MIXED_SAVE> mixedPathState() {

@@ -38,6 +38,9 @@ class GroundField {
   // gains at every terminal height (m) of the run.
   void findModes(const cplx& PSI0, const int4& ICALL, const int4& JR, const int4& JT,
                  const F1<double, 20>& HRM, const F1<double, 20>& HTM);
+  // Or the modes a run has found over this ground already, with their
+  // height gains at the run's heights.
+  void useModes(const cplx& PSI0, const ResidueTables& modes);
 
   // Per height pair (LR, LT): where the residue series takes over, in each
   // direction, and the near zone over this ground.

@@ -33,6 +33,11 @@ void GroundField::findModes(const cplx& PSI0, const int4& ICALL, const int4& JR,
   findResidueTables(modes_, ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, JR, JT, HRM, HTM);
 }
 
+void GroundField::useModes(const cplx& PSI0, const ResidueTables& modes) {
+  PSI0_ = PSI0;
+  modes_ = modes;
+}
+
 // The residue series holds from where it takes over from the near zone for
 // this ground and pair of terminals (the distance the pair's homogeneous
 // tables hand over at, whatever their range), unless the run asks for the

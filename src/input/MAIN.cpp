@@ -1,4 +1,5 @@
 #include <array>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -45,6 +46,7 @@ struct MAIN_SAVE {  // the parameter store: set by the deck, kept from run to ru
   int4 JR = 1, JT = 1;  // counts of HRR and HTT
   GroundPath PATH;      // the sections of a mixed path; none: the ground of EPSLON, SIGMA
   std::optional<double> POWER;  // transmitter power, kW; none until POWER is read
+  ServiceLevels LEVELS;         // the levels of LEVEL, dB above 1 uV/m; none at the start
   Key KEY{};            // the current key
   int4 NERR = 0;        // input errors so far; never reset
   int runsNotMade = 0;  // GO records refused so far
@@ -127,6 +129,19 @@ void readPower() {
   RDREAL(POWER, IST);
   if (IST != 0) return reportNumberInError();
   store.POWER = POWER;
+}
+
+// LEVEL: up to 20 field strengths (dB above 1 uV/m), read like a height
+// list; every table of a later run ends with where its field first falls to
+// each. An empty list (LEVEL followed by a keyword) asks for none.
+void readLevels() {
+  ServiceLevels levels;
+  int4 IST;
+  RDLIST(levels.levels, 20, levels.count, IST, true);
+  if (IST != 0) return reportListError(IST, "AT MOST 20 LEVELS");
+  for (int4 k = 1; k <= levels.count; ++k)
+    if (!std::isfinite(levels.levels(k))) return reportNumberInError();
+  if (store.NERR == 0) store.LEVELS = levels;
 }
 
 void readHeights(F1<double, 20>& heights, int4& count) {
@@ -217,7 +232,7 @@ class DeckRuns {
     const ListingTo target(part.listing, rows ? &part.rows : nullptr, context, discarded);
     try {
       TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP, s.DMAX,
-             s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE, s.PATH);
+             s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE, s.PATH, s.LEVELS);
     } catch (...) {
       part.failure = std::current_exception();
     }
@@ -333,7 +348,7 @@ void startRun() {
   raiseDminToTwoWavelengths(s.FREQ, s.DMIN);
   if (deckRuns != nullptr) return deckRuns->run(s, EPSLON, SIGMA);
   TERFLD(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP, s.DMAX, s.JR,
-         s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE, s.PATH);
+         s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE, s.PATH, s.LEVELS);
 }
 
 // A keyword of KEYTAB takes its value, unless an error has been met: from
@@ -376,6 +391,9 @@ bool obeyKey() {
     readPath();
   } else if (keyIs("POWER")) {
     readPower();
+  } else if (keyIs("LEVEL")) {
+    store.valuesSinceGo = true;
+    readLevels();
   } else if (keyIs("GO")) {
     startRun();
   } else {

@@ -27,6 +27,13 @@ struct GroundPath {
   F1<PathSection, 6> sections;
 };
 
+// The levels of the deck's LEVEL (dB above 1 uV/m): for each, every table
+// of a run ends with the distance where its field first falls to it.
+struct ServiceLevels {
+  int4 count = 0;
+  F1<double, 20> levels;
+};
+
 // One printed row with the run and the height pair it belongs to.
 struct ResultRow {
   int run = 0;        // 1 for the first run made (refused runs are not counted)

@@ -237,7 +237,8 @@ terfld::Parameters parameters(double freq_mhz, double epsilon, double sigma, dou
                        .heightPairs = pairs,
                        .methods = methods,
                        .path = {},
-                       .power_kW = power_kw};
+                       .power_kW = power_kw,
+                       .distances_km = {}};
   for (const auto& [length_km, section_epsilon, section_sigma] : path)
     p.path.push_back({length_km, section_epsilon, section_sigma});
   return p;

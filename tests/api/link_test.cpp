@@ -197,6 +197,29 @@ TEST(Link, AMixedPathCanCrossALevelThreeTimes) {
   for (const double x : crossings) EXPECT_NEAR(link.field(x).field_dBuV_per_m, 54.0, 0.05) << x;
 }
 
+// compute() with an explicit list of distances gives each pair the rows of
+// its link at those distances, in the order given.
+TEST(Link, ComputeAtGivenDistancesGivesTheLinksRows) {
+  Parameters p = tableOf(linkOf(1.0, 15.0, 0.005, 1, 1.5, 10.0), 1.0, 1.0, 1.0);
+  p.receiverHeights_m = {1.5, 30.0};
+  p.transmitterHeights_m = {10.0};
+  p.heightPairs = 0;
+  p.distances_km = {500.0, 7.5, 55.0, 1000.0};
+  const Result result = compute(p);
+  ASSERT_EQ(result.tables.size(), 2u);
+  for (const Table& t : result.tables) {
+    LinkParameters l = linkOf(1.0, 15.0, 0.005, 1, t.receiverHeight_m, t.transmitterHeight_m);
+    const std::vector<Row> want = Link(l).fields(p.distances_km);
+    ASSERT_EQ(t.rows.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(t.rows[i].distance_km, p.distances_km[i]);
+      EXPECT_EQ(bits(t.rows[i].field_dBuV_per_m), bits(want[i].field_dBuV_per_m));
+    }
+  }
+  p.distances_km = {10.0, -1.0};
+  EXPECT_THROW(compute(p), std::invalid_argument);
+}
+
 // A run over a ground whose modes this thread found before takes them, and
 // the height gains found with them, as they were found: every row has the
 // bits of a run that searches afresh, and so does a link.
