@@ -74,8 +74,9 @@ Parameters tableOf(const LinkParameters& l, double dmin, double dstep, double dm
 // The table's row at each distance: where it prints a distance twice (the
 // hand-over), the later row, the residue series'.
 std::map<std::uint64_t, Row> tableRows(const Parameters& p) {
+  const Result result = compute(p);
   std::map<std::uint64_t, Row> rows;
-  for (const Row& r : compute(p).tables.at(0).rows) rows[bits(r.distance_km)] = r;
+  for (const Row& r : result.tables.at(0).rows) rows[bits(r.distance_km)] = r;
   return rows;
 }
 
