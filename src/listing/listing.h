@@ -156,7 +156,7 @@ std::ostream& listingStream();
 // holds first, while the thread whose listing it is waits to go on after the
 // piece. A record of the maker reads whether the stream has been handed
 // over and takes no lock: a lock per record cost the 360,000 records of a
-// deck of 32 runs some 9 ms of the threads' time, and the reader writing a
+// deck of 32 runs some 6 ms of the threads' time, and the reader writing a
 // run's piece under the lock held its maker up.
 struct ListingHandover {
   std::atomic<bool> handed{false};  // set last by handListingStream: stream and lineOpen are set
