@@ -66,28 +66,6 @@ void addToOwnPiece(ListingPiece& piece, char control, std::string_view text) {
   piece.bytes.append(text);
 }
 
-// A piece that has been handed the stream takes its records there.
-void addToPiece(ListingPiece& piece, char control, std::string_view text) {
-  if (piece.handover == nullptr) return addToOwnPiece(piece, control, text);
-  ListingHandover& handover = *piece.handover;
-  const std::lock_guard<std::mutex> hold(handover.mutex);
-  if (handover.stream == nullptr) return addToOwnPiece(piece, control, text);
-  writeRecord(*handover.stream->rdbuf(), handover.lineOpen, control, text);
-}
-
-// More text of the record last added to piece.
-void continueInPiece(ListingPiece& piece, std::string_view text) {
-  if (piece.handover != nullptr) {
-    ListingHandover& handover = *piece.handover;
-    const std::lock_guard<std::mutex> hold(handover.mutex);
-    if (handover.stream != nullptr) {
-      handover.stream->rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
-      return;
-    }
-  }
-  piece.bytes.append(text);
-}
-
 // A piece is one record of its first control, its text held in parts:
 // first(part) takes the first (empty when there is none), rest(part) each
 // later one.
@@ -107,6 +85,35 @@ void writePiece(std::streambuf& out, bool& lineOpen, const ListingPiece& piece) 
   emitPiece(
       piece, [&](std::string_view text) { writeRecord(out, lineOpen, piece.firstControl, text); },
       [&](std::string_view text) { out.sputn(text.data(), static_cast<std::streamsize>(text.size())); });
+}
+
+// The stream that piece has been handed, its records written there first;
+// none while it has not been handed one. Called by the piece's maker only.
+std::streambuf* handedStream(ListingPiece& piece) {
+  if (piece.handover == nullptr) return nullptr;
+  ListingHandover& handover = *piece.handover;
+  if (handover.taken) return handover.stream->rdbuf();
+  if (!handover.handed.load(std::memory_order_acquire)) return nullptr;
+  std::streambuf& out = *handover.stream->rdbuf();
+  if (piece.hasRecord) writePiece(out, handover.lineOpen, piece);
+  piece.hasRecord = false;
+  piece.bytes.clear();
+  handover.taken = true;
+  return &out;
+}
+
+// A piece that has been handed the stream takes its records there.
+void addToPiece(ListingPiece& piece, char control, std::string_view text) {
+  std::streambuf* const out = handedStream(piece);
+  if (out == nullptr) return addToOwnPiece(piece, control, text);
+  writeRecord(*out, piece.handover->lineOpen, control, text);
+}
+
+// More text of the record last added to piece.
+void continueInPiece(ListingPiece& piece, std::string_view text) {
+  std::streambuf* const out = handedStream(piece);
+  if (out == nullptr) return piece.bytes.append(text);
+  out->sputn(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // Writes one record (spent: its first character may be overwritten). The
@@ -407,20 +414,19 @@ void appendListingPiece(const ListingPiece& piece) {
 }
 
 void handListingStream(ListingPiece& piece) {
-  LISTING_SAVE& L = listing;
   ListingHandover& handover = *piece.handover;
-  const std::lock_guard<std::mutex> hold(handover.mutex);
-  if (piece.hasRecord) writePiece(*L.out->rdbuf(), L.lineOpen, piece);
-  piece.hasRecord = false;
-  piece.bytes.clear();
-  handover.stream = L.out;
-  handover.lineOpen = L.lineOpen;
+  handover.stream = listing.out;
+  handover.lineOpen = listing.lineOpen;
+  handover.handed.store(true, std::memory_order_release);
 }
 
+// The maker has finished (the caller waited for it), so its part of the
+// hand-over is read without a race.
 void takeListingStreamBack(ListingPiece& piece) {
   ListingHandover& handover = *piece.handover;
-  const std::lock_guard<std::mutex> hold(handover.mutex);
-  listing.lineOpen = handover.lineOpen;
+  if (handover.taken) listing.lineOpen = handover.lineOpen;
+  handover.handed.store(false, std::memory_order_relaxed);
+  handover.taken = false;
   handover.stream = nullptr;
 }
 

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <ostream>
 #include <span>
 #include <string>
@@ -153,13 +152,17 @@ void setListingStream(std::ostream& os);
 std::ostream& listingStream();
 
 // A piece of listing whose maker may be handed the listing stream: from then
-// on it writes the piece's records to the stream itself, as they come, while
-// the thread whose listing it is waits to go on after the piece. The lock is
-// held by each record added to the piece and by the hand-over.
+// on it writes the piece's records to the stream itself, the records it
+// holds first, while the thread whose listing it is waits to go on after the
+// piece. A record of the maker reads whether the stream has been handed
+// over and takes no lock: a lock per record cost the 360,000 records of a
+// deck of 32 runs some 6 ms of the threads' time, and the reader writing a
+// run's piece under the lock held its maker up.
 struct ListingHandover {
-  std::mutex mutex;
-  std::ostream* stream = nullptr;  // while handed over: the listing stream
-  bool lineOpen = false;           // while handed over: a line is open on it
+  std::atomic<bool> handed{false};  // set last by handListingStream: stream and lineOpen are set
+  std::ostream* stream = nullptr;   // the listing stream, from the hand-over on
+  bool lineOpen = false;            // a line is open on it; the maker's once it writes there
+  bool taken = false;               // the maker's: it has written the piece's records there
 };
 
 // The bytes of a listing piece, in blocks of 64 KB that the pieces of every
@@ -213,11 +216,11 @@ ListingPiece* collectListingInto(ListingPiece* piece);
 // if they were made here and now.
 void appendListingPiece(const ListingPiece& piece);
 // For a piece with a hand-over whose place in this thread's listing stream
-// has come (all before it written there): writes what the piece holds so
-// far to the stream and hands the stream to the piece's maker, whose later
+// has come (all before it written there): hands the stream to the piece's
+// maker, whose next record writes what the piece holds to it and whose later
 // records go straight to it; until takeListingStreamBack, once the piece is
-// finished, this thread writes nothing to the stream. The piece itself then
-// holds nothing.
+// finished, this thread writes nothing to the stream. A maker that made no
+// record after the hand-over leaves its piece whole, for appendListingPiece.
 void handListingStream(ListingPiece& piece);
 void takeListingStreamBack(ListingPiece& piece);
 // Whether this thread's records are dropped unmade (setListingDiscarded).
