@@ -92,6 +92,9 @@ TEST(JobsOption, DecksThatEndEarlyOrHaveErrorsGiveTheOutputsOfOneThread) {
       {pairs + "GO\n// " + cut + "\nFREQ 2\nGO\n", "a record cut at column 80"},
       {"HRR\nGO\nGO\n", "a run without a receiver height"},
       {"STOP\nGO\n", "STOP first"},
+      {"FREQ 100 HRR 100 200 HTT 50 200 JHT 0 DMIN 1 DSTEP 1 DMAX 60\nGO\nGO\n"
+       "FREQ 0.01 IPOLRN 2 HRR 0 HTT 0 LOGLIN 1 DMIN 181 DSTEP 1.05 DMAX 300\nGO\n",
+       "distances left without a row, counted for the exit status from every thread"},
   };
   for (const DeckCase& c : cases) expectSameOutputs(c.deck, c.what);
   const CommandRun limited = runTerfldWith({}, kLimitAtSecondPair);
