@@ -49,6 +49,11 @@ std::vector<LinkCase> linkCases() {
   LinkParameters path = linkOf(1.0, 15.0, 0.005, 1, 0.0, 0.0);
   path.path = {{30.0, 15.0, 0.001}, {50.0, 70.0, 5.0}, {1.0, 15.0, 0.001}};
   cases.push_back({"three sections: land, sea, land", path});
+  LinkParameters powered = linkOf(1.0, 15.0, 0.005, 1, 1.5, 10.0);
+  powered.power_kW = 50.0;
+  cases.push_back({"1 MHz land V, 50 kW", powered});
+  path.power_kW = 0.25;
+  cases.push_back({"three sections, 0.25 kW", path});
   return cases;
 }
 
@@ -65,6 +70,7 @@ Parameters tableOf(const LinkParameters& l, double dmin, double dstep, double dm
   p.receiverHeights_m = {l.receiverHeight_m};
   p.transmitterHeights_m = {l.transmitterHeight_m};
   p.methods = l.methods;
+  p.power_kW = l.power_kW;
   p.dmin_km = dmin;
   p.dstep = dstep;
   p.dmax_km = dmax;
