@@ -439,6 +439,29 @@ TEST(WholeProgram, AFieldFarOutIsPrintedAsANumber) {
   expectSaneTables(run.listing, {30.0, 20000.0, 1});
 }
 
+TEST(WholeProgram, AStepThatDoesNotAdvanceIsRefused) {
+  // Regression: DSTEP 1E-320 (or LOGLIN 1 with DSTEP 1.0000000000000002)
+  // gave 100 identical rows at 10 km and 100 at 200 km, status 0. Such a
+  // step is refused at GO with one line naming it, and the deck goes on.
+  struct Case {
+    const char* deck;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"DSTEP 1E-320\nGO\n", "DOES NOT ADVANCE THE DISTANCE AT DMAX"},
+      {"LOGLIN 1 DSTEP 1.0000000000000002\nGO\n", "GIVES MORE THAN 1000000 DISTANCES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deck);
+    const test::ProgramRun run = runInTime(std::string(c.deck) + "DSTEP 10 LOGLIN 0\nGO\n");
+    EXPECT_EQ(run.status, 1);
+    const std::size_t refusal = run.listing.find("*** RUN NOT MADE: DSTEP =");
+    ASSERT_NE(refusal, std::string::npos);
+    EXPECT_EQ(run.listing.find(c.reason), run.listing.find('\n', refusal) - std::string(c.reason).size());
+    EXPECT_EQ(tablesOf(run.listing).size(), 1u) << "the next run is made";
+  }
+}
+
 TEST(WholeProgram, RowsStandInsideTheRangeAskedFor) {
   // Regression: the first row of a table could stand below DMIN (164.42 km
   // for DMIN 181 at 10 kHz, horizontally: the flat-earth series' row moved
