@@ -390,9 +390,13 @@ std::string fieldNormalisationText() {
 
 std::string gnuplotString(std::string_view text) {
   std::string quoted = "\"";
+  bool afterEscape = false;  // gnuplot reads a fourth octal digit after \NNN
   for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == ' ') {
+    const bool octalDigit = c >= '0' && c <= '7';
+    const bool plain = (std::isalnum(byte) || c == ' ') && !(afterEscape && octalDigit);
+    afterEscape = !plain && c != '\n';
+    if (plain) {
       quoted += c;
     } else if (c == '\n') {
       quoted += "\\n";

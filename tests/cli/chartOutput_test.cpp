@@ -229,6 +229,9 @@ TEST(GnuplotString, EveryOtherByteAsItsOctalEscape) {
       {"system(\"x\");", "\"system\\050\\042x\\042\\051\\073\""},
       {"one\ntwo\tthree", "\"one\\ntwo\\077three\""},
       {"µV", "\"\\302\\265V\""},
+      // Regression: gnuplot reads an octal digit after \NNN as a fourth
+      // one, so that "-4" (\0554) came out as 'l'; such a digit is escaped.
+      {"test-4S3 x-9 5", "\"test\\055\\064S3 x\\0559 5\""},
       {"", "\"\""},
   };
   for (const Case& c : cases) {
