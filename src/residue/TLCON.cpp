@@ -30,7 +30,11 @@ double horizontalGroundFactor(double x) {
 // strength E in dB above 1 uV/m becomes the basic transmission loss
 // TLCON - E. It is the frequency term 10 log10(k^2) + 169.542 plus, per
 // terminal, the ground factor g(2kh) of a short dipole, vertical, or
-// horizontal when IPOL is 2. Heights HGT1, HGT2 in metres as read (not the
+// horizontal when IPOL is 2. 169.542 = 20 log10(3.0E8), the source's
+// E0 r = 300 V (sqrt(sourceFieldSquared), 1 kW) in uV m: on the ground
+// (g = 2 each) and with k = 2 pi f / c it is 20 log10(f / MHz) + 142.0, the
+// basic transmission loss of a 1 kW short monopole's field E, and
+// 20 log10(2 k d) in free space. Heights HGT1, HGT2 in metres as read (not the
 // modified heights), FHZ in hertz. A product k^2 G below 1.0E-70 (a
 // horizontal dipole on the ground has g = 0) gives 1000 dB instead of the
 // logarithm of nothing.

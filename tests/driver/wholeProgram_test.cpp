@@ -18,6 +18,7 @@
 #include "support/listing_reading.h"
 #include "support/csv_rows.h"
 #include "support/program_run.h"
+#include "support/source_field.h"
 
 extern char** environ;
 
@@ -362,12 +363,14 @@ struct RunLimits {
 
 // The strongest field a flat-earth row can show at D km, dB above 1 uV/m:
 // four times the free-space field E0/D of the program's short dipole, E0 =
-// sqrt(8.877E10) uV/m at 1 km. Over flat ground the attenuation function is
+// 300 mV/m at 1 km (the 1 kW monopole). Over flat ground the attenuation function is
 // the direct wave (1), the reflected wave (|R| <= 1) and the surface wave
 // ((1 - R) times the Norton function, at most 2), so |F| <= 4; curvature and
 // refraction only correct it. (Rays have no such bound: where refraction
 // gathers them, near a caustic, geometrical optics overstates the field.)
-double strongestNearField(double D) { return 20.0 * std::log10(4.0 * std::sqrt(8.877E10) / D); }
+double strongestNearField(double D) {
+  return 20.0 * std::log10(4.0 * std::sqrt(test::kMonopoleFieldSquared) / D);
+}
 
 // Every row lies at a positive distance not beyond DMAX (the residue rows in
 // increasing order, to the 0.01 km of the print: a distance moved back

@@ -163,9 +163,9 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
                                the Millington rows (method 'M') and epsilon
                                and sigma are not used
       power_kw         POWER   the transmitter's radiated power, kW: every
-                               field + 10 log10(power_kw / 0.9863) dB, the
+                               field + 10 log10(power_kw / 1 kW) dB, the
                                losses as they are; None (the default) the
-                               program's normalisation
+                               program's normalisation, 1 kW
       distances_km             a number or a sequence of distances, km, in
                                place of dmin_km, dstep and dmax_km: each
                                table then holds one row per distance, in
