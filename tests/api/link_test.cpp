@@ -75,7 +75,8 @@ Parameters tableOf(const LinkParameters& l, double dmin, double dstep, double dm
 // hand-over), the later row, the residue series'.
 std::map<std::uint64_t, Row> tableRows(const Parameters& p) {
   std::map<std::uint64_t, Row> rows;
-  for (const Row& r : compute(p).tables.at(0).rows) rows[bits(r.distance_km)] = r;
+  const Result result = compute(p);  // a range over compute(p).tables.at(0) would outlive it
+  for (const Row& r : result.tables.at(0).rows) rows[bits(r.distance_km)] = r;
   return rows;
 }
 
