@@ -38,8 +38,8 @@ struct Parameters {
   // over its ground; none (the default) the ground of epsilon, sigma_S_per_m.
   std::vector<GroundSection> path;
   // POWER: the transmitter's radiated power, kW, which shifts every field by
-  // 10 log10(power_kW / 0.9863) dB; 0 when not given (the fields of the
-  // program's normalisation, a short vertical monopole radiating 0.9863 kW).
+  // 10 log10(power_kW / 1 kW) dB; 0 when not given (the fields of the
+  // program's normalisation, a short vertical monopole radiating 1 kW).
   double power_kW = 0.0;
   // An explicit list of distances (km), in place of dmin_km, dstep and
   // dmax_km: each table then holds one row per distance, in the order

@@ -385,27 +385,28 @@ std::optional<ChartTerminal> chartKindOf(std::string_view path) {
 }
 
 std::string fieldNormalisationText() {
-  return "fields for a source normalised to E0² = 8.877E10 (µV/m)² at 1 km";
+  return "fields for a source normalised to E0² = 9.0E10 (µV/m)² at 1 km";
 }
 
 std::string gnuplotString(std::string_view text) {
   std::string quoted = "\"";
-  bool afterEscape = false;  // gnuplot reads a fourth octal digit after \NNN
+  bool afterOctal = false;  // gnuplot would read an octal digit here as a fourth digit
   for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
     const bool octalDigit = c >= '0' && c <= '7';
-    const bool plain = (std::isalnum(byte) || c == ' ') && !(afterEscape && octalDigit);
-    afterEscape = !plain && c != '\n';
-    if (plain) {
+    if ((std::isalnum(byte) || c == ' ') && !(afterOctal && octalDigit)) {
       quoted += c;
+      afterOctal = false;
     } else if (c == '\n') {
       quoted += "\\n";
+      afterOctal = false;
     } else {
       const unsigned char shown = byte < 0x20 || byte == 0x7f ? '?' : byte;
       const char octal[] = {'\\', static_cast<char>('0' + (shown >> 6)),
                             static_cast<char>('0' + ((shown >> 3) & 7)),
                             static_cast<char>('0' + (shown & 7)), '\0'};
       quoted += octal;
+      afterOctal = true;
     }
   }
   return quoted + "\"";

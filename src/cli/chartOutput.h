@@ -34,9 +34,9 @@ std::string fieldNormalisationText();
 // A text from the user as a gnuplot string constant: in double quotes, every
 // byte but a letter, a digit or a blank written as an octal escape, so that
 // gnuplot reads no quote, backslash, backquote or macro in it; a line end
-// stays a line end, any other control character becomes '?'. An octal digit
-// right after an escape is escaped too: gnuplot would read it as part of
-// the escape.
+// stays a line end, any other control character becomes '?'. A digit 0-7
+// right after an escape is escaped too: gnuplot reads up to four octal
+// digits, and would take "\0560" ("." then "0") as one byte, 'p'.
 std::string gnuplotString(std::string_view text);
 
 // The gnuplot script of the chart, with the rows inline: one curve per run

@@ -58,7 +58,7 @@ to 80 columns; a value stays in force until it is set again.
   HTT      50.0     m          transmitter heights, a list of up to 20
   PATH     none     km,-,S/m   mixed path: length, EPSLON, SIGMA of up to 6
                                sections from the transmitter (the last runs on)
-  POWER    none     kW         radiated power; every field + 10 log10(P/0.9863)
+  POWER    none     kW         radiated power; every field + 10 log10(P/1 kW)
   LEVEL    none     dB(uV/m)   levels, a list of up to 20: each table ends
                                with where its field first falls to each
   IPOLRN   1        -          polarisation: 1 vertical, 2 horizontal
@@ -70,10 +70,10 @@ to 80 columns; a value stays in force until it is set again.
   STOP                         end the program, as the end of the input does
 
 Field strength is in dB above 1 uV/m for a fixed transmitter: the field
-constant E0^2 = 8.877E10 (uV/m)^2 at 1 km (E0 = 297.94 mV/m, 109.48 dB) is
-the field of a short vertical monopole on a perfectly conducting plane
-radiating P0 = 986.3 W (such a monopole gives E*r = sqrt(90*P) volts, P in
-watts). Every table is for a short dipole of that current moment, vertical
+constant E0^2 = 9.0E10 (uV/m)^2 at 1 km (E0 = 300 mV/m, 109.54 dB) of every
+method is the field of a short vertical monopole on a perfectly conducting
+plane radiating P0 = 1 kW (such a monopole gives E*r = sqrt(90*P) volts, P
+in watts). Every table is for a short dipole of that current moment, vertical
 for IPOLRN 1, horizontal otherwise; at a height h it radiates P0*g(2kh)/2,
 g being the ground factor of the loss constant below (2 on the ground for a
 vertical dipole, 1 far above the ground). For a transmitter radiating P,
@@ -83,7 +83,8 @@ one above the ground); the losses do not change.
 Field plus loss is the pair's loss constant,
 10*log10(k^2*g(2k*hT)*g(2k*hR)) + 169.542 dB with k = 2*pi/wavelength in
 rad/m: it depends on the frequency and on both terminal heights (for two
-vertical terminals on the ground it is 142.0 + 20*log10(f/MHz) dB).
+vertical terminals on the ground it is 142.0 + 20*log10(f/MHz) dB), and the
+loss column is the basic transmission loss.
 Under LOGLIN 1 the listing's "DSTEP ... KILOMETRES" line shows the factor.
 
 Exit status: 0 when the deck ran as written; 1 when it had input errors, a

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/source.h"
 #include "listing/listing.h"
 
 namespace terfld {

@@ -54,16 +54,9 @@ struct ResultRow {
   double POWER = 0;   // transmitter power of the run, kW; 0 when not given (E is then unshifted)
 };
 
-// The power (kW) radiated by the transmitter that the field constant of the
-// residue and flat-earth series stands for: E0^2 = 8.877E10 (uV/m)^2 at 1 km
-// is E0 r = 297.94 V, and a short vertical monopole on a perfectly
-// conducting plane radiating P gives E r = sqrt(90 P) (volts, watts), so
-// P0 = 88770 V^2 / 90 = 986.3 W. A field for a transmitter radiating P is
-// the table's field plus 10 log10(P / P0) dB. This is the one place that
-// holds the normalisation's power.
-inline constexpr double normalisationPower_kW = 0.9863;
-
-// 10 log10(POWER / P0), dB: what a transmitter of POWER kW adds to every field.
+// 10 log10(POWER / P0), dB: what a transmitter of POWER kW adds to every
+// field, P0 = normalisationPower_kW (1 kW) the power of the source that the
+// fields stand for; POWER 1 leaves them as they are.
 double powerShift_dB(const double& POWER);
 
 using ResultSink = std::function<void(const ResultRow&)>;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/areas.h"
+#include "common/source.h"
 #include "listing/listing.h"
 #include "listing/results.h"
 #include "modes/modes.h"
@@ -53,9 +54,9 @@ struct Field {
   double EDB;
 };
 
-// E0^2 = 8.877E10 (uV/m)^2 km^2: about 297.94 mV/m at 1 km.
+// The field E0 |F| / D of the program's source (E0 = 300 mV/m at 1 km).
 double fieldDb(const cplx& F, const double& D) {
-  return 10.0 * std::log10(CABSQ(F) * 8.877E10 / (D * D));
+  return 10.0 * std::log10(CABSQ(F) * sourceFieldSquared / (D * D));
 }
 
 void noteLargest(double& largest, const cplx& term) { largest = std::max(largest, CABSQ(term)); }

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "common/areas.h"
+#include "common/source.h"
 #include "listing/listing.h"
 #include "listing/results.h"
 #include "modes/modes.h"
@@ -56,13 +57,14 @@ bool traced(RayPair& r, const double& D) {
 }
 
 // The ray table's line of one distance D (km), print level 1 and above:
-// beside the field E and the direct ray's ED, the free-space field, the
+// beside the field E and the direct ray's ED, the free-space field of one
+// ray E0 / (2 D) (150000 / D uV/m, D for the ray's length R), the
 // reflected ray's field, the in-phase and anti-phase sums (dB above 1 uV/m)
 // and the phase difference of the two rays in cycles. Formed only for this
 // print: the plain table needs none of them.
 void printRayTerms(const double& D, const double& E, const double& ED, const cplx& DIR,
                    const cplx& REF) {
-  const double EFS = 20.0 * std::log10(150000.0 / D);
+  const double EFS = 20.0 * std::log10(std::sqrt(sourceFieldSquared) / 2.0 / D);
   const double ER = REF.real() * kDbPerNeper;
   const double X = std::exp(REF.real() - DIR.real());
   const double EMAX = 20.0 * std::log10(X + 1.0) + ED;
@@ -186,6 +188,18 @@ RayPair raysOfPair(const double& DEL, const double& SC, const double& CURV, cons
   return r;
 }
 
+// The amplitude constant of a ray, (uV/m)^2 km: a ray's squared field is
+// |G^2 AK rayConstant / (FDD D)|. Over straight rays in free space (q = P0
+// along the height difference z, S^2 = 1 - P0, x = 1000 D m) the stationary
+// ray has sine z/R and cosine x/R, so G^2 = R^3 / (z^2 x) and
+// |FDD| = AK R^5 / (4 x^2 z^2) (AK per m, R, x, z in m), and
+// G^2 AK / (|FDD| D) = 4000 / R^2 = 0.004 / R^2 with R in km: the factor
+// 250 = 1000 / 4 makes it 1 / R^2, and the ray's field is E0 / (2 R) =
+// 150000 / R uV/m, half the source's image-doubled field, so that the two
+// rays over a perfect conductor at grazing add to the E0 / R of the residue
+// and flat-earth series. (150000)^2 250 = 5.625E12.
+constexpr double rayConstant = sourceFieldSquared / 4.0 * 250.0;
+
 // The field E at the distance D (km), in dB above 1 uV/m: the direct ray
 // (kind 1 up to DC, kind 2 beyond) and the ray reflected at the ground, each
 // as the natural logarithm of its field in uV/m, the phase in the imaginary
@@ -199,7 +213,7 @@ bool rayField(RayPair& r, const double& D, double& E) {
   RUNCOM.M = D <= r.DC ? 1 : 2;
   if (!traced(r, D)) return false;
   const int4 M = RUNCOM.M;
-  const cplx T1 = r.G(M) * r.G(M) * RUNCOM.AK * 5625000000000.0;
+  const cplx T1 = r.G(M) * r.G(M) * RUNCOM.AK * rayConstant;
   const cplx T2 = r.FDD(M) * D;
   const cplx L = principalLog(T1 / T2);
   const cplx DIR(L.real() / 2.0 + r.F(M).real(),
@@ -209,7 +223,7 @@ bool rayField(RayPair& r, const double& D, double& E) {
   if (!traced(r, D)) return false;
   const cplx S = principalSqrt(MODES.P0(3));
   const cplx LR3 = principalLog(((r.PSI0 - S) * r.G(3)) / (r.PSI0 + S));
-  const cplx L3 = principalLog(cplx(5625000000000.0 * RUNCOM.AK, 0.0) / (r.FDD(3) * D));
+  const cplx L3 = principalLog(cplx(rayConstant * RUNCOM.AK, 0.0) / (r.FDD(3) * D));
   const cplx REF(L3.real() / 2.0 + r.F(3).real() + LR3.real() + 0.0,
                  L3.imag() / 2.0 + r.F(3).imag() + LR3.imag() + 3.0 * std::numbers::pi / 2.0);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/areas.h"
+#include "common/source.h"
 #include "listing/listing.h"
 #include "listing/results.h"
 #include "modes/modes.h"
@@ -402,7 +403,7 @@ void findResidueTables(ResidueTables& T, const int4& ICALL, const double& DEL, c
   findModes(T, PSI0, DEL, SC, CURV);
   if (RUNCOM.IDEBUG == 2) printModeTable(T);
   for (int4 M = 1; M <= 9; ++M) MODES.P0(M) = T.P0SAV(M);
-  T.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * 8.877E10);
+  T.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * sourceFieldSquared);
   sweepHeightGains(T, PSI0, JR, JT, HRM, HTM);
   if (RUNCOM.IDEBUG == 2 && ICALL == 1) {
     for (int4 KK = 1; KK <= 3; ++KK) {

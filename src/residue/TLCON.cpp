@@ -30,8 +30,13 @@ double horizontalGroundFactor(double x) {
 // strength E in dB above 1 uV/m becomes the basic transmission loss
 // TLCON - E. It is the frequency term 10 log10(k^2) + 169.542 plus, per
 // terminal, the ground factor g(2kh) of a short dipole, vertical, or
-// horizontal when IPOL is 2. Heights HGT1, HGT2 in metres as read (not the
-// modified heights), FHZ in hertz. A product k^2 G below 1.0E-70 (a
+// horizontal when IPOL is 2. 169.542 = 20 log10(3.0E8), the source's
+// E0 r = 300 V (sqrt(sourceFieldSquared), 1 kW) in uV m, so that TLCON - E
+// is the basic transmission loss: on the ground (g = 2 each, k = 2 pi f / c)
+// TLCON is 142.0 + 20 log10(f / MHz), and far above it (g = 1) the direct
+// ray alone, E0 / (2 d), gives the free-space 20 log10(2 k d), d in metres.
+// Heights HGT1, HGT2 in metres as read (not the modified heights), FHZ in
+// hertz. A product k^2 G below 1.0E-70 (a
 // horizontal dipole on the ground has g = 0) gives 1000 dB instead of the
 // logarithm of nothing.
 double TLCON(const double& HGT1, const double& HGT2, const double& FHZ, const int4& IPOL) {

@@ -32,7 +32,7 @@ struct ResidueTables {
   F1<cplx, 9> DENLG;     // ln(-2 S FID): logarithm of the residue denominator
   F2<cplx, 9, 20> HTGR;  // ln h of each mode at each receiver height HRM(j)
   F2<cplx, 9, 20> HTGT;  // ln h of each mode at each transmitter height HTM(j)
-  double CNORM = 0;      // real normalising constant of every term
+  double CNORM = 0;      // ln(AK^3 E0^2) / 2, E0^2 the source's sourceFieldSquared
 };
 
 // Finds the nine modes of the ground of PSI0 with their tables, at the

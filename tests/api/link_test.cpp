@@ -168,7 +168,7 @@ TEST(Link, ServiceDistanceIsWhereOneDistanceTablesCrossTheLevel) {
     (oneDistanceField(l, middle) > 60.0 ? above : below) = middle;
   }
   EXPECT_NEAR(*s.distance_km, below, 0.001);
-  EXPECT_NEAR(*s.distance_km, 43.09, 0.5) << "the figure users found by hand";
+  EXPECT_NEAR(*s.distance_km, 43.09, 0.5) << "the figure users found by hand (on 986.33 W)";
 }
 
 TEST(Link, LevelsNeverReachedAndReachedFromTheStart) {

@@ -232,6 +232,10 @@ TEST(GnuplotString, EveryOtherByteAsItsOctalEscape) {
       // Regression: gnuplot reads an octal digit after \NNN as a fourth
       // one, so that "-4" (\0554) came out as 'l'; such a digit is escaped.
       {"test-4S3 x-9 5", "\"test\\055\\064S3 x\\0559 5\""},
+      // An octal digit after an escape is escaped too ('0' 060, '7' 067,
+      // '5' 065), gnuplot reading "\0560" as one byte; 8, 9 and a letter
+      // are not.
+      {"9.0E10 1.75 2.8 a.b", "\"9\\056\\060E10 1\\056\\067\\065 2\\0568 a\\056b\""},
       {"", "\"\""},
   };
   for (const Case& c : cases) {
@@ -244,9 +248,9 @@ TEST(GnuplotString, EveryOtherByteAsItsOctalEscape) {
 // fields under it, as README's "What the numbers mean" states it.
 TEST(ChartScript, TitleWithTheNormalisationUnderIt) {
   const std::string normalisation = fieldNormalisationText();
-  EXPECT_NE(normalisation.find("E0² = 8.877E10 (µV/m)² at 1 km"), std::string::npos);
+  EXPECT_NE(normalisation.find("E0² = 9.0E10 (µV/m)² at 1 km"), std::string::npos);
   const std::string readme = test::readFile(std::string(TERFLD_SOURCE_DIR) + "/README.md");
-  EXPECT_NE(readme.find("E0² = 8.877E10 (µV/m)² at 1 km"), std::string::npos);
+  EXPECT_NE(readme.find("E0² = 9.0E10 (µV/m)² at 1 km"), std::string::npos);
   EXPECT_TRUE(contains(chartScript(twoPairs()),
                        "\nset title " +
                            gnuplotString("Ground-wave field strength over a smooth spherical "

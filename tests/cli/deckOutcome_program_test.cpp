@@ -15,6 +15,7 @@
 #include "input/deck_support.h"
 #include "support/command_run.h"
 #include "support/program_run.h"
+#include "support/source_field.h"
 
 namespace terfld {
 namespace {
@@ -267,31 +268,30 @@ TEST(ManPage, HoldsEveryOptionAndKeywordOfTheHelp) {
 }
 
 // What help and README say of the field constant, checked against the
-// physics: E0^2 = 8.877E10 (uV/m)^2 at 1 km is E0 = 297.94 mV/m, 109.48 dB;
-// a short monopole on a perfect plane has E r = sqrt(90 P) (volts, watts),
-// so E0 stands for 88770 V^2 / 90 = 986.3 W. A 1 kW transmitter would give
-// 300 mV/m. For two vertical terminals on the ground (g = 2 each) the loss
+// physics: a short monopole on a perfect plane has E r = sqrt(90 P) (volts,
+// watts), so 1 kW gives E0^2 = 9.0E10 (uV/m)^2 at 1 km, E0 = 300 mV/m,
+// 109.54 dB. For two vertical terminals on the ground (g = 2 each) the loss
 // constant is 10 log10(4 k^2) + 169.542 with k = 2 pi f / c, 142.0 dB plus
 // 20 log10(f/MHz).
 TEST(Help, TheFieldNormalisationIsStatedAsThePhysicsGivesIt) {
-  const double E0squared = 8.877E10;                        // (uV/m)^2 at 1 km
+  const double E0squared = test::kMonopoleFieldSquared;     // (uV/m)^2 at 1 km
   const double Er2 = E0squared * 1.0E-12 * 1000.0 * 1000.0;  // V^2
   char E0[16], dB[16], P0[16], loss[16];
-  std::snprintf(E0, sizeof E0, "%.2f", std::sqrt(E0squared) / 1000.0);
+  std::snprintf(E0, sizeof E0, "%g", std::sqrt(E0squared) / 1000.0);
   std::snprintf(dB, sizeof dB, "%.2f", 10.0 * std::log10(E0squared));
-  std::snprintf(P0, sizeof P0, "%.1f", Er2 / 90.0);
+  std::snprintf(P0, sizeof P0, "%g", Er2 / 90.0 / 1000.0);
   const double k = 2.0 * 3.14159265358979323846 * 1.0E6 / 299792458.0;  // at 1 MHz
   std::snprintf(loss, sizeof loss, "%.1f", 10.0 * std::log10(4.0 * k * k) + 169.542);
-  ASSERT_EQ(std::string(E0), "297.94");
-  ASSERT_EQ(std::string(dB), "109.48");
-  ASSERT_EQ(std::string(P0), "986.3");
+  ASSERT_EQ(std::string(E0), "300");
+  ASSERT_EQ(std::string(dB), "109.54");
+  ASSERT_EQ(std::string(P0), "1");
   ASSERT_EQ(std::string(loss), "142.0");
   const std::string help = runTerfldWith({"--help"}, "").out;
   const std::string readme = test::readFile(std::string(TERFLD_SOURCE_DIR) + "/README.md");
   for (std::string text : {help, readme}) {
     std::replace(text.begin(), text.end(), '\n', ' ');  // a phrase may wrap
-    const std::vector<std::string> parts{"8.877E10", std::string(E0) + " mV/m",
-                                         std::string(dB) + " dB", "P0 = " + std::string(P0) + " W",
+    const std::vector<std::string> parts{"9.0E10", std::string(E0) + " mV/m",
+                                         std::string(dB) + " dB", "P0 = " + std::string(P0) + " kW",
                                          "perfectly conducting plane", "/P0) dB", "loss constant",
                                          std::string(loss) + " + 20", "LOGLIN", "KILOMETRES"};
     for (const std::string& part : parts) EXPECT_NE(text.find(part), std::string::npos) << part;

@@ -303,7 +303,9 @@ TEST(PlotOption, SeaWaterChartHoldsEveryCurveAndTheListingIsUnchanged) {
 // Now the picture grows to hold the key: 30 curves and the two method
 // entries are 32 rows, 24 more than the 8 of the usual 780 pixels, at 25
 // pixels each (1380); every curve is in the key, and the normalisation of
-// the fields stands under the title.
+// the fields stands under the title, its "9.0E10" as written (gnuplot would
+// read the escaped '.' and the '0' after it as one byte, 'p', were the '0'
+// not escaped too).
 TEST(PlotOption, AFamilyOfThirtyCurvesHasItsKeyAndNoWarning) {
   const ScratchDir dir;
   const std::string deck =
@@ -315,7 +317,7 @@ TEST(PlotOption, AFamilyOfThirtyCurvesHasItsKeyAndNoWarning) {
   EXPECT_NE(svg.find("width=\"1100\" height=\"1380\""), std::string::npos) << svg.substr(0, 400);
   for (int k = 1; k <= 30; ++k)
     EXPECT_NE(svg.find("<text>run " + std::to_string(k) + ": f = "), std::string::npos) << k;
-  EXPECT_NE(svg.find("<text>fields for a source normalised to E0² = 8.877E10 (µV/m)² at 1 km</text>"),
+  EXPECT_NE(svg.find("<text>fields for a source normalised to E0² = 9.0E10 (µV/m)² at 1 km</text>"),
             std::string::npos);
 }
 

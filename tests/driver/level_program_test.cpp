@@ -60,7 +60,16 @@ TEST(Level, EachTableEndsWithWhereItsFieldFallsToEachLevel) {
   }
   EXPECT_NE(run.listing.find(in + "FIELD IS AT OR BELOW 200.00 DB(UV/M) FROM 1.00 KM\n"), std::string::npos);
   EXPECT_NE(run.listing.find(in + "FIELD STAYS ABOVE -100.00 DB(UV/M) TO 500.00 KM\n"), std::string::npos);
-  EXPECT_NE(run.listing.find("AT 43.09 KM"), std::string::npos) << "the distance users found by hand";
+}
+
+// Users bisected by hand to 43.09 km on the field constant of 986.33 W
+// (E0^2 = 8.877E10 against 9.0E10 for 1 kW): that power gives their figure.
+TEST(Level, TheFigureUsersFoundByHandUnderTheirFieldConstant) {
+  const test::ProgramRun run =
+      test::runTerfld(kLand + "POWER 0.98633\nDMIN 1 DSTEP 1 DMAX 500\nLEVEL 60\nGO\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.listing.find("FIELD FALLS TO 60.00 DB(UV/M) AT 43.09 KM\n"), std::string::npos)
+      << run.listing.substr(run.listing.size() - 200);
 }
 
 // Over a mixed path the line is the path's own: land, 50 km of sea, land.

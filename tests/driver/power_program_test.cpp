@@ -1,6 +1,6 @@
 // The transmitter power (POWER) through the whole program: every field of
 // every method is the field of the run without POWER plus
-// 10 log10(POWER / 0.9863 kW), and every loss is unchanged; the header
+// 10 log10(POWER / 1 kW), and every loss is unchanged; the header
 // shows the power; a power that is not above 0 is refused like the other
 // values.
 #include <gtest/gtest.h>
@@ -17,15 +17,16 @@
 namespace terfld {
 namespace {
 
-// 10 log10(P / 0.9863) by hand (Python's math.log10), for the powers below.
+// 10 log10(P / 1 kW) by hand (Python's math.log10), for the powers below:
+// the fields stand for the 1 kW short monopole (300 mV/m at 1 km).
 struct PowerCase {
   const char* power;
   double shift_dB;
 };
 const PowerCase kPowers[] = {
-    {"5", 7.0496097121},     // a transmitter above the normalisation's 986.3 W
-    {"0.25", -5.9606902445},  // one below it: the fields fall
-    {"0.9863", 0.0},          // the normalisation itself: the fields as without POWER
+    {"5", 6.9897000434},      // a transmitter above the normalisation's 1 kW
+    {"0.25", -6.0205999133},  // one below it: the fields fall
+    {"1", 0.0},               // the normalisation itself: the fields as without POWER
 };
 
 // Decks whose tables use every method: the residue and flat-earth series

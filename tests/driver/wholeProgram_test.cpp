@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/listing_reading.h"
 #include "support/csv_rows.h"
 #include "support/program_run.h"
+#include "support/source_field.h"
 
 extern char** environ;
 
@@ -362,12 +364,14 @@ struct RunLimits {
 
 // The strongest field a flat-earth row can show at D km, dB above 1 uV/m:
 // four times the free-space field E0/D of the program's short dipole, E0 =
-// sqrt(8.877E10) uV/m at 1 km. Over flat ground the attenuation function is
+// 300 mV/m at 1 km (the 1 kW monopole). Over flat ground the attenuation function is
 // the direct wave (1), the reflected wave (|R| <= 1) and the surface wave
 // ((1 - R) times the Norton function, at most 2), so |F| <= 4; curvature and
 // refraction only correct it. (Rays have no such bound: where refraction
 // gathers them, near a caustic, geometrical optics overstates the field.)
-double strongestNearField(double D) { return 20.0 * std::log10(4.0 * std::sqrt(8.877E10) / D); }
+double strongestNearField(double D) {
+  return 20.0 * std::log10(4.0 * std::sqrt(test::kMonopoleFieldSquared) / D);
+}
 
 // Every row lies at a positive distance not beyond DMAX (the residue rows in
 // increasing order, to the 0.01 km of the print: a distance moved back
@@ -507,6 +511,29 @@ TEST(WholeProgram, ATableShortOfTheRaysEndsNoRun) {
   EXPECT_TRUE(tables[0].nearZone.empty() && tables[0].residue.empty());
   EXPECT_EQ(tables[1].nearZone.size(), 11u) << "the second run's rows, 10 to 20 km";
   EXPECT_EQ(run.status, 1) << "the first table's distances have no row";
+}
+
+// The loss column is the basic transmission loss. Two short monopoles on a
+// perfectly conducting plane, the field E0/d of the 1 kW source, have the
+// free-space basic transmission loss 20 log10(4 pi d / lambda) (each gains
+// 3 over an isotropic antenna, and the field is the isotropic one of 3 kW).
+// Over sea at 1 MHz within 3 km, both terminals on the ground, Norton's
+// attenuation function is 1 within 0.0012 dB (mpmath; the numerical
+// distance is below 4E-4), the atmosphere and the curvature leave the field
+// within 0.007 dB of E0/d, and the program's wave number 0.02094395 FREQ
+// (c taken as 3.0E8 m/s) stands 0.006 dB below 2 pi / lambda: 0.015 dB
+// holds them. A source of E0^2 = 8.877E10 would put every loss 0.06 dB
+// higher.
+TEST(WholeProgram, TheLossIsTheBasicTransmissionLoss) {
+  const test::CsvRun run =
+      test::runWithCsv("FREQ 1 EPSLON 70 SIGMA 5 HRR 0 HTT 0 DMIN 1 DSTEP 0.25 DMAX 3\nGO\n");
+  ASSERT_EQ(run.rows.size(), 9u);
+  const double lambda_m = 299792458.0 / 1.0E6;
+  for (const test::CsvRow& r : run.rows) {
+    EXPECT_EQ(r.method, 'F');
+    EXPECT_NEAR(r.loss, 20.0 * std::log10(4.0 * std::numbers::pi * r.D * 1000.0 / lambda_m), 0.015)
+        << r.D << " km";
+  }
 }
 
 TEST(WholeProgram, NoDistanceIsPrintedTwiceButTheHandOver) {

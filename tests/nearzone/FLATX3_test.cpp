@@ -17,6 +17,7 @@
 #include "nearzone/nearzone.h"
 #include "nearzone/reference.h"
 #include "support/run_setup.h"
+#include "support/source_field.h"
 
 namespace terfld {
 namespace {
@@ -99,7 +100,7 @@ std::vector<Row> nearZoneRows(const std::vector<std::string>& lines) {
 // The flat-earth ground wave of Norton: both terminals on the ground, F =
 // 1 + TAUP i sqrt(pi) w(TAUP) with TAUP = -PSI0 P, P = sqrt(AK DS)(1 - i)/2
 // and DS the distance in metres over 1 + DEL/2; the field 10 log10(|F|^2
-// 8.877E10 / d^2) dB above 1 uV/m.
+// E0^2 / d^2) dB above 1 uV/m, E0^2 = 9.0E10 of the 1 kW monopole.
 cplx nortonF(const cplx& PSI0, double d) {
   const double DS = d * 1000.0 / (1.0 + ATMCOM.DEL / 2.0);
   const cplx P = std::sqrt(RUNCOM.AK * DS) * cplx(0.5, -0.5);
@@ -108,7 +109,7 @@ cplx nortonF(const cplx& PSI0, double d) {
 }
 
 double nortonField(const cplx& PSI0, double d) {
-  return 10.0 * std::log10(std::norm(nortonF(PSI0, d)) * 8.877E10 / (d * d));
+  return 10.0 * std::log10(std::norm(nortonF(PSI0, d)) * test::kMonopoleFieldSquared / (d * d));
 }
 
 struct NortonCase {
@@ -278,7 +279,7 @@ double elevatedFlatEarthField(const cplx& PSI0, double hlo, double hhi, double d
   const cplx TAUP = TAUR - PSI0 * P;
   const cplx F = 0.5 * std::exp(TAUD * TAUD) + 0.5 * std::exp(TAUR * TAUR) +
                  std::exp(TAUR * TAUR) * (TAUP - TAUR) * nearzone_reference::f(TAUP);
-  return 10.0 * std::log10(std::norm(F) * 8.877E10 / (d * d));
+  return 10.0 * std::log10(std::norm(F) * test::kMonopoleFieldSquared / (d * d));
 }
 
 // At 0.6 to 2.2 km and 1 MHz the curvature and refraction terms (powers
@@ -316,7 +317,7 @@ TEST(FLATX3, ElevatedTerminalsGiveTheFlatEarthFieldAtShortRange) {
 }
 
 // At 1 km over sea at 1 MHz the ground wave is the reference field itself:
-// |F| = 1 within 0.1 dB, 10 log10(8.877E10) = 109.48 dB.
+// |F| = 1 within 0.1 dB, 10 log10(9.0E10) = 109.54 dB (300 mV/m).
 TEST(FLATX3, OneKilometreOverSeaIsTheReferenceField) {
   for (const double h : {0.0, 1.0}) {
     Call call;
@@ -326,7 +327,7 @@ TEST(FLATX3, OneKilometreOverSeaIsTheReferenceField) {
     const std::vector<Row> rows = resultRows(run(call));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].D, 1.0);
-    EXPECT_NEAR(rows[0].EDB, 109.48, 0.1) << "heights " << call.hlo << ", " << call.hhi;
+    EXPECT_NEAR(rows[0].EDB, 109.54, 0.1) << "heights " << call.hlo << ", " << call.hhi;
   }
 }
 

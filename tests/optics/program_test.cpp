@@ -113,19 +113,20 @@ TEST(Program, VhfDeckTakesTheRayBranch) {
 
 // Where both methods print the boundary distance, their fields agree: in
 // the decks here the flat-earth series comes within 0.1 dB of the mode sum
-// (0.15 allows for the printed rounding), the rays within 0.45 dB (0.46
+// (0.15 allows for the printed rounding), the rays within 0.51 dB (0.52
 // with the rounding). There the mode sum is at the edge of its convergence
 // and the rays graze the ground at some 0.007 rad: without an atmosphere
 // the exact two-ray field over the sphere, which the rays then meet to
-// 0.001 dB, stands 0.41 dB below the mode sum at that distance (50 and
-// 100 m at 100 MHz); vhf_elevated's pair of the same heights parts by
-// 0.444 dB.
+// 0.001 dB, stands 0.473 dB below the mode sum at that distance (50 and
+// 100 m at 100 MHz, 19.14 km: rays 76.093 dB, the exact residue-series
+// reference 76.566 dB, both for the 1 kW monopole); vhf_elevated's pair of
+// the same heights parts by 0.504 dB.
 void expectMethodsMeet(const Table& t) {
   if (t.nearZone.empty() || t.residue.empty()) return;
   const Row& nearZone = t.nearZone.back();
   const Row& residue = t.residue.front();
   if (nearZone.D != residue.D) return;
-  EXPECT_NEAR(nearZone.E, residue.E, t.method == "(F) " ? 0.15 : 0.46) << nearZone.D;
+  EXPECT_NEAR(nearZone.E, residue.E, t.method == "(F) " ? 0.15 : 0.52) << nearZone.D;
 }
 
 TEST(Program, ExampleDecksRunCleanAndMatchTheirReviewedListings) {

@@ -105,19 +105,19 @@ struct RecordedDigests {
 // every row (the decks give no POWER), and otherwise byte for byte.
 
 const RecordedDigests kDigests[] = {
-    {"default", nullptr, "b7e1200b8caf073f1ff45c028e86e7637d3131c66833bd5a74b90eab9630c5ed"},
-    {"mode_setup", nullptr, "fdfa6c7c3003583398df720b5fcd2c9f7d2ff30c908436bd1995aab1aaa95fc2"},
-    {"curve_family", nullptr, "0661e58768d9ac1f780eb48ad7ec10d3370dd6b6f3fa8d370d032f8fc6645ec3"},
-    {"height_grid", nullptr, "e94d50bafb26c2a0dc655539af154d944c2b69e9e95a48f0172d2f55df2c24a0"},
-    {"elevated", nullptr, "c79a678e54813178aeaf6b6b298621cf750e401a07ec1187a56bb474c9ff2740"},
-    {"grid_land_v_linear", "3b40aa834b636be60dd1ee34b9ffbe16b79f1f99a0421da832c55d396521f9c9",
-     "43026bade6687b32127b78a3d54650b4a47dce2feeeba9d416af90ba118dada5"},
-    {"grid_land_v_geometric", "9718898bbfac4381a33ce3633f978abaaec18635fc503850d88f21a8d5cdb709",
-     "a4b86d1945c3aa75a9dc27e4cfdcd7866e10a543a8ef243d29c33083aeff4e35"},
-    {"grid_sea_v_geometric", "719dbea6628450b21621d26c1fbf1a2968221bcd30356b8f109adc2e3287fdba",
-     "8e9beda3ea8bad5d1bb8cc550af8bc2898b1c36f2176445b89413cf7d088e14b"},
-    {"grid_land_h_geometric", "3ce57d45217154532256ac75fb4afaaaae7e067d0adbcc0ebbaef1990bfcbf42",
-     "8aad142a6475b3952554e9e57ede9bfbdb0b57b9d582ffd8fab4be46c6359e55"},
+    {"default", nullptr, "eda132dfe47131660b254fe92490510ae7b601c2e3b9b516ddedd51e4014adf4"},
+    {"mode_setup", nullptr, "2d4a8b7e3e35742c9438ccb13c10655dc1a79609180bc59b02bcb741fc5f7c03"},
+    {"curve_family", nullptr, "6073deaf8e7daac528f298f973962306da0ade49794732dc6b4d918efa283bea"},
+    {"height_grid", nullptr, "05e5254a8d06d60f034e72df2995154516dc18915685b3931345687e42ca1dcf"},
+    {"elevated", nullptr, "a93bfa2149aea2befd8171a9a38468cc94629ef6291ce79eb34fa41cd6e1e234"},
+    {"grid_land_v_linear", "d322aa415e6c8be173b74669d91b4eda4388794188791869f3122c367a022fc5",
+     "cd9b270badd3c074ee3e2ce35b07939dc0a2919f1ada583047fb28eafb484ddb"},
+    {"grid_land_v_geometric", "2f9a4c8ca63f0ae4e56f67b90c719f945e389708340924b05893cb8ce9e44a08",
+     "430b4e5bd78b197108dbb9213051521867cc4ce9ac90d290b046a8f4d64f7480"},
+    {"grid_sea_v_geometric", "7db2c5c86069c3e955f0e1bf3447fcb12c67312cdad087a3a24356853c5b5c94",
+     "0357516a596581567c103ed66de83c2a616ad42f5a3f495dc727a6b4edb02365"},
+    {"grid_land_h_geometric", "203c33c1e7ac850313b847aee4a718a49a9149aa1aa9377619a9c39de56dc2a9",
+     "394055a5a9c363db9751cbaab92fdb23b8184de4c2337b73b2bd96231133ecaf"},
 };
 
 void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }

@@ -106,7 +106,7 @@ def test_the_power_adds_ten_log_of_its_ratio_to_the_programs_own(tmp_path):
     job = CoverageJob(ground=str(raster), site=SITE, radials=6, max_km=60.0)
     own = coverage(job).field_dbuv_per_m
     ten_kw = coverage(CoverageJob(**{**job.__dict__, "power_kw": 10.0})).field_dbuv_per_m
-    np.testing.assert_allclose(ten_kw - own, 10.0 * math.log10(10.0 / 0.9863), atol=1e-9)
+    np.testing.assert_allclose(ten_kw - own, 10.0 * math.log10(10.0 / 1.0), atol=1e-9)
 
 
 def test_many_sections_sum_in_the_order_of_the_written_method():

@@ -6,7 +6,8 @@ import pytest
 
 import terfld
 
-DOCUMENTED = [terfld, terfld.compute, terfld.sweep, terfld.run_deck, terfld.Table]
+DOCUMENTED = [terfld, terfld.compute, terfld.sweep, terfld.run_deck, terfld.Table, terfld.Link,
+              terfld.service_distance]
 
 
 @pytest.mark.parametrize("documented", DOCUMENTED, ids=lambda d: d.__name__)

@@ -19,6 +19,7 @@
 #include "support/airy.h"
 #include "support/height_equation.h"
 #include "support/residue_reference.h"
+#include "support/source_field.h"
 #include "support/two_ray_sphere.h"
 
 namespace terfld {
@@ -31,10 +32,6 @@ using test::ReferenceStatus;
 using test::ResidueReference;
 
 constexpr double kLn10 = 2.302585092994045684;
-// The two-ray field's source: 150 mV/m at 1 km for each ray, so 300 mV/m,
-// E0^2 = 9.0E10 (0.06 dB above the program's 8.877E10).
-constexpr double kTwoRaySource = 9.0E10;
-
 struct Ground {
   double EPSLON, SIGMA;
   const char* name;
@@ -166,8 +163,9 @@ TEST(ResidueReference, AgreesWithTheTwoRayFieldInLineOfSight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.FREQ << " MHz " << c.ground.name << " " << c.h1 << "/" << c.h2);
-    const ResidueReference ref({c.FREQ, c.ground.EPSLON, c.ground.SIGMA, c.IPOLRN, c.h1, c.h2, 0.0, 7.35,
-                                kTwoRaySource},
+    // The reference's source, the 1 kW monopole, is the two rays' (150 mV/m
+    // at 1 km each).
+    const ResidueReference ref({c.FREQ, c.ground.EPSLON, c.ground.SIGMA, c.IPOLRN, c.h1, c.h2, 0.0},
                                {.maxModes = 800, .minDistance_km = c.d0});
     const double fock = std::cbrt(2.0 / (ref.AK() / 1.57E-7));
     int compared = 0;
@@ -221,7 +219,7 @@ TEST(ResidueReference, AgreesWithNortonsFlatEarthFieldNearTheSource) {
       const cplx P = std::sqrt(ref.AK() * dm) * cplx(0.5, -0.5);
       const cplx tau = -ref.PSI0() * P;
       const cplx F = 1.0 + tau * nearzone_reference::f(tau);
-      const double norton = 10.0 * std::log10(std::norm(F) * 8.877E10 / (D * D));
+      const double norton = 10.0 * std::log10(std::norm(F) * test::kMonopoleFieldSquared / (D * D));
       std::printf("Norton, %g MHz %s IPOLRN %d, %g km: %.4f dB from the reference (%d modes)\n", c.FREQ,
                   c.ground.name, c.IPOLRN, D, norton - f.E_dBuV_per_m, f.modes);
       EXPECT_EQ(f.status, ReferenceStatus::Converged) << D << " km";
@@ -255,7 +253,8 @@ double airyConductorField(double FREQ, double D, int modes) {
     const cplx P0 = c * lambda * am;
     const cplx FID = am / (c * lambda * lambda);
     const cplx S = principalSqrt(1.0 - P0);
-    sum += std::exp(-1000.0 * D * ik * (S - 1.0) - principalLog(-2.0 * S * FID) + 0.5 * std::log(8.877E10 * k * k * k));
+    sum += std::exp(-1000.0 * D * ik * (S - 1.0) - principalLog(-2.0 * S * FID) +
+                    0.5 * std::log(test::kMonopoleFieldSquared * k * k * k));
   }
   return 10.0 * std::log10(std::norm(sum) / std::sin(D * 0.000157));
 }

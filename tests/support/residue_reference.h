@@ -65,6 +65,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "support/source_field.h"
 
 namespace terfld::test {
 
@@ -76,7 +77,7 @@ struct ReferenceCase {
   double hr_m = 0.0, ht_m = 0.0; // terminal heights above the ground, as read
   double ANS_N = 0.0;            // surface refractivity; 0: no atmosphere
   double HSCALE_km = 7.35;       // scale height of the refractivity
-  double E0sq = 8.877E10;        // source: E0^2 in (uV/m)^2 km^2, the field E0/d near it
+  double E0sq = kMonopoleFieldSquared;  // source: E0^2 in (uV/m)^2 km^2, the field E0/d near it
 };
 
 struct ReferenceOptions {

@@ -163,9 +163,9 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
                                the Millington rows (method 'M') and epsilon
                                and sigma are not used
       power_kw         POWER   the transmitter's radiated power, kW: every
-                               field + 10 log10(power_kw / 0.9863) dB, the
+                               field + 10 log10(power_kw / 1 kW) dB, the
                                losses as they are; None (the default) the
-                               program's normalisation
+                               program's normalisation, 1 kW
       distances_km             a number or a sequence of distances, km, in
                                place of dmin_km, dstep and dmax_km: each
                                table then holds one row per distance, in
@@ -257,7 +257,7 @@ class Link:
     >>> t.method.tolist(), bool(t.field_dbuv_per_m[0] > t.field_dbuv_per_m[2])
     (['F', 'R', 'R'], True)
     >>> round(link.service_distance(60.0), 2)
-    43.09
+    43.22
     """
 
     def __init__(self, **keywords):
@@ -311,7 +311,7 @@ def service_distance(level_dbuv_per_m, *, from_km=None, to_km=20010.0, **keyword
     >>> import terfld
     >>> round(terfld.service_distance(60.0, epsilon=15, sigma=0.005, rx_height_m=1.5,
     ...                               tx_height_m=0), 2)
-    43.09
+    43.22
     """
     return Link(**keywords).service_distance(level_dbuv_per_m, from_km=from_km, to_km=to_km)
 

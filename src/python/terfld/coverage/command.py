@@ -62,7 +62,7 @@ def parser():
     p.add_argument("--polarisation", choices=("v", "h"), default="v",
                    help="vertical or horizontal (default v)")
     p.add_argument("--power-kw", type=float, metavar="P",
-                   help="radiated power, kW (default: the program's own 0.9863 kW)")
+                   help="radiated power, kW (default: the program's own 1 kW)")
     p.add_argument("--tx-height", type=float, default=0.0, metavar="M",
                    help="transmitter height, m (default 0)")
     p.add_argument("--rx-height", type=float, default=1.5, metavar="M",

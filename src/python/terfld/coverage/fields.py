@@ -17,8 +17,8 @@ import numpy as np
 import terfld
 
 # The power that the program's fields stand for: the short vertical monopole
-# of field constant E0^2 = 8.877E10 (uV/m)^2 at 1 km radiates 0.9863 kW.
-REFERENCE_POWER_KW = 0.9863
+# of field constant E0^2 = 9.0E10 (uV/m)^2 at 1 km radiates 1 kW.
+REFERENCE_POWER_KW = 1.0
 
 # The runs raise their first distance to two wavelengths, 0.3 / FREQ km each
 # (0.3 the single-precision constant), when it is not larger.
@@ -38,20 +38,8 @@ def first_step_beyond_two_wavelengths(freq_mhz, step_km):
     return k
 
 
-def _compute_takes_power():
-    return "power_kw" in (terfld.compute.__doc__ or "")
-
-
-def _power_arguments(power_kw, takes_power):
-    return {"power_kw": power_kw} if power_kw is not None and takes_power else {}
-
-
-def _power_shift_db(power_kw, takes_power):
-    """What a transmitter of power_kw adds to the fields, where the library
-    does not take the power itself: 10 log10(P / 0.9863 kW)."""
-    if power_kw is None or takes_power:
-        return 0.0
-    return 10.0 * math.log10(power_kw / REFERENCE_POWER_KW)
+def _power_arguments(power_kw):
+    return {} if power_kw is None else {"power_kw": power_kw}
 
 
 def _rows_on_the_grid(distances_km, fields, step_km, count):
@@ -91,10 +79,9 @@ def homogeneous_fields(*, epsilon, sigma, freq_mhz, polarisation, power_kw, rx_h
                   refractivity=refractivity, scale_height_km=scale_height_km)
     if hasattr(terfld, "Link"):
         link = terfld.Link(**ground, rx_height_m=rx_height_m, tx_height_m=tx_height_m,
-                           **_power_arguments(power_kw, True))
+                           **_power_arguments(power_kw))
         table = link.field(step_km * np.arange(1, count + 1, dtype=np.float64))
         return _rows_on_the_grid(table.distance_km, table.field_dbuv_per_m, step_km, count)
-    takes_power = _compute_takes_power()
     fields = np.full(count, np.nan)
     first = first_step_beyond_two_wavelengths(freq_mhz, step_km)
     for start in range(first, count + 1, DISTANCES_PER_RUN):
@@ -102,13 +89,13 @@ def homogeneous_fields(*, epsilon, sigma, freq_mhz, polarisation, power_kw, rx_h
         table = _computed_table(dict(ground, rx_heights_m=(rx_height_m,),
                                      tx_heights_m=(tx_height_m,), dmin_km=start * step_km,
                                      dstep=step_km, dmax_km=end * step_km,
-                                     **_power_arguments(power_kw, takes_power)))
+                                     **_power_arguments(power_kw)))
         if table is not None:
             rows = _rows_on_the_grid(table.distance_km, table.field_dbuv_per_m, step_km, count)
             fields[start - 1:end] = rows[start - 1:end]
     if first <= count:
         fields[:first - 1] = fields[first - 1]
-    return fields + _power_shift_db(power_kw, takes_power)
+    return fields
 
 
 class ClassFields:

@@ -24,7 +24,7 @@ class CoverageJob:
     """What one map is made of: the ground raster (a path, or a GroundRaster
     already read), the transmitter's site (latitude, longitude in degrees,
     WGS84), the run's frequency, polarisation, power (kW; None: the
-    program's own 0.9863 kW), terminal heights and atmosphere, the radials
+    program's own 1 kW), terminal heights and atmosphere, the radials
     (count, step and maximum distance in km; None: to the raster's farthest
     corner), the levels (dB(uV/m)) whose distances are wanted, the class
     table (a CSV path or a sequence of GroundClass; None: the default), the

@@ -103,7 +103,7 @@ def _write_geojson(path, result):
 
 
 def title_of(job):
-    power = f"{REFERENCE_POWER_KW} kW" if job.power_kw is None else f"{job.power_kw:g} kW"
+    power = f"{REFERENCE_POWER_KW:g} kW" if job.power_kw is None else f"{job.power_kw:g} kW"
     return (f"{job.freq_mhz:g} MHz, {power}, {job.polarisation} polarisation, "
             f"transmitter at {job.tx_height_m:g} m, receiver at {job.rx_height_m:g} m")
 
