@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -315,9 +316,9 @@ std::string plotCommand(const std::vector<std::string>& elements) {
 }
 
 // The title and, under it, the normalisation of the fields.
-std::string titleLine(const ChartOptions& options) {
+std::string titleLine(const std::vector<ResultRow>& rows, const ChartOptions& options) {
   const std::string title = options.title.empty() ? defaultTitle : options.title;
-  return "set title " + gnuplotString(title + "\n" + fieldNormalisationText()) + "\n";
+  return "set title " + gnuplotString(title + "\n" + fieldNormalisationText(rows)) + "\n";
 }
 
 std::string fieldAxis(const ChartOptions& options) {
@@ -384,8 +385,17 @@ std::optional<ChartTerminal> chartKindOf(std::string_view path) {
   return std::nullopt;
 }
 
-std::string fieldNormalisationText() {
-  return "fields for a source normalised to E0² = 9.0E10 (µV/m)² at 1 km";
+std::string fieldNormalisationText(const std::vector<ResultRow>& rows) {
+  const std::string normalised = "normalised to E0² = 9.0E10 (µV/m)² at 1 km";
+  const auto powered = std::find_if(rows.begin(), rows.end(),
+                                    [](const ResultRow& r) { return r.POWER != 0; });
+  if (powered == rows.end()) return "fields for a source " + normalised;
+  const bool onePower = std::all_of(rows.begin(), rows.end(),
+                                    [&](const ResultRow& r) { return r.POWER == powered->POWER; });
+  if (!onePower) return "fields for each run's transmitter power, 1 kW " + normalised;
+  char power[32];
+  std::snprintf(power, sizeof power, "%g", powered->POWER);
+  return std::string("fields for a transmitter of ") + power + " kW, 1 kW " + normalised;
 }
 
 std::string gnuplotString(std::string_view text) {
@@ -414,7 +424,7 @@ std::string gnuplotString(std::string_view text) {
 
 std::string chartScript(const std::vector<ResultRow>& rows, ChartTerminal terminal,
                         const ChartOptions& options) {
-  const std::string settings = titleLine(options) + chartSettings + fieldAxis(options);
+  const std::string settings = titleLine(rows, options) + chartSettings + fieldAxis(options);
   if (rows.empty()) {
     return "set encoding utf8\n" + terminalLine(terminal) + "\n" + settings +
            "set xrange [1:1000]\n" + (options.fieldRange_dB ? "" : "set yrange [0:100]\n") +

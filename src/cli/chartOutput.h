@@ -28,8 +28,9 @@ struct ChartOptions {
 };
 
 // The line under the chart's title that says for what source the fields
-// stand.
-std::string fieldNormalisationText();
+// of the rows stand: the normalisation, and the transmitter power where the
+// runs were given one (POWER), so that a chart of 5 kW does not pass for 1 kW.
+std::string fieldNormalisationText(const std::vector<ResultRow>& rows = {});
 
 // A text from the user as a gnuplot string constant: in double quotes, every
 // byte but a letter, a digit or a blank written as an octal escape, so that

@@ -263,6 +263,22 @@ TEST(ChartScript, TitleWithTheNormalisationUnderIt) {
   EXPECT_EQ(script.find("Ground-wave"), std::string::npos);
 }
 
+// Regression: a chart of POWER 5 said its fields were for the 1 kW source.
+TEST(ChartScript, TheSubtitleNamesTheTransmitterPower) {
+  const auto quoted = [](const std::string& text) {  // as inside the title's quotes
+    const std::string whole = gnuplotString(text);
+    return whole.substr(1, whole.size() - 2);
+  };
+  std::vector<ResultRow> rows = twoPairs();
+  for (ResultRow& r : rows) r.POWER = 5.0;
+  EXPECT_TRUE(contains(chartScript(rows),
+                       quoted("earth\nfields for a transmitter of 5 kW, 1 kW normalised to "
+                              "E0² = 9.0E10 (µV/m)² at 1 km")));
+  rows.front().POWER = 0.25;
+  EXPECT_TRUE(contains(chartScript(rows), quoted("fields for each run's transmitter power")));
+  EXPECT_FALSE(contains(chartScript(twoPairs()), quoted(" kW")));
+}
+
 TEST(ChartScript, FieldRangeOfTheOptions) {
   ChartOptions options;
   options.fieldRange_dB = std::array<double, 2>{-20.5, 80.0};
