@@ -24,9 +24,6 @@ REFERENCE_POWER_KW = 1.0
 # (0.3 the single-precision constant), when it is not larger.
 WAVELENGTH_KM_MHZ = 0.30000001192092896
 
-# A run gives at most 100 distances of the residue series.
-DISTANCES_PER_RUN = 100
-
 
 def first_step_beyond_two_wavelengths(freq_mhz, step_km):
     """The first multiple k of the step (k >= 1) whose distance a run keeps
@@ -54,48 +51,20 @@ def _rows_on_the_grid(distances_km, fields, step_km, count):
     return out
 
 
-def _computed_table(arguments):
-    try:
-        return terfld.compute(**arguments)[0]
-    except terfld.IterationLimitError as error:  # the rows made up to the limit
-        return error.tables[0] if error.tables else None
-
-
 def homogeneous_fields(*, epsilon, sigma, freq_mhz, polarisation, power_kw, rx_height_m,
                        tx_height_m, refractivity, scale_height_km, step_km, count):
     """The field (dB(uV/m)) of one ground at the distances k * step_km,
     k = 1..count, NaN where no method holds: the rows the deck's tables
     print there.
 
-    Through a prepared link (terfld.Link) where the library has one, which
-    finds the ground's modes once. Otherwise through terfld.compute, one run
-    of at most 100 consecutive multiples of the step (DMIN the first, DSTEP
-    the step, DMAX the last). A run raises its first distance to two
-    wavelengths (0.6 / freq_mhz km), so distances at or below that one are
-    given the field of the first multiple beyond it: they enter Millington's
-    sums only as the difference of two grounds' fields just past a boundary,
-    which falls to nothing as the distance does."""
+    Through a prepared link (terfld.Link), which finds the ground's modes
+    once."""
     ground = dict(freq_mhz=freq_mhz, epsilon=epsilon, sigma=sigma, polarisation=polarisation,
                   refractivity=refractivity, scale_height_km=scale_height_km)
-    if hasattr(terfld, "Link"):
-        link = terfld.Link(**ground, rx_height_m=rx_height_m, tx_height_m=tx_height_m,
-                           **_power_arguments(power_kw))
-        table = link.field(step_km * np.arange(1, count + 1, dtype=np.float64))
-        return _rows_on_the_grid(table.distance_km, table.field_dbuv_per_m, step_km, count)
-    fields = np.full(count, np.nan)
-    first = first_step_beyond_two_wavelengths(freq_mhz, step_km)
-    for start in range(first, count + 1, DISTANCES_PER_RUN):
-        end = min(start + DISTANCES_PER_RUN - 1, count)
-        table = _computed_table(dict(ground, rx_heights_m=(rx_height_m,),
-                                     tx_heights_m=(tx_height_m,), dmin_km=start * step_km,
-                                     dstep=step_km, dmax_km=end * step_km,
-                                     **_power_arguments(power_kw)))
-        if table is not None:
-            rows = _rows_on_the_grid(table.distance_km, table.field_dbuv_per_m, step_km, count)
-            fields[start - 1:end] = rows[start - 1:end]
-    if first <= count:
-        fields[:first - 1] = fields[first - 1]
-    return fields
+    link = terfld.Link(**ground, rx_height_m=rx_height_m, tx_height_m=tx_height_m,
+                       **_power_arguments(power_kw))
+    table = link.field(step_km * np.arange(1, count + 1, dtype=np.float64))
+    return _rows_on_the_grid(table.distance_km, table.field_dbuv_per_m, step_km, count)
 
 
 class ClassFields:
