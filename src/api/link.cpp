@@ -31,7 +31,7 @@ struct Link::State {
   GroundField ground;
   MixedPath path;
   double CLOSS = 0;  // the pair's loss constant, dB
-  double powerShift = 0;  // dB added to every field for the transmitter's power
+  double power_kW = 0;  // the transmitter's power; 0 when not given
 };
 
 namespace {
@@ -120,7 +120,7 @@ void setUp(Link::State& s, const LinkParameters& p, const GroundPath& PATH, cons
     s.ground.beginPair(range, pairNearZone(h.HRM(1), h.HTM(1)), one, one, h.HRM, h.HTM);
   }
   s.CLOSS = TLCON(h.HTT(1), h.HRR(1), p.freq_MHz * 1.0E6, p.polarisation);
-  s.powerShift = p.power_kW > 0.0 ? powerShift_dB(p.power_kW) : 0.0;
+  s.power_kW = p.power_kW;
   s.runcom = RUNCOM;
   s.atmcom = ATMCOM;
   s.termcom = TERMCOM;
@@ -143,7 +143,7 @@ Row rowAt(const Link::State& s, const double d) {
     method = static_cast<char>(s.ground.methodAt(d));
   }
   if (method == '-' || !std::isfinite(E)) return {'-', d, notANumber, notANumber};
-  return {method, d, s.powerShift == 0.0 ? E : E + s.powerShift, s.CLOSS - E};
+  return {method, d, fieldWithPower_dB(E, s.power_kW), s.CLOSS - E};
 }
 
 }  // namespace

@@ -145,11 +145,10 @@ void printPairLevels(const int4& IG, const double& DMIN, const double& DMAX) {
   ground.beginPair(TableRange{IG}, pairNearZone(terfld.HRM(terfld.LR), terfld.HTM(terfld.LT)),
                    terfld.LR, terfld.LT, terfld.HRM, terfld.HTM);
   const double POWER = resultRowContext().POWER;
-  const double shift = POWER > 0.0 ? powerShift_dB(POWER) : 0.0;
   printLevelLines(terfld.LEVELS,
-                  [&ground, shift](double d) {
+                  [&ground, POWER](double d) {
                     double E = 0.0;
-                    return ground.field(d, false, E) ? E + shift : std::nan("");
+                    return ground.field(d, false, E) ? fieldWithPower_dB(E, POWER) : std::nan("");
                   },
                   DMIN, DMAX);
 }

@@ -113,11 +113,10 @@ void mixedPathTable(const int4& ICALL, const int4& IG, const double& DMIN, const
     if (!mixedRow(d, IG)) return;
   if (RUNCOM.IDEBUG != 0 || LEVELS.count == 0) return;
   const double POWER = resultRowContext().POWER;
-  const double shift = POWER > 0.0 ? powerShift_dB(POWER) : 0.0;
   printLevelLines(LEVELS,
-                  [&mixed, shift](double d) {
+                  [&mixed, POWER](double d) {
                     const MillingtonSum sum = mixed.fields.at(d);
-                    return sum.holds ? sum.E + shift : std::nan("");
+                    return sum.holds ? fieldWithPower_dB(sum.E, POWER) : std::nan("");
                   },
                   DMIN, DMAX);
 }

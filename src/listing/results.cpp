@@ -114,7 +114,9 @@ void beginResultRun(const double& FREQ, const int4& IPOLRN, const double& EPSLON
   row.path = PATH;
 }
 
-double powerShift_dB(const double& POWER) { return 10.0 * std::log10(POWER / normalisationPower_kW); }
+double fieldWithPower_dB(const double& E, const double& POWER) {
+  return POWER > 0.0 ? E + 10.0 * std::log10(POWER / normalisationPower_kW) : E;
+}
 
 void setTransmitterPower(const double& POWER) { resultContext.row.POWER = POWER; }
 
@@ -143,7 +145,7 @@ bool printResultRow(ResultMethod method, const double& D, const double& E, const
     return false;
   }
   ResultRow& row = context.row;
-  const double field = row.POWER > 0.0 ? E + powerShift_dB(row.POWER) : E;
+  const double field = fieldWithPower_dB(E, row.POWER);
   WRITE(rowLayoutFor(D, field, loss), D, field, loss);
   if (!rowsWanted(context)) return true;
   row.method = method;

@@ -54,10 +54,10 @@ struct ResultRow {
   double POWER = 0;   // transmitter power of the run, kW; 0 when not given (E is then unshifted)
 };
 
-// 10 log10(POWER / P0), dB: what a transmitter of POWER kW adds to every
-// field, P0 = normalisationPower_kW (1 kW) the power of the source that the
-// fields stand for; POWER 1 leaves them as they are.
-double powerShift_dB(const double& POWER);
+// The field E (dB above 1 uV/m) of the source the fields stand for, for a
+// transmitter of POWER kW: E + 10 log10(POWER / P0), P0 =
+// normalisationPower_kW (1 kW); E as it is where no power is given (POWER 0).
+double fieldWithPower_dB(const double& E, const double& POWER);
 
 using ResultSink = std::function<void(const ResultRow&)>;
 
