@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace terfld {
 
@@ -26,30 +27,36 @@ double crossingBetween(const FieldOfDistance& field, double level, double a, dou
   return b;
 }
 
+// The next crossing going out from d (km) to `to`, the field being above
+// the level at d or not (above): the distance where it is on the other side,
+// to 1 m, d then the end of the step that holds it; none when there is none.
+// A distance without a value is on neither side.
+std::optional<double> nextCrossing(const FieldOfDistance& field, double level, double& d,
+                                   double to, bool above) {
+  while (d < to) {
+    const double from = d;
+    d = std::min(nextSearchDistance(d), to);
+    const double E = field(d);
+    if (!std::isnan(E) && (E > level) != above) return crossingBetween(field, level, from, d);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 LevelFall firstFall(const FieldOfDistance& field, double level, double from, double to) {
-  const double first = field(from);
-  if (first <= level) return {from, true};
-  for (double d = from; d < to;) {
-    const double next = std::min(nextSearchDistance(d), to);
-    if (field(next) <= level) return {crossingBetween(field, level, d, next), false};
-    d = next;
-  }
-  return {std::nullopt, false};
+  if (field(from) <= level) return {from, true};
+  double d = from;
+  return {nextCrossing(field, level, d, to, true), false};
 }
 
 std::vector<double> crossings(const FieldOfDistance& field, double level, double from, double to) {
   std::vector<double> found;
   bool above = field(from) > level;
-  for (double d = from; d < to;) {
-    const double next = std::min(nextSearchDistance(d), to);
-    const double E = field(next);
-    if (!std::isnan(E) && (E > level) != above) {
-      found.push_back(crossingBetween(field, level, d, next));
-      above = !above;
-    }
-    d = next;
+  double d = from;
+  while (const std::optional<double> crossing = nextCrossing(field, level, d, to, above)) {
+    found.push_back(*crossing);
+    above = !above;
   }
   return found;
 }
