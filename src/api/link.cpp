@@ -117,7 +117,7 @@ void setUp(Link::State& s, const LinkParameters& p, const GroundPath& PATH, cons
     const double SIGMA = PATH.count == 1 ? PATH.sections(1).SIGMA : p.sigma_S_per_m;
     const cplx PSI0 = groundTerm(p.polarisation, p.freq_MHz, EPSLON, SIGMA, ATMCOM.DEL, ATMCOM.CURV);
     s.ground.findModes(PSI0, one, one, one, h.HRM, h.HTM);
-    s.ground.beginPair(range, pairNearZone(h.HRM(1), h.HTM(1)), one, one, h.HRM, h.HTM);
+    s.ground.beginPair(range, pairNearZone(h.HRM(1), h.HTM(1)), one, one);
   }
   s.CLOSS = TLCON(h.HTT(1), h.HRR(1), p.freq_MHz * 1.0E6, p.polarisation);
   s.power_kW = p.power_kW;

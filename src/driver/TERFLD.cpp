@@ -143,7 +143,7 @@ void printPairLevels(const int4& IG, const double& DMIN, const double& DMAX) {
   GroundField ground;
   ground.useModes(terfld.PSI0, runResidueTables());
   ground.beginPair(TableRange{IG}, pairNearZone(terfld.HRM(terfld.LR), terfld.HTM(terfld.LT)),
-                   terfld.LR, terfld.LT, terfld.HRM, terfld.HTM);
+                   terfld.LR, terfld.LT);
   const double POWER = resultRowContext().POWER;
   printLevelLines(terfld.LEVELS,
                   [&ground, POWER](double d) {

@@ -45,7 +45,7 @@ class GroundField {
   // Per height pair (LR, LT): where the residue series takes over, in each
   // direction, and the near zone over this ground.
   void beginPair(const TableRange& range, const PairNearZone& nearZone, const int4& LR,
-                 const int4& LT, const F1<double, 20>& HRM, const F1<double, 20>& HTM);
+                 const int4& LT);
 
   // The field E (dB above 1 uV/m) at x km from the transmitter, which stands
   // at the pair's transmitter height, or, exchanged, at its receiver height

@@ -51,8 +51,7 @@ GroundField::Direction GroundField::direction(const int4& LR, const int4& LT,
 }
 
 void GroundField::beginPair(const TableRange& range, const PairNearZone& nearZone,
-                            const int4& LR, const int4& LT, const F1<double, 20>& /*HRM*/,
-                            const F1<double, 20>& /*HTM*/) {
+                            const int4& LR, const int4& LT) {
   range_ = range;
   nearZone_ = nearZone;
   fromTransmitter_ = direction(LR, LT, false);

@@ -22,7 +22,7 @@ void MixedPath::findModes(const int4& ICALL, const int4& JR, const int4& JT,
 void MixedPath::beginPair(const TableRange& range, const int4& LR, const int4& LT,
                           const F1<double, 20>& HRM, const F1<double, 20>& HTM) {
   nearZone_ = pairNearZone(HRM(LR), HTM(LT));
-  for (int4 k = 1; k <= count_; ++k) grounds_(k).beginPair(range, nearZone_, LR, LT, HRM, HTM);
+  for (int4 k = 1; k <= count_; ++k) grounds_(k).beginPair(range, nearZone_, LR, LT);
 }
 
 // A receiver exactly at the end of a section stands on that section: the

@@ -537,10 +537,6 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
   writeValues(RESIDH_1547, v);
 }
 
-// The residue rows of a pair over the ground of T with the gains of its two
-// terminals, at the distances asked for: field and whether it holds (at and
-// beyond the hand-over distance handOver, km).
-
 const ResidueTables& runResidueTables() { return residh.tables; }
 
 void useRunResidueTables(const ResidueTables& tables) { residh.tables = tables; }

@@ -78,7 +78,7 @@ class HomogeneousFields {
       TERMCOM.HRR(1) = c.HRR;
       TERMCOM.HTT(1) = c.HTT;
       grounds_[k].findModes(PSI0, 1, 1, 1, HRM, HTM);
-      grounds_[k].beginPair(range, pairNearZone(HRM(1), HTM(1)), 1, 1, HRM, HTM);
+      grounds_[k].beginPair(range, pairNearZone(HRM(1), HTM(1)), 1, 1);
     }
   }
 
