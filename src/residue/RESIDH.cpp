@@ -169,6 +169,15 @@ void findModes(ResidueTables& T, const cplx& PSI0, const double& DEL, const doub
   residhKept.current = &grounds.back();
 }
 
+// The ln h of every mode at the height h (m) that the ground's kept modes
+// hold; none when they hold none for it, or no modes are kept.
+const std::array<cplx, 9>* keptGainsAt(const KeptModes* kept, const double h) {
+  if (kept == nullptr) return nullptr;
+  for (const auto& [height, gains] : kept->gains)
+    if (height == bitsOf(h)) return &gains;
+  return nullptr;
+}
+
 void printModeTable(const ResidueTables& T) {
   Values v;
   for (int4 M = 1; M <= 9; ++M) {
@@ -207,14 +216,11 @@ void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const 
   std::vector<std::array<cplx, 9>> lnh(heights.size());
   std::vector<std::size_t> toFind;
   for (std::size_t k = 0; k < heights.size(); ++k) {
-    bool found = false;
-    for (const auto& [height, gains] : kept ? kept->gains : decltype(kept->gains){}) {
-      if (height != bitsOf(heights[k])) continue;
-      lnh[k] = gains;
-      found = true;
-      break;
+    if (const std::array<cplx, 9>* gains = keptGainsAt(kept, heights[k])) {
+      lnh[k] = *gains;
+    } else {
+      toFind.push_back(k);
     }
-    if (!found) toFind.push_back(k);
   }
   std::vector<double> newHeights;
   for (const std::size_t k : toFind) newHeights.push_back(heights[k]);
