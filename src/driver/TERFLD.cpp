@@ -126,12 +126,9 @@ const char* const kResidueNotANumber = "RESIDUE SERIES GIVES NO NUMBER";
 // number.
 void printResidueRows(const int4& IG) {
   std::vector<TableEntry> entries;
-  bool anyRow = false;
-  for (const ResidueRow& row : terfld.residueRows) {
+  for (const ResidueRow& row : terfld.residueRows)
     entries.push_back({row.DA, row.EDB, row.BL, row.held ? nullptr : kResidueNotANumber, false});
-    anyRow = anyRow || row.held;
-  }
-  if (anyRow) WRITE(residueMarker);
+  if (anyRow(entries)) WRITE(residueMarker);
   static_cast<void>(printTableEntries(ResultMethod::residue, entries, IG == 0));
 }
 

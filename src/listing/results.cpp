@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <algorithm>
 #include <vector>
 
 #include "common/source.h"
@@ -183,6 +184,10 @@ std::vector<double> tableDistances(const double& DMIN, const double& DSTEP, cons
     if (!(next > D)) return distances;
     D = next >= DMAX ? DMAX : next;
   }
+}
+
+bool anyRow(const std::vector<TableEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const TableEntry& e) { return e.isRow(); });
 }
 
 bool printTableEntries(ResultMethod method, const std::vector<TableEntry>& entries,

@@ -112,7 +112,17 @@ struct TableEntry {
   const char* leftOut = nullptr;
   bool covered = false;
   bool isRow() const { return leftOut == nullptr && !covered; }
+  // At the distance where the residue series takes over, that series gives
+  // what this method leaves out.
+  void coverByResidueSeries() {
+    if (leftOut == nullptr) return;
+    leftOut = nullptr;
+    covered = true;
+  }
 };
+
+// Whether any of the entries is a row.
+bool anyRow(const std::vector<TableEntry>& entries);
 
 // Prints the entries of one method in order: its rows, and, when the run
 // asks for every method (reportLeftOut), a line for each run of distances

@@ -293,10 +293,7 @@ std::vector<TableEntry> FLATX3(const double& DEL, const cplx& PSI0, const double
     TableEntry entry{D, p.EDB, TERMCOM.CLOSS - p.EDB, nullptr, false};
     if (p.noise) entry.leftOut = kRoundingNoise;
     if (!p.noise && p.atLeast(truncationLimit)) entry.leftOut = kNotConverged;
-    if (entry.leftOut != nullptr && D == DLIM && residueAtDLIM) {
-      entry.leftOut = nullptr;
-      entry.covered = true;
-    }
+    if (D == DLIM && residueAtDLIM) entry.coverByResidueSeries();
     entries.push_back(entry);
   }
   if (keeping && !partner) keep(std::move(mine));

@@ -97,19 +97,10 @@ std::vector<TableEntry> rayEntries(RayPair& r, const double& FIRST, const double
       entry.leftOut = kNoRay;
     }
     entry.loss = TERMCOM.CLOSS - entry.E;
-    if (entry.leftOut != nullptr && D == DLIM && residueAtDLIM) {
-      entry.leftOut = nullptr;
-      entry.covered = true;
-    }
+    if (D == DLIM && residueAtDLIM) entry.coverByResidueSeries();
     entries.push_back(entry);
   }
   return entries;
-}
-
-bool anyRow(const std::vector<TableEntry>& entries) {
-  for (const TableEntry& entry : entries)
-    if (entry.isRow()) return true;
-  return false;
 }
 
 }  // namespace
