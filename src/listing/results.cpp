@@ -1,12 +1,12 @@
 #include "listing/results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
-#include <algorithm>
 #include <vector>
 
 #include "common/source.h"
