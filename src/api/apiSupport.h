@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -43,6 +44,13 @@ class RunCapture {
 // The deck's PATH of the sections: at most six, each one a section that the
 // deck's reader would take; std::invalid_argument with the refusal else.
 GroundPath groundPath(const std::vector<GroundSection>& sections);
+
+// The power of a caller's parameters as the deck's POWER: none when 0, the
+// caller's "not given".
+inline std::optional<double> givenPower(const double& power_kW) {
+  if (power_kW == 0.0) return std::nullopt;
+  return power_kW;
+}
 
 // The refusal line as the listing prints it, without its carriage control
 // (the empty line before it) and its line end.

@@ -65,17 +65,13 @@ PairHeights pairHeights(const LinkParameters& p) {
 // The run check of a GO with these values and the link's pair, over the
 // first section's ground on a path, then the other sections'.
 void refuse(const LinkParameters& p, const GroundPath& PATH, const PairHeights& h) {
-  const bool onPath = PATH.count >= 1;
-  const double EPSLON = onPath ? PATH.sections(1).EPSLON : p.epsilon;
-  const double SIGMA = onPath ? PATH.sections(1).SIGMA : p.sigma_S_per_m;
   const double DMIN = 0.0, DSTEP = 1.0;
   const double DMAX = shortestTableDistance(p.freq_MHz);
   const int4 one = 1;
   const RunCapture capture(nullptr);
-  if (refuseRun(int4{0}, p.methods, p.polarisation, int4{0}, p.freq_MHz, EPSLON, SIGMA, DMIN, DSTEP,
-                DMAX, one, one, one, h.HRR, h.HTT, p.refractivity_N, p.scaleHeight_km) ||
-      refusePathGrounds(p.polarisation, p.freq_MHz, PATH, one, one, one, h.HRR, h.HTT) ||
-      (p.power_kW != 0.0 && refusePower(p.power_kW)))
+  if (refuseGo(int4{0}, p.methods, p.polarisation, int4{0}, p.freq_MHz, p.epsilon, p.sigma_S_per_m,
+               DMIN, DSTEP, DMAX, one, one, one, h.HRR, h.HTT, p.refractivity_N,
+               p.scaleHeight_km, PATH, givenPower(p.power_kW)))
     throw std::invalid_argument(refusalText(capture.text()));
 }
 
@@ -113,8 +109,7 @@ void setUp(Link::State& s, const LinkParameters& p, const GroundPath& PATH, cons
     s.path.findModes(one, one, one, h.HRM, h.HTM);
     s.path.beginPair(range, one, one, h.HRM, h.HTM);
   } else {
-    const double EPSLON = PATH.count == 1 ? PATH.sections(1).EPSLON : p.epsilon;
-    const double SIGMA = PATH.count == 1 ? PATH.sections(1).SIGMA : p.sigma_S_per_m;
+    const auto [EPSLON, SIGMA] = runGround(PATH, p.epsilon, p.sigma_S_per_m);
     const cplx PSI0 = groundTerm(p.polarisation, p.freq_MHz, EPSLON, SIGMA, ATMCOM.DEL, ATMCOM.CURV);
     s.ground.findModes(PSI0, one, one, one, h.HRM, h.HTM);
     s.ground.beginPair(range, pairNearZone(h.HRM(1), h.HTM(1)), one, one);

@@ -111,9 +111,7 @@ Result compute(const Parameters& p, const std::atomic<bool>* cancel) {
   const F1<double, 20> HRR = heightList(p.receiverHeights_m, "HRR", JR);
   const F1<double, 20> HTT = heightList(p.transmitterHeights_m, "HTT", JT);
   const GroundPath PATH = groundPath(p.path);
-  const bool onPath = PATH.count >= 1;
-  const double EPSLON = onPath ? PATH.sections(1).EPSLON : p.epsilon;
-  const double SIGMA = onPath ? PATH.sections(1).SIGMA : p.sigma_S_per_m;
+  const auto [EPSLON, SIGMA] = runGround(PATH, p.epsilon, p.sigma_S_per_m);
   const int4 IDEBUG = 0;
   const int4 IG = p.methods, IPOLRN = p.polarisation, LOGLIN = p.logLin, JHT = p.heightPairs;
   double DMIN = p.dmin_km;
@@ -121,10 +119,9 @@ Result compute(const Parameters& p, const std::atomic<bool>* cancel) {
   Result result;
   result.tables = emptyTables(HRR, HTT, JR, JT, JHT);
   const RunCapture capture(intoTables(result.tables));
-  if (refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, EPSLON, SIGMA, DMIN, p.dstep, p.dmax_km,
-                JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km) ||
-      refusePathGrounds(IPOLRN, p.freq_MHz, PATH, JR, JT, JHT, HRR, HTT) ||
-      (p.power_kW != 0.0 && refusePower(p.power_kW))) {
+  if (refuseGo(IDEBUG, IG, IPOLRN, LOGLIN, p.freq_MHz, p.epsilon, p.sigma_S_per_m, DMIN, p.dstep,
+               p.dmax_km, JR, JT, JHT, HRR, HTT, p.refractivity_N, p.scaleHeight_km, PATH,
+               givenPower(p.power_kW))) {
     throw std::invalid_argument(refusalText(capture.text()));
   }
   const CancelOn watch(cancel);

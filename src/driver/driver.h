@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/types.h"
@@ -96,6 +97,24 @@ PathFault pathFault(const GroundPath& PATH);
 // is not a finite number above 0 kW prints the refusal line in the form of
 // the others and returns true (the run is not made).
 bool refusePower(const double& POWER);
+
+// The ground of a run over PATH, or over EPSLON and SIGMA: a path's first
+// section (the run check looks at it, and a path of one section is the
+// homogeneous run over it), else EPSLON and SIGMA themselves.
+struct RunGround {
+  double EPSLON = 0, SIGMA = 0;
+};
+RunGround runGround(const GroundPath& PATH, const double& EPSLON, const double& SIGMA);
+
+// The whole check of a GO, in order: refuseRun over the run's ground, the
+// other sections of a path (refusePathGrounds), and POWER when one is given.
+// True, with the refusal line printed, when the run is not made.
+bool refuseGo(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& LOGLIN,
+              const double& FREQ, const double& EPSLON, const double& SIGMA, const double& DMIN,
+              const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
+              const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+              const double& ANS, const double& HSCALE, const GroundPath& PATH,
+              const std::optional<double>& POWER);
 
 // A GO after NERR input errors: the run is not made, and one "0***" line in
 // the form of the other refusals gives the count; always true.

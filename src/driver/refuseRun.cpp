@@ -183,6 +183,24 @@ bool refusePower(const double& POWER) {
   return refuseReal("POWER", POWER, POWER <= 0.0, "IS NOT ABOVE 0");
 }
 
+RunGround runGround(const GroundPath& PATH, const double& EPSLON, const double& SIGMA) {
+  if (PATH.count >= 1) return {PATH.sections(1).EPSLON, PATH.sections(1).SIGMA};
+  return {EPSLON, SIGMA};
+}
+
+bool refuseGo(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4& LOGLIN,
+              const double& FREQ, const double& EPSLON, const double& SIGMA, const double& DMIN,
+              const double& DSTEP, const double& DMAX, const int4& JR, const int4& JT,
+              const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
+              const double& ANS, const double& HSCALE, const GroundPath& PATH,
+              const std::optional<double>& POWER) {
+  const RunGround ground = runGround(PATH, EPSLON, SIGMA);
+  return refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, FREQ, ground.EPSLON, ground.SIGMA, DMIN, DSTEP,
+                   DMAX, JR, JT, JHT, HRR, HTT, ANS, HSCALE) ||
+         refusePathGrounds(IPOLRN, FREQ, PATH, JR, JT, JHT, HRR, HTT) ||
+         (POWER && refusePower(*POWER));
+}
+
 bool refuseRunAfterInputErrors(const int4& NERR) {
   return refuse("INPUT ERRORS", NERR, "BEFORE THIS GO: LATER VALUES WERE NOT STORED");
 }

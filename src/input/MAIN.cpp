@@ -332,15 +332,11 @@ void readPath() {
 // MAIN.
 void startRun() {
   MAIN_SAVE& s = store;
-  const bool onPath = s.PATH.count >= 1;
-  const double EPSLON = onPath ? s.PATH.sections(1).EPSLON : s.EPSLON;
-  const double SIGMA = onPath ? s.PATH.sections(1).SIGMA : s.SIGMA;
+  const auto [EPSLON, SIGMA] = runGround(s.PATH, s.EPSLON, s.SIGMA);
   s.valuesSinceGo = false;
   if ((s.NERR > 0 && refuseRunAfterInputErrors(s.NERR)) ||
-      refuseRun(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, EPSLON, SIGMA, s.DMIN, s.DSTEP,
-                s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE) ||
-      refusePathGrounds(s.IPOLRN, s.FREQ, s.PATH, s.JR, s.JT, s.JHT, s.HRR, s.HTT) ||
-      (s.POWER && refusePower(*s.POWER))) {
+      refuseGo(s.IDEBUG, s.IG, s.IPOLRN, s.LOGLIN, s.FREQ, s.EPSLON, s.SIGMA, s.DMIN, s.DSTEP,
+               s.DMAX, s.JR, s.JT, s.JHT, s.HRR, s.HTT, s.ANS, s.HSCALE, s.PATH, s.POWER)) {
     s.runsNotMade = s.runsNotMade + 1;
     return;
   }
