@@ -214,6 +214,14 @@ py::handle iterationLimitError;
 // One mixed-path section as Python gives it: (length_km, epsilon, sigma).
 using Section = std::tuple<double, double, double>;
 
+// The sections of a mixed path as the library takes them.
+std::vector<terfld::GroundSection> groundSections(const std::vector<Section>& path) {
+  std::vector<terfld::GroundSection> sections;
+  for (const auto& [length_km, epsilon, sigma] : path)
+    sections.push_back({length_km, epsilon, sigma});
+  return sections;
+}
+
 // The values of a run; the package's compute() has checked and converted
 // every argument.
 terfld::Parameters parameters(double freq_mhz, double epsilon, double sigma, double dmin_km,
@@ -236,11 +244,9 @@ terfld::Parameters parameters(double freq_mhz, double epsilon, double sigma, dou
                        .logLin = loglin,
                        .heightPairs = pairs,
                        .methods = methods,
-                       .path = {},
+                       .path = groundSections(path),
                        .power_kW = power_kw,
                        .distances_km = {}};
-  for (const auto& [length_km, section_epsilon, section_sigma] : path)
-    p.path.push_back({length_km, section_epsilon, section_sigma});
   return p;
 }
 
@@ -483,7 +489,7 @@ struct PythonLink {
 PythonLink makeLink(double freq_mhz, double epsilon, double sigma, double refractivity,
                     double scale_height_km, double rx_height_m, double tx_height_m,
                     int polarisation, int methods,
-                    const std::vector<std::tuple<double, double, double>>& path, double power_kw) {
+                    const std::vector<Section>& path, double power_kw) {
   terfld::LinkParameters p;
   p.freq_MHz = freq_mhz;
   p.epsilon = epsilon;
@@ -495,8 +501,7 @@ PythonLink makeLink(double freq_mhz, double epsilon, double sigma, double refrac
   p.polarisation = polarisation;
   p.methods = methods;
   p.power_kW = power_kw;
-  for (const auto& [length_km, section_epsilon, section_sigma] : path)
-    p.path.push_back({length_km, section_epsilon, section_sigma});
+  p.path = groundSections(path);
   std::optional<terfld::Link> link;
   {
     const py::gil_scoped_release unlocked;
