@@ -117,9 +117,12 @@ struct LinkParameters {
 // heights prints at that distance, bit for bit (at the distance where the
 // residue series takes over, which a table prints once for each method, the
 // residue series' row); a mixed path's rows have the method 'M'. Where no
-// method asked for holds the row has the method '-' and a field and loss
-// that are not a number. Immutable once built: any number of threads may
-// evaluate one link at the same time, each on its own working storage.
+// method asked for holds (also at a distance not above 0 km, or not a
+// number) the row has the method '-' and a field and loss that are not a
+// number. A fatal iteration limit of the method, in the making or in a call,
+// throws std::runtime_error naming it; nothing is printed. Immutable once
+// built: any number of threads may evaluate one link at the same time, each
+// on its own working storage.
 class Link {
  public:
   // Throws std::invalid_argument with the refusal line where a deck's run
@@ -136,7 +139,8 @@ class Link {
   // it. None when the field stays above the level out to to_km; from_km
   // itself when it is at or below the level there already (belowFromStart
   // says so). A mixed path's recovery can make the field rise above the
-  // level again: levelCrossings_km gives every crossing, down or up.
+  // level again: levelCrossings_km gives every crossing, down or up. Both
+  // throw std::invalid_argument unless from_km is above 0 and to_km finite.
   struct ServiceDistance {
     std::optional<double> distance_km;
     bool belowFromStart = false;

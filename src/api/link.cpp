@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "api/apiSupport.h"
 #include "common/areas.h"
@@ -124,8 +125,10 @@ void setUp(Link::State& s, const LinkParameters& p, const GroundPath& PATH, cons
   s.hchar = HCHAR;
 }
 
-// The row at d km, the link's areas installed.
+// The row at d km, the link's areas installed. No method holds at a
+// distance not above 0 km, nor at one that is not a number.
 Row rowAt(const Link::State& s, const double d) {
+  if (!(d > 0.0)) return {'-', d, notANumber, notANumber};
   double E = 0.0;
   char method = '-';
   if (s.mixed) {
@@ -141,6 +144,35 @@ Row rowAt(const Link::State& s, const double d) {
   return {method, d, fieldWithPower_dB(E, s.power_kW), s.CLOSS - E};
 }
 
+// evaluate() of the link's run on this thread, its areas installed: the
+// routines' prints go nowhere (a library call has no listing; the thread's
+// listing is left as it was), and a fatal limit that ends a routine comes
+// out as std::runtime_error naming it.
+template <class Evaluate>
+auto evaluated(const Link::State& s, const Evaluate& evaluate) {
+  install(s);
+  struct Quiet {
+    bool wasDiscarded = listingDiscarded();
+    Quiet() { setListingDiscarded(true); }
+    ~Quiet() { setListingDiscarded(wasDiscarded); }
+  } quiet;
+  try {
+    return evaluate();
+  } catch (const ProgramStop& stop) {
+    throw std::runtime_error(std::string("FIELD NOT FOUND AT AN ITERATION LIMIT: ") + stop.limit);
+  }
+}
+
+// A search goes out from a distance above 0 km to a finite one: it steps
+// outward by 1 % at most 1 km, which from 0 or below, or toward no end,
+// would never end.
+void checkSearch(const double from_km, const double to_km) {
+  if (!(from_km > 0.0 && std::isfinite(from_km) && std::isfinite(to_km)))
+    throw std::invalid_argument("*** SEARCH NOT MADE: IT GOES FROM " + std::to_string(from_km) +
+                                " TO " + std::to_string(to_km) +
+                                " KM; IT MUST START ABOVE 0 KM AND END AT A FINITE DISTANCE");
+}
+
 }  // namespace
 
 Link::Link(const LinkParameters& parameters) {
@@ -148,21 +180,25 @@ Link::Link(const LinkParameters& parameters) {
   const PairHeights heights = pairHeights(parameters);
   refuse(parameters, PATH, heights);
   auto state = std::make_shared<State>();
-  setUp(*state, parameters, PATH, heights);
+  try {
+    setUp(*state, parameters, PATH, heights);
+  } catch (const ProgramStop& stop) {
+    throw std::runtime_error(std::string("LINK NOT MADE AT AN ITERATION LIMIT: ") + stop.limit);
+  }
   state_ = std::move(state);
 }
 
 Row Link::field(double distance_km) const {
-  install(*state_);
-  return rowAt(*state_, distance_km);
+  return evaluated(*state_, [&] { return rowAt(*state_, distance_km); });
 }
 
 std::vector<Row> Link::fields(const double* distances_km, std::size_t count) const {
-  install(*state_);
-  std::vector<Row> rows;
-  rows.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) rows.push_back(rowAt(*state_, distances_km[i]));
-  return rows;
+  return evaluated(*state_, [&] {
+    std::vector<Row> rows;
+    rows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) rows.push_back(rowAt(*state_, distances_km[i]));
+    return rows;
+  });
 }
 
 std::vector<Row> Link::fields(const std::vector<double>& distances_km) const {
@@ -172,17 +208,22 @@ std::vector<Row> Link::fields(const std::vector<double>& distances_km) const {
 double Link::shortestDistance_km() const { return shortestTableDistance(state_->termcom.FREQ); }
 
 Link::ServiceDistance Link::serviceDistance(double level, double from_km, double to_km) const {
-  install(*state_);
+  checkSearch(from_km, to_km);
   const State& s = *state_;
-  const LevelFall fall = firstFall([&s](double d) { return rowAt(s, d).field_dBuV_per_m; }, level,
-                                   from_km, to_km);
+  const LevelFall fall = evaluated(s, [&] {
+    return firstFall([&s](double d) { return rowAt(s, d).field_dBuV_per_m; }, level, from_km,
+                     to_km);
+  });
   return {fall.distance_km, fall.belowFromStart};
 }
 
 std::vector<double> Link::levelCrossings_km(double level, double from_km, double to_km) const {
-  install(*state_);
+  checkSearch(from_km, to_km);
   const State& s = *state_;
-  return crossings([&s](double d) { return rowAt(s, d).field_dBuV_per_m; }, level, from_km, to_km);
+  return evaluated(s, [&] {
+    return crossings([&s](double d) { return rowAt(s, d).field_dBuV_per_m; }, level, from_km,
+                     to_km);
+  });
 }
 
 }  // namespace terfld

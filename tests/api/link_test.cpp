@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -115,6 +117,58 @@ TEST(Link, ARowWhereNoMethodHoldsIsNotANumber) {
   EXPECT_EQ(r.method, '-');
   EXPECT_TRUE(std::isnan(r.field_dBuV_per_m));
   EXPECT_TRUE(std::isnan(r.loss_dB));
+}
+
+// Regression: a distance not above 0 km, or not a number, ended the link's
+// call in an iteration limit of the flat-earth series (an exception of no
+// standard type, its message printed on standard output); no method holds
+// there.
+TEST(Link, NoMethodHoldsAtOrBelowTheTransmitter) {
+  const Link link(linkOf(1.0, 15.0, 0.005, 1, 1.5, 10.0));
+  testing::internal::CaptureStdout();
+  const std::vector<Row> rows = link.fields({-1.0, 0.0, NAN, 10.0});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i].method, '-') << i;
+    EXPECT_TRUE(std::isnan(rows[i].field_dBuV_per_m)) << i;
+    EXPECT_TRUE(std::isnan(rows[i].loss_dB)) << i;
+  }
+  EXPECT_EQ(rows[3].method, 'F');
+}
+
+// Regression: a fatal iteration limit inside a call (the turning point of a
+// mode at a 5000 m terminal under a 1 km scale height, as the deck of the
+// same values ends at) came out as an exception of no standard type, with
+// the routine's message on standard output. It is std::runtime_error naming
+// the limit, nothing is printed, and the thread's listing is as it was:
+// a deck run afterwards prints its listing.
+TEST(Link, AnIterationLimitInACallThrowsARuntimeError) {
+  LinkParameters p = linkOf(10.0, 70.0, 5.0, 1, 5000.0, 10.0);
+  p.refractivity_N = 100.0;
+  p.scaleHeight_km = 1.0;
+  const Link link(p);
+  testing::internal::CaptureStdout();
+  try {
+    static_cast<void>(link.field(100.0));
+    ADD_FAILURE() << "the turning point does not converge at 100 km";
+  } catch (const std::runtime_error& stop) {
+    EXPECT_NE(std::string(stop.what()).find("(TPOINT-528)"), std::string::npos) << stop.what();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const DeckResult deck = runDeck("FREQ 1\nDMIN 10 DSTEP 10 DMAX 20\nGO\n");
+  EXPECT_NE(deck.listing.find("FIELD STRENGTH"), std::string::npos) << deck.listing;
+}
+
+// Regression: a search from 0 km or below went inward for ever (its steps
+// are 1 % of the distance), and one toward an infinite distance never ended.
+TEST(Link, ASearchFromZeroOrToNoEndIsRefused) {
+  const Link link(linkOf(1.0, 15.0, 0.005, 1, 1.5, 0.0));
+  EXPECT_THROW(static_cast<void>(link.serviceDistance(60.0, 0.0, 1000.0)), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(link.serviceDistance(60.0, -5.0, 1000.0)), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(link.levelCrossings_km(60.0, 1.0, INFINITY)),
+               std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(link.levelCrossings_km(60.0, NAN, 100.0)), std::invalid_argument);
 }
 
 // Many threads evaluate one link at once and get the rows of one thread.
