@@ -229,7 +229,7 @@ terfld::Parameters parameters(double freq_mhz, double epsilon, double sigma, dou
                               double scale_height_km, std::vector<double> rx_heights_m,
                               std::vector<double> tx_heights_m, int polarisation, int loglin,
                               int pairs, int methods, const std::vector<Section>& path,
-                              double power_kw) {
+                              double power_kw, std::vector<double> distances_km) {
   terfld::Parameters p{.freq_MHz = freq_mhz,
                        .epsilon = epsilon,
                        .sigma_S_per_m = sigma,
@@ -246,7 +246,7 @@ terfld::Parameters parameters(double freq_mhz, double epsilon, double sigma, dou
                        .methods = methods,
                        .path = groundSections(path),
                        .power_kW = power_kw,
-                       .distances_km = {}};
+                       .distances_km = std::move(distances_km)};
   return p;
 }
 
@@ -565,7 +565,8 @@ PYBIND11_MODULE(_terfld, m) {
         py::arg("sigma"), py::arg("dmin_km"), py::arg("dstep"), py::arg("dmax_km"),
         py::arg("refractivity"), py::arg("scale_height_km"), py::arg("rx_heights_m"),
         py::arg("tx_heights_m"), py::arg("polarisation"), py::arg("loglin"), py::arg("pairs"),
-        py::arg("methods"), py::arg("path"), py::arg("power_kw"));
+        py::arg("methods"), py::arg("path"), py::arg("power_kw"),
+        py::arg("distances_km") = std::vector<double>{});
   m.def("compute", &compute, py::arg("parameters"));
   py::class_<Sweep>(m, "_Sweep")
       .def(py::init<const terfld::Parameters&, std::vector<double>>(), py::arg("parameters"),

@@ -73,6 +73,20 @@ def test_no_method_gives_nan():
     assert np.isnan(rows.field_dbuv_per_m[0]) and np.isnan(rows.loss_db[0])
 
 
+def test_distances_no_table_holds():
+    # Regression: a distance not above 0 km ended the call in an exception of
+    # no Python type ("Caught an unknown exception!"), and a search from 0 km
+    # went on for ever.
+    link = terfld.Link(**CASES["1 MHz land V"])
+    rows = link.field([-1.0, 0.0, 10.0])
+    assert rows.method.tolist() == ["-", "-", "F"]
+    assert np.isnan(rows.field_dbuv_per_m[:2]).all()
+    with pytest.raises(ValueError, match="SEARCH NOT MADE"):
+        link.service_distance(60.0, from_km=0.0)
+    with pytest.raises(ValueError, match=r"\*\*\* RUN NOT MADE: DISTANCE -1"):
+        terfld.compute(distances_km=[10.0, -1.0])
+
+
 def test_service_distance_is_where_one_distance_tables_cross():
     keywords = dict(freq_mhz=1.0, epsilon=15.0, sigma=0.005, rx_height_m=1.5, tx_height_m=0.0)
     found = terfld.service_distance(60.0, **keywords)

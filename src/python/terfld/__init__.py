@@ -173,7 +173,9 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
                                pair (a distance where a table would print
                                two rows, the hand-over, gets the residue
                                series' row; where no method asked for
-                               holds, the method '-' and NaN)
+                               holds, the method '-' and NaN); a distance
+                               not above 0 km or beyond the antipode raises
+                               ValueError
 
     A keyword that compute does not take, or a value of the wrong type,
     raises TypeError naming it; a polarisation other than the four, or an
@@ -197,29 +199,9 @@ def compute(*, freq_mhz=_DEFAULTS["freq_mhz"], epsilon=_DEFAULTS["epsilon"],
     """
     arguments = dict(locals())
     distances = arguments.pop("distances_km")
-    if distances is not None:
-        return _tables_at(distances, **arguments)
-    return _terfld.compute(_terfld._parameters(**_converted(arguments)))
-
-
-def _tables_at(distances_km, *, rx_heights_m, tx_heights_m, pairs, dmin_km, dstep, dmax_km,
-               loglin, **keywords):
-    """The tables of compute() at the distances given: one Link per pair,
-    the pairs as the deck's JHT takes them."""
-    receivers = _heights("rx_heights_m", rx_heights_m)
-    transmitters = _heights("tx_heights_m", tx_heights_m)
-    pairs = _integer("pairs", pairs)
-    for name, value in dict(dmin_km=dmin_km, dstep=dstep, dmax_km=dmax_km).items():
-        _real(name, value)
-    _integer("loglin", loglin)
-    distances = _numpy.atleast_1d(_numpy.asarray(distances_km, dtype=float))
-    tables = []
-    for i, rx in enumerate(receivers, 1):
-        for j, tx in enumerate(transmitters, 1):
-            if (pairs == 1 and j < i) or (pairs == 2 and j > i):
-                continue
-            tables.append(Link(rx_height_m=rx, tx_height_m=tx, **keywords).field(distances))
-    return tables
+    distances = [] if distances is None else _numpy.atleast_1d(
+        _numpy.asarray(distances, dtype=float)).tolist()
+    return _terfld.compute(_terfld._parameters(**_converted(arguments), distances_km=distances))
 
 
 _COMPUTE_SIGNATURE = _inspect.signature(compute)
