@@ -1,4 +1,4 @@
-// Time of the mode solver: the nine eigenvalues of the default run
+// Time of the mode solver: the eigenvalues of the default run
 // (1 MHz over sea, EPSLON 70, SIGMA 5, vertical, ANS 315, HSCALE 7.35), as
 // the residue series asks for them on the first height pair, each pass
 // starting with an empty table of recent profile evaluations.
@@ -27,15 +27,18 @@ cplx defaultRun() {
   return PSI0;
 }
 
-void NineModesOfTheDefaultRun(benchmark::State& state) {
+// The first state.range(0) modes: nine, as the series once summed, and the
+// MAXMOD that a run finds now.
+void ModesOfTheDefaultRun(benchmark::State& state) {
   const cplx PSI0 = defaultRun();
+  const int4 count = static_cast<int4>(state.range(0));
   std::uint64_t calls = 0, evaluations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     forgetRecentEvaluations();
     const std::uint64_t calls0 = qprofCalls(), evaluations0 = qprofEvaluations();
     state.ResumeTiming();
-    for (int4 M = 1; M <= 9; ++M) {
+    for (int4 M = 1; M <= count; ++M) {
       RUNCOM.M = M;
       HR(M, PSI0, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);
     }
@@ -46,7 +49,7 @@ void NineModesOfTheDefaultRun(benchmark::State& state) {
   state.counters["QPROF calls"] = static_cast<double>(calls);
   state.counters["evaluations"] = static_cast<double>(evaluations);
 }
-BENCHMARK(NineModesOfTheDefaultRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModesOfTheDefaultRun)->Arg(9)->Arg(MAXMOD)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace terfld

@@ -33,18 +33,18 @@ struct TERMCOM_AREA {
 inline thread_local TERMCOM_AREA TERMCOM{};
 
 struct MODES_AREA {
-  F1<cplx, 9> P0;   // eigenvalues: q(0) of each mode (or ray parameter of ray kinds 1-3)
-  F1<cplx, 9> FID;  // P0 derivative of the ground admittance term at the eigenvalue
+  F1<cplx, MAXMOD> P0;   // eigenvalues: q(0) of each mode (or ray parameter of ray kinds 1-3)
+  F1<cplx, MAXMOD> FID;  // P0 derivative of the ground admittance term at the eigenvalue
 };
 inline thread_local MODES_AREA MODES{};
 
 struct TURNPT_AREA {
-  F1<cplx, 9> H1;  // complex turning-point heights of the modes, m
+  F1<cplx, MAXMOD> H1;  // complex turning-point heights of the modes, m
 };
 inline thread_local TURNPT_AREA TURNPT{};
 
 struct HCHAR_AREA {
-  F1<double, 9> HCH;  // changeover heights to the WKB form, m
+  F1<double, MAXMOD> HCH;  // changeover heights to the WKB form, m
 };
 inline thread_local HCHAR_AREA HCHAR{};
 

@@ -158,10 +158,15 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
   const double savedDMIN = DMIN;
   beginResultPair(TERMCOM.HRR(terfld.LR), TERMCOM.HTT(terfld.LT));
   terfld.residueRows.clear();
-  if (IG <= 0)
+  if (IG <= 0) {
+    const NearZoneOfPair nearZone(pairNearZone(terfld.HRM(terfld.LR), terfld.HTM(terfld.LT)),
+                                  terfld.PSI0);
     RESIDH(terfld.ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, DMIN, DMAX, DSTEP,
            LOGLIN, JR, JT, terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM,
+           IG < 0 ? NearZoneField{}
+                  : [&nearZone](const double& x, double& E) { return nearZone.field(x, E); },
            terfld.residueRows);
+  }
   terfld.ICALL = 2;
   const bool residueAtDM = IG <= 0 && terfld.DM(terfld.LR, terfld.LT) <= DMAX;
   if (IG >= 0)

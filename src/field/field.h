@@ -30,6 +30,25 @@ struct PairNearZone {
 // The near zone of the pair of modified heights HRM, HTM (m).
 PairNearZone pairNearZone(const double& HRM, const double& HTM);
 
+// The near-zone field of one pair over one ground at any distance: the
+// flat-earth series, or rays from their first distance to the line-of-sight
+// end. It reads and writes only this thread's shared areas, which must hold
+// the run's values.
+class NearZoneOfPair {
+ public:
+  NearZoneOfPair() = default;
+  NearZoneOfPair(const PairNearZone& zone, const cplx& PSI0);
+  // The field E (dB above 1 uV/m) at x km; false where the near zone's
+  // method does not hold there.
+  bool field(const double& x, double& E) const;
+  bool byFlatEarth() const { return zone_.flatEarth; }
+
+ private:
+  PairNearZone zone_;
+  cplx PSI0_;
+  RayPair rays_{};
+};
+
 // The homogeneous field of one ground, for the height pairs of a run, at
 // any distance: the field its homogeneous table would give there.
 class GroundField {
@@ -42,8 +61,9 @@ class GroundField {
   // height gains at the run's heights.
   void useModes(const cplx& PSI0, const ResidueTables& modes);
 
-  // Per height pair (LR, LT): where the residue series takes over, in each
-  // direction, and the near zone over this ground.
+  // Per height pair (LR, LT): the near zone over this ground, and where the
+  // residue series takes over from it in each direction (finding the modes
+  // that search needs).
   void beginPair(const TableRange& range, const PairNearZone& nearZone, const int4& LR,
                  const int4& LT);
 
@@ -66,15 +86,13 @@ class GroundField {
     TerminalGains gains;
     double residueFrom = 0;
   };
-  Direction direction(const int4& LR, const int4& LT, const bool& exchanged) const;
-  bool nearZoneField(const double& x, double& E) const;
+  Direction direction(const int4& LR, const int4& LT, const bool& exchanged);
 
   cplx PSI0_;
   ResidueTables modes_;
   TableRange range_;
-  PairNearZone nearZone_;
+  NearZoneOfPair nearZone_;
   Direction fromTransmitter_, exchanged_;
-  RayPair rays_{};
 };
 
 // What Millington's method gives at one distance: the sums from the

@@ -38,26 +38,48 @@ void GroundField::useModes(const cplx& PSI0, const ResidueTables& modes) {
   modes_ = modes;
 }
 
+NearZoneOfPair::NearZoneOfPair(const PairNearZone& zone, const cplx& PSI0)
+    : zone_(zone), PSI0_(PSI0) {
+  if (!zone.flatEarth)
+    rays_ = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, zone.HLO, zone.HHI);
+}
+
+// The flat-earth series where its terms are below 5 % of its field; rays
+// from their first distance up to the line-of-sight end, where both rays
+// are found. The near zone is the same in either direction: it depends on
+// the lower and the higher terminal only.
+bool NearZoneOfPair::field(const double& x, double& E) const {
+  const PairNearZone& z = zone_;
+  if (z.flatEarth) return flatEarthField(ATMCOM.DEL, PSI0_, z.HLO, z.HHI, z.YD, z.YR, x, E);
+  if (x < z.firstRay || x >= rays_.DZ) return false;
+  RayPair rays = rays_;  // the rays of this distance, on their geometry
+  return rayField(rays, x, E) && std::isfinite(E);
+}
+
 // The residue series holds from where it takes over from the near zone for
 // this ground and pair of terminals (the distance the pair's homogeneous
 // tables hand over at, whatever their range), unless the run asks for the
-// near zone alone (IG positive).
+// near zone alone (IG positive); asked for alone (IG negative), from where
+// it settles.
 GroundField::Direction GroundField::direction(const int4& LR, const int4& LT,
-                                              const bool& exchanged) const {
+                                              const bool& exchanged) {
   Direction d{terminalGains(modes_, LR, LT, exchanged), nowhere};
   if (range_.IG > 0) return d;
-  d.residueFrom = residueHandOver(modes_, d.gains, shortestTableDistance(TERMCOM.FREQ));
-  return d;
+  const NearZoneOfPair& nearZone = nearZone_;
+  const NearZoneField compared =
+      range_.IG < 0 ? NearZoneField{}
+                    : [&nearZone](const double& x, double& E) { return nearZone.field(x, E); };
+  const HandOver h = residueHandOver(modes_, LR, LT, exchanged,
+                                     shortestTableDistance(TERMCOM.FREQ), compared);
+  return {h.gains, h.distance_km};
 }
 
 void GroundField::beginPair(const TableRange& range, const PairNearZone& nearZone,
                             const int4& LR, const int4& LT) {
   range_ = range;
-  nearZone_ = nearZone;
+  nearZone_ = NearZoneOfPair(nearZone, PSI0_);
   fromTransmitter_ = direction(LR, LT, false);
   exchanged_ = direction(LR, LT, true);
-  if (!nearZone.flatEarth)
-    rays_ = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0_, nearZone.HLO, nearZone.HHI);
 }
 
 // The residue series from where it takes over; below, the near zone, unless
@@ -65,24 +87,12 @@ void GroundField::beginPair(const TableRange& range, const PairNearZone& nearZon
 bool GroundField::field(const double& x, const bool& exchanged, double& E) const {
   const Direction& d = exchanged ? exchanged_ : fromTransmitter_;
   if (x >= d.residueFrom) return residueField(modes_, d.gains, x, E);
-  return range_.IG >= 0 && nearZoneField(x, E);
-}
-
-// The flat-earth series where its terms are below 5 % of its field; rays
-// from their first distance up to the line-of-sight end, where both rays
-// are found. The near zone is the same in either direction: it depends on
-// the lower and the higher terminal only.
-bool GroundField::nearZoneField(const double& x, double& E) const {
-  const PairNearZone& z = nearZone_;
-  if (z.flatEarth) return flatEarthField(ATMCOM.DEL, PSI0_, z.HLO, z.HHI, z.YD, z.YR, x, E);
-  if (x < z.firstRay || x >= rays_.DZ) return false;
-  RayPair rays = rays_;  // the rays of this distance, on their geometry
-  return rayField(rays, x, E) && std::isfinite(E);
+  return range_.IG >= 0 && nearZone_.field(x, E);
 }
 
 ResultMethod GroundField::methodAt(const double& x) const {
   if (x >= fromTransmitter_.residueFrom) return ResultMethod::residue;
-  return nearZone_.flatEarth ? ResultMethod::flatEarth : ResultMethod::rays;
+  return nearZone_.byFlatEarth() ? ResultMethod::flatEarth : ResultMethod::rays;
 }
 
 }  // namespace terfld

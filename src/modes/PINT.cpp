@@ -144,7 +144,7 @@ cplx curvatureSum(const cplx& Z, const cplx& DELTA, const cplx& ZLOW) {
 // gives (0, 0) for every kind. Costs 16 calls of the profile term, 17 for
 // kind 3; a kind 3 right after a kind 2 over the same segment forms no
 // square root of its own where the nodes hold the same profile values.
-cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, 9>& ZLOW) {
+cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, MAXMOD>& ZLOW) {
   const cplx DELTA = Z - ZLOW(M);
   if (RUNCOM.IDEBUG == 2 && QDERIV.Q == cplx(0.0, 0.0)) PRINT("P=", QDERIV.Q, "PINT-752");
   if (CABSQ(DELTA) <= 1.0E-6 * CABSQ(ZLOW(M))) return cplx(0.0, 0.0);

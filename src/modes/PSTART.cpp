@@ -26,6 +26,20 @@ const F1<double, 10> AIPZ{{-1.018792971647471, -3.2481975821798366, -4.820099211
                            -12.384788371845747}};
 static_assert(SGL(1.0E-8F) == 9.99999993922529E-9);
 
+// The M-th zero of Ai (derivative: of Ai'): tabulated for the first ten,
+// beyond them the asymptotic series -t^(2/3) (1 + c1/t^2 + ... + c4/t^8) in
+// t = 3 pi (4M - 1)/8 (of Ai') 3 pi (4M - 3)/8), within 1E-13 from M = 10 on.
+double airyZero(const int4& M, const bool& derivative) {
+  if (M <= 10) return derivative ? AIPZ(M) : AIZ(M);
+  const double t = 3.0 * std::numbers::pi * (4.0 * M - (derivative ? 3.0 : 1.0)) / 8.0;
+  const double u = 1.0 / (t * t);
+  const double series =
+      derivative
+          ? 1.0 + u * (-7.0 / 48.0 + u * (35.0 / 288.0 + u * (-181223.0 / 207360.0 + u * (18683371.0 / 1244160.0))))
+          : 1.0 + u * (5.0 / 48.0 + u * (-5.0 / 36.0 + u * (77125.0 / 82944.0 + u * (-108056875.0 / 6967296.0))));
+  return -std::pow(t, 2.0 / 3.0) * series;
+}
+
 // The root Z0 of the straight-line boundary equation, followed from the
 // previous impedance to the new one: Ai'(Z0) = XI Ai(Z0) in XI, or, for a
 // large impedance, Ai(Z0) = (1/XI) Ai'(Z0) in 1/XI (from 1/XI = 0, where
@@ -47,7 +61,7 @@ cplx followRoot(const bool& LARGE, const int4& ITERAT, const cplx& XIOLD, const 
 // from the turning point to the ground equals PHI; each step moves the
 // turning point first. Fatal after 9 steps.
 void matchPhase(const int4& M, const cplx& PHI, const double& DEL, const double& SC,
-                F1<cplx, 9>& H1) {
+                F1<cplx, MAXMOD>& H1) {
   const cplx ground(0.0, 0.0);
   for (int step = 1; step <= 9; ++step) {
     TPOINT(DEL, SC, M, MODES.P0, H1);
@@ -88,7 +102,7 @@ double changeoverHeight(const cplx& Z0, const double& AL, const cplx& H1M) {
 // by less than 1e-4 (squared: 1.0E-8). Each loop is fatal after 9 passes.
 // A CURV not above 0 (a ducting surface) takes the scale of the bare earth.
 void PSTART(const int4& M, const cplx& PSI0, const double& DEL, const double& SC,
-            const double& CURV, F1<cplx, 9>& H1) {
+            const double& CURV, F1<cplx, MAXMOD>& H1) {
   const double AL = CURV > 0.0 ? std::pow(RUNCOM.AK2 * CURV, 1.0 / 3.0)
                                : std::pow(RUNCOM.AK2 * 3.14E-7, 1.0 / 3.0);
   const cplx CZ = (RUNCOM.AK / AL) * cplx(std::numbers::sqrt3 / 2.0, 0.5);
@@ -97,7 +111,7 @@ void PSTART(const int4& M, const cplx& PSI0, const double& DEL, const double& SC
   const double T = halfway * halfway;
   const double XI2 = CABSQ(XI);
   const bool LARGE = XI2 * XI2 * XI2 > T;
-  cplx start(LARGE ? AIZ(M) : AIPZ(M), 0.0);
+  cplx start(airyZero(M, !LARGE), 0.0);
   cplx XIOLD(0.0, 0.0);
   if (RUNCOM.IDEBUG == 2) WRITE(PSTART_846, M);
 

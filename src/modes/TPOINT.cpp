@@ -70,8 +70,8 @@ cplx minimumGuess(const double& DEL, const double& SC, const cplx& P0) {
 // Otherwise the last step is reported (IDEBUG >= 1) and the iterate is kept
 // if its squared relative step is below 1.0E-6; beyond that the program
 // ends. M must be RUNCOM.M, the mode whose q QPROF evaluates.
-void TPOINT(const double& DEL, const double& SC, const int4& M, const F1<cplx, 9>& P0,
-            F1<cplx, 9>& H1) {
+void TPOINT(const double& DEL, const double& SC, const int4& M, const F1<cplx, MAXMOD>& P0,
+            F1<cplx, MAXMOD>& H1) {
   const double P = P0(M).real();
   if (P < 0.001 || DEL <= 0.0)
     H1(M) = -3185000.0 * P0(M);

@@ -85,19 +85,19 @@ cplx DWKB(const int4& I, const cplx& X, const F1<cplx, 4>& Y);
 cplx DRLN(const int4& I, const cplx& X, const F1<cplx, 4>& Y);
 
 // TPOINT: turning point H1(M) of mode M for the eigenvalue P0(M).
-void TPOINT(const double& DEL, const double& SC, const int4& M, const F1<cplx, 9>& P0,
-            F1<cplx, 9>& H1);
+void TPOINT(const double& DEL, const double& SC, const int4& M, const F1<cplx, MAXMOD>& P0,
+            F1<cplx, MAXMOD>& H1);
 
 // The 16-point Gauss-Jacobi rules of PINT on [0, 1]: nodes XA and weights
 // WA for the weight (1 - t)^(1/2), XB and WB for (1 - t)^(-1/2).
 extern const F1<double, 16> XA, WA, XB, WB;
 
 // PINT: kind-K integral of the profile term from ZLOW(M) to Z.
-cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, 9>& ZLOW);
+cplx PINT(const int4& K, const cplx& Z, const int4& M, const F1<cplx, MAXMOD>& ZLOW);
 
 // PSTART: starting P0(M), H1(M) and HCH(M) of mode M.
 void PSTART(const int4& M, const cplx& PSI0, const double& DEL, const double& SC,
-            const double& CURV, F1<cplx, 9>& H1);
+            const double& CURV, F1<cplx, MAXMOD>& H1);
 
 // HR: refined eigenvalue P0(M) and FID(M) of mode M.
 void HR(const int4& M, const cplx& PSI0, const double& DEL, const double& SC, const double& CURV);

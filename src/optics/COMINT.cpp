@@ -19,7 +19,7 @@ const cplx ground(0.0, 0.0);
 // the square-root behaviour there. Each call is its own statement: PINT's
 // entry print reads the profile term the previous evaluation left.
 cplx throughTurningPoint(const int4& K, const int4& M, const cplx& HLO, const cplx& HHI,
-                         const F1<cplx, 9>& H1) {
+                         const F1<cplx, MAXMOD>& H1) {
   const cplx lowerLeg = PINT(K, HLO, M, H1);
   const cplx upperLeg = PINT(K, HHI, M, H1);
   return -lowerLeg - upperLeg;
@@ -32,7 +32,7 @@ cplx throughTurningPoint(const int4& K, const int4& M, const cplx& HLO, const cp
 // the turning point; with it above the lower terminal the ray has a vertex
 // after all and is taken as kind 2.
 cplx directRay(const int4& K, const int4& M, const cplx& HLO, const cplx& HHI,
-               const F1<cplx, 9>& H1) {
+               const F1<cplx, MAXMOD>& H1) {
   const double d1 = (HLO - H1(1)).real();
   const double d2 = std::max((HHI - HLO).real(), 10.0);
   if (d1 >= d2) {
@@ -54,7 +54,7 @@ cplx directRay(const int4& K, const int4& M, const cplx& HLO, const cplx& HHI,
 // turning point comes close enough to it to need PINT; a leg deep clear of
 // it is integrated by GLINT. fL implies fH since re HLO <= re HHI.
 cplx reflectedRay(const int4& K, const int4& M, const cplx& HLO, const cplx& HHI,
-                  const F1<cplx, 9>& H1) {
+                  const F1<cplx, MAXMOD>& H1) {
   const double t = -H1(3).real();
   const bool fL = std::max(HLO.real(), 10.0) > t;
   const bool fH = std::max(HHI.real(), 10.0) > t;
@@ -86,7 +86,7 @@ cplx reflectedRay(const int4& K, const int4& M, const cplx& HLO, const cplx& HHI
 // PINT, legs clear of it through GLINT. Any other ray kind is a fault of
 // the caller: the program stops (with a message from print level 1 on).
 cplx COMINT(const int4& K, const int4& M, const cplx& HLO, const cplx& HHI,
-            const F1<cplx, 9>& H1) {
+            const F1<cplx, MAXMOD>& H1) {
   switch (M) {
     case 1:
       return directRay(K, M, HLO, HHI, H1);

@@ -91,7 +91,7 @@ double reflectionPoint(double D, double DH, double DL) {
 // element of the ray being traced, so that a direct ray of kind 1 reaching
 // it (possible only when DC >= DH + DL) starts from its own value instead
 // of the last distance's. Reflected ray: the slope at the reflection point.
-void startingValue(const int4& M, F1<cplx, 9>& P0, const cplx& HLO, const double& D,
+void startingValue(const int4& M, F1<cplx, MAXMOD>& P0, const cplx& HLO, const double& D,
                    const double& DC, const double& DH, const double& DL, double ANGF) {
   if (M == 1 || M == 2) {
     if (D - DC >= (DH + DL) - D) {
@@ -154,7 +154,7 @@ struct SineVariable {
   double cap;  // s^2 below 1 + DEL + q0 keeps the horizontal invariant S real
 };
 
-SineVariable sineVariable(const int4& M, F1<cplx, 9>& P0, const cplx& HLO, const double& DEL) {
+SineVariable sineVariable(const int4& M, F1<cplx, MAXMOD>& P0, const cplx& HLO, const double& DEL) {
   const cplx saved = P0(M);
   P0(M) = cplx(0.0, 0.0);
   QPROF(1, M == 3 ? cplx(0.0, 0.0) : HLO);
@@ -175,7 +175,7 @@ int4 branchOf(const int4& M, double s) { return M == 3 ? 3 : (s > 0.0 ? 1 : 2); 
 // short, but its integrands are not small: 1/sqrt(q) and its derivative are
 // singular where q vanishes, and the leg holds up to a kilometre of range
 // and nearly all of the second derivative.
-bool lowerLegLeftOut(const int4& M, const cplx& HLO, const cplx& HHI, const F1<cplx, 9>& H1) {
+bool lowerLegLeftOut(const int4& M, const cplx& HLO, const cplx& HHI, const F1<cplx, MAXMOD>& H1) {
   if (M == 3) return false;
   if (M == 1 && (HLO - H1(1)).real() >= std::max((HHI - HLO).real(), 10.0)) return false;
   return CABSQ(HLO - H1(M)) <= 1.0E-6 * CABSQ(H1(M));
@@ -197,7 +197,7 @@ cplx shortLowerLeg(const int4& K, double s, const SineVariable& v) {
 // COMINT of the ray of parameter s, with the short lower leg where COMINT
 // leaves it out.
 cplx rayIntegral(const int4& K, const int4& M, double s, const SineVariable& v, const cplx& HLO,
-                 const cplx& HHI, const F1<cplx, 9>& H1) {
+                 const cplx& HHI, const F1<cplx, MAXMOD>& H1) {
   const cplx I = COMINT(K, M, HLO, HHI, H1);
   return lowerLegLeftOut(M, HLO, HHI, H1) ? I + shortLowerLeg(K, s, v) : I;
 }
@@ -209,7 +209,7 @@ cplx rayIntegral(const int4& K, const int4& M, double s, const SineVariable& v, 
 // between them is left out of COMINT (the two kinds then differ only in the
 // sign of the short leg).
 bool placeRay(double s, const SineVariable& v, const double& DEL, const double& SC, const int4& M,
-              F1<cplx, 9>& P0, const cplx& HLO, const cplx& HHI, F1<cplx, 9>& H1) {
+              F1<cplx, MAXMOD>& P0, const cplx& HLO, const cplx& HHI, F1<cplx, MAXMOD>& H1) {
   if (!(s * s < v.cap) || s == 0.0 || (M == 3 && s < 0.0)) return false;
   P0(M) = cplx(s * s - v.q0, 0.0);
   TPOINT(DEL, SC, M, P0, H1);
@@ -222,7 +222,7 @@ bool placeRay(double s, const SineVariable& v, const double& DEL, const double& 
 // small value serves, the iteration moves it. A parabolic start whose
 // vertex lies above the lower terminal is taken halfway (in s) between the
 // horizontal ray and the one grazing the ground.
-double startingSine(const int4& M, const F1<cplx, 9>& P0, const SineVariable& v) {
+double startingSine(const int4& M, const F1<cplx, MAXMOD>& P0, const SineVariable& v) {
   const double q = P0(M).real() + v.q0;
   const double sign = M == 2 ? -1.0 : 1.0;
   if (q > -1.0E-12 * std::abs(v.q0)) return sign * std::max(std::sqrt(std::max(q, 0.0)), 1.0E-12);
@@ -274,8 +274,8 @@ double nextSine(double s, double phi, double phis, Bracket& b, bool& sure) {
 // 1.0E-8) or below 1.0E-9 (for a P0 near zero), or, after nine passes and
 // the not-converged line, when the last step was sure and below 1.0E-3 of
 // P0. s is left at the ray found.
-bool stationaryPhase(const double& DEL, const double& SC, const int4& M, F1<cplx, 9>& P0,
-                     const cplx& HLO, const cplx& HHI, F1<cplx, 9>& H1, const double& D,
+bool stationaryPhase(const double& DEL, const double& SC, const int4& M, F1<cplx, MAXMOD>& P0,
+                     const cplx& HLO, const cplx& HHI, F1<cplx, MAXMOD>& H1, const double& D,
                      const SineVariable& v, Bracket b, double& s) {
   const auto place = [&](double t) { return placeRay(t, v, DEL, SC, M, P0, HLO, HHI, H1); };
   if (!place(s)) return false;
@@ -331,8 +331,8 @@ bool stationaryPhase(const double& DEL, const double& SC, const int4& M, F1<cplx
 // one), and F, FDD, G keep what they held. DC, DH, DL (km) are the ranges
 // of the rays that are horizontal at the lower terminal and at the ground.
 int4 RAY(const double& DEL, const double& SC, const double& CURV, const int4& M,
-         F1<cplx, 9>& P0, const cplx& HLO, const cplx& HHI, const double& D, const double& DC,
-         const double& DH, const double& DL, F1<cplx, 9>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
+         F1<cplx, MAXMOD>& P0, const cplx& HLO, const cplx& HHI, const double& D, const double& DC,
+         const double& DH, const double& DL, F1<cplx, MAXMOD>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
          F1<cplx, 3>& G) {
   const double ANGF = CURV * 250.0 / (DEL * 0.5 + 1.0);
   startingValue(M, P0, HLO, D, DC, DH, DL, ANGF);

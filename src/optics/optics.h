@@ -8,12 +8,12 @@ namespace terfld {
 cplx GLINT(const int4& K, const cplx& ZA, const cplx& ZB);
 
 cplx COMINT(const int4& K, const int4& M, const cplx& HLO, const cplx& HHI,
-            const F1<cplx, 9>& H1);
+            const F1<cplx, MAXMOD>& H1);
 
 // RAY: 0 when the ray of kind M joining the terminals at distance D was found, else 1.
 int4 RAY(const double& DEL, const double& SC, const double& CURV, const int4& M,
-         F1<cplx, 9>& P0, const cplx& HLO, const cplx& HHI, const double& D, const double& DC,
-         const double& DH, const double& DL, F1<cplx, 9>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
+         F1<cplx, MAXMOD>& P0, const cplx& HLO, const cplx& HHI, const double& D, const double& DC,
+         const double& DH, const double& DL, F1<cplx, MAXMOD>& H1, F1<cplx, 3>& F, F1<cplx, 3>& FDD,
          F1<cplx, 3>& G);
 
 // The ray geometry of one height pair over one ground and the rays of the
@@ -22,7 +22,7 @@ struct RayPair {
   double DEL, SC, CURV;
   cplx PSI0, HLO, HHI;   // ground term; lower and higher modified terminal heights, m
   double DC, DH, DL, DZ;  // ranges of the horizontal rays and the line-of-sight end, km
-  F1<cplx, 9> H1;
+  F1<cplx, MAXMOD> H1;
   F1<cplx, 3> F, FDD, G;
 };
 

@@ -47,6 +47,13 @@ std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 // 20/ln 10: dB per neper of a field amplitude, at full precision.
 constexpr double kDbPerNeper = 8.6858896380650365530;
+// The mode sum spreads the field over the sphere as 1/sin(d 0.000157); the
+// source's E0^2 (per km^2) enters it as E0^2 2 pi 10^6 m / a, a = 1/1.57E-7 m
+// the earth radius of the profile: 2 pi 0.157. (For a perfect conductor the
+// sum is then Fock's series E0 / d V(X), V tending to 1 as the distance
+// does, which is the flat-earth series' E0 / d; without it the series stood
+// a / (2 pi 10^6 m) = 1.0137 in power, 0.059 dB, above the other methods.)
+constexpr double kSpreadingOverSphere = 2.0 * std::numbers::pi * 0.157;
 // Half the circumference of the program's earth (radius 1/0.000157 km).
 constexpr double kAntipode_km = std::numbers::pi / 0.000157;
 
@@ -57,23 +64,23 @@ struct RESIDH_SAVE {
 };
 thread_local RESIDH_SAVE residh;  // per thread, like the shared areas
 
-// How the set-up's nine tasks of one kind are run: in line, or shared out
+// How the set-up's tasks of one kind (one per mode) are run: in line, or shared out
 // by the driver (--jobs); set per thread.
 thread_local SharedTasks shareModes;
 
-// task(M) for M = 1..9, RUNCOM.M being M, as if one after the other. Shared
-// out, each task runs on a thread of its own and writes only its mode's
-// entries of the tables.
-void forEachMode(const std::function<void(int4)>& task) {
+// task(M) for M = first..last, RUNCOM.M being M, as if one after the other.
+// Shared out, each task runs on a thread of its own and writes only its
+// mode's entries of the tables.
+void forEachMode(const int4 first, const int4 last, const std::function<void(int4)>& task) {
   if (!shareModes) {
-    for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) task(RUNCOM.M);
+    for (RUNCOM.M = first; RUNCOM.M <= last; ++RUNCOM.M) task(RUNCOM.M);
     return;
   }
-  shareModes(9, [&task](std::size_t k) {
-    RUNCOM.M = static_cast<int4>(k) + 1;
+  shareModes(static_cast<std::size_t>(last - first + 1), [&task, first](std::size_t k) {
+    RUNCOM.M = first + static_cast<int4>(k);
     task(RUNCOM.M);
   });
-  RUNCOM.M = 10;
+  RUNCOM.M = last + 1;
 }
 
 // What the rest of the run reads in the shared areas of one mode's
@@ -83,16 +90,17 @@ struct FoundMode {
   double HCH = 0;
 };
 
-// The modes of a ground as a run finds them, and the height gains found
-// with them, kept for later runs of the same thread over the same ground:
-// the key holds every bit of what the search depends on (AK, DEL, SC, CURV
-// and PSI0), so that a run that takes them has exactly the values it would
-// find. A few grounds are kept, the one used longest ago giving way.
+// The first NFIRST modes of a ground as a run finds them, and the height
+// gains found with them, kept for later runs of the same thread over the
+// same ground: the key holds every bit of what the search depends on (AK,
+// DEL, SC, CURV and PSI0), so that a run that takes them has exactly the
+// values it would find. A few grounds are kept, the one used longest ago
+// giving way.
 struct KeptModes {
   std::array<std::uint64_t, 6> key{};
-  std::array<FoundMode, 9> found;
-  F1<cplx, 9> P0SAV, SM1, DENLG;
-  std::vector<std::pair<std::uint64_t, std::array<cplx, 9>>> gains;  // by the bits of a height
+  std::array<FoundMode, NFIRST> found;
+  F1<cplx, MAXMOD> P0SAV, SM1, DENLG;
+  std::vector<std::pair<std::uint64_t, std::array<cplx, NFIRST>>> gains;  // by the bits of a height
 };
 constexpr std::size_t keptGrounds = 16, keptHeights = 64;
 
@@ -120,64 +128,70 @@ KeptModes* keptModesOf(const std::array<std::uint64_t, 6>& key) {
   return nullptr;
 }
 
-void useFoundModes(const std::array<FoundMode, 9>& found) {
-  for (int4 M = 1; M <= 9; ++M) {
-    const FoundMode& m = found[static_cast<std::size_t>(M - 1)];
-    MODES.P0(M) = m.P0;
-    MODES.FID(M) = m.FID;
-    TURNPT.H1(M) = m.H1;
-    HCHAR.HCH(M) = m.HCH;
-  }
+void useFoundMode(const int4 M, const FoundMode& m) {
+  MODES.P0(M) = m.P0;
+  MODES.FID(M) = m.FID;
+  TURNPT.H1(M) = m.H1;
+  HCHAR.HCH(M) = m.HCH;
 }
 
-// The nine modes of the ground (HR, with RUNCOM.M as the mode number) and
-// the constants of each: SM1 without the cancellation of S - 1, and DENLG.
-// Each mode's search depends on the run's constants and its number alone;
-// shared out, the calling thread takes over what each left in the areas.
-// At print level 0 the modes of a ground found before on this thread are
-// taken as they were found (nothing of the search is printed there); the
-// other levels print the search, so they always make it.
-void findModes(ResidueTables& T, const cplx& PSI0, const double& DEL, const double& SC,
-               const double& CURV) {
+// Modes first..last of the ground of T (HR, with RUNCOM.M as the mode
+// number) and the constants of each: SM1 without the cancellation of S - 1,
+// and DENLG. Each mode's search depends on the run's constants and its
+// number alone; shared out, the calling thread takes over what each left in
+// the areas.
+void searchModes(ResidueTables& T, const int4 first, const int4 last,
+                 std::array<FoundMode, MAXMOD>& found) {
+  forEachMode(first, last, [&](int4 M) {
+    HR(M, T.PSI0, T.DEL, T.SC, T.CURV);
+    T.P0SAV(M) = MODES.P0(M);
+    const cplx delMinusP0(T.DEL - MODES.P0(M).real(), -MODES.P0(M).imag());
+    T.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
+    T.DENLG(M) = principalLog(-((T.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
+    found[static_cast<std::size_t>(M - 1)] = {MODES.P0(M), MODES.FID(M), TURNPT.H1(M), HCHAR.HCH(M)};
+  });
+  for (int4 M = first; M <= last; ++M) useFoundMode(M, found[static_cast<std::size_t>(M - 1)]);
+}
+
+// The first NFIRST modes of the ground of T. At print level 0 the modes of
+// a ground found before on this thread are taken as they were found
+// (nothing of the search is printed there); the other levels print the
+// search, so they always make it.
+void findFirstModes(ResidueTables& T) {
   const bool keeping = RUNCOM.IDEBUG == 0;
   residhKept.current = nullptr;
-  const std::array<std::uint64_t, 6> key = groundKey(PSI0, DEL, SC, CURV);
+  const std::array<std::uint64_t, 6> key = groundKey(T.PSI0, T.DEL, T.SC, T.CURV);
   if (keeping) {
     if (KeptModes* kept = keptModesOf(key)) {
       T.P0SAV = kept->P0SAV;
       T.SM1 = kept->SM1;
       T.DENLG = kept->DENLG;
-      useFoundModes(kept->found);
+      for (int4 M = 1; M <= NFIRST; ++M) useFoundMode(M, kept->found[static_cast<std::size_t>(M - 1)]);
       residhKept.current = kept;
       return;
     }
   }
-  std::array<FoundMode, 9> found;
-  forEachMode([&](int4 M) {
-    HR(M, PSI0, DEL, SC, CURV);
-    T.P0SAV(M) = MODES.P0(M);
-    const cplx delMinusP0(DEL - MODES.P0(M).real(), -MODES.P0(M).imag());
-    T.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
-    T.DENLG(M) = principalLog(-((T.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
-    found[static_cast<std::size_t>(M - 1)] = {MODES.P0(M), MODES.FID(M), TURNPT.H1(M), HCHAR.HCH(M)};
-  });
-  useFoundModes(found);
+  std::array<FoundMode, MAXMOD> found;
+  searchModes(T, 1, NFIRST, found);
   if (!keeping) return;
   std::vector<KeptModes>& grounds = residhKept.grounds;
   if (grounds.size() == keptGrounds) grounds.erase(grounds.begin());
-  grounds.push_back({key, found, T.P0SAV, T.SM1, T.DENLG, {}});
+  KeptModes kept{key, {}, T.P0SAV, T.SM1, T.DENLG, {}};
+  std::copy_n(found.begin(), NFIRST, kept.found.begin());
+  grounds.push_back(std::move(kept));
   residhKept.current = &grounds.back();
 }
 
-// The ln h of every mode at the height h (m) that the ground's kept modes
-// hold; none when they hold none for it, or no modes are kept.
-const std::array<cplx, 9>* keptGainsAt(const KeptModes* kept, const double h) {
+// The ln h of the first modes at the height h (m) that the ground's kept
+// modes hold; none when they hold none for it, or no modes are kept.
+const std::array<cplx, NFIRST>* keptGainsAt(const KeptModes* kept, const double h) {
   if (kept == nullptr) return nullptr;
   for (const auto& [height, gains] : kept->gains)
     if (height == bitsOf(h)) return &gains;
   return nullptr;
 }
 
+// The table of the first nine modes, as its layout holds them.
 void printModeTable(const ResidueTables& T) {
   Values v;
   for (int4 M = 1; M <= 9; ++M) {
@@ -190,14 +204,15 @@ void printModeTable(const ResidueTables& T) {
   writeValues(RESIDH_1354, v);
 }
 
-// The ln h values of every mode at every terminal height. Each mode starts
-// at the ground with h = 1 and the impedance condition of the run, and each
-// height is carried up from the ground on its own (through the states the
-// mode keeps where its bands meet), so that a height's values depend on
-// nothing but the mode and the height: not on the other heights of the run,
-// nor on the list a height stands in or its place there.
-void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const int4& JT,
-                      const F1<double, 20>& HRM, const F1<double, 20>& HTM) {
+// The ln h values of modes first..last at every terminal height of the run.
+// Each mode starts at the ground with h = 1 and the impedance condition of
+// the run, and each height is carried up from the ground on its own
+// (through the states the mode keeps where its bands meet), so that a
+// height's values depend on nothing but the mode and the height: not on the
+// other heights of the run, nor on the list a height stands in or its place
+// there. The first modes' gains at a height the ground's kept modes hold
+// are taken from them.
+void sweepHeightGains(ResidueTables& T, const int4 first, const int4 last) {
   // The distinct heights of both lists, each once, and where each entry
   // of the lists finds its height among them.
   std::vector<double> heights;
@@ -208,16 +223,14 @@ void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const 
     return heights.size() - 1;
   };
   F1<std::size_t, 20> atR, atT;
-  for (int4 j = 1; j <= JR; ++j) atR(j) = place(HRM(j));
-  for (int4 j = 1; j <= JT; ++j) atT(j) = place(HTM(j));
-  // The heights whose gains the ground's kept gains hold already, and those
-  // still to find.
-  KeptModes* kept = residhKept.current;
-  std::vector<std::array<cplx, 9>> lnh(heights.size());
+  for (int4 j = 1; j <= T.JR; ++j) atR(j) = place(T.HRM(j));
+  for (int4 j = 1; j <= T.JT; ++j) atT(j) = place(T.HTM(j));
+  KeptModes* kept = first == 1 ? residhKept.current : nullptr;
+  std::vector<std::array<cplx, MAXMOD>> lnh(heights.size());
   std::vector<std::size_t> toFind;
   for (std::size_t k = 0; k < heights.size(); ++k) {
-    if (const std::array<cplx, 9>* gains = keptGainsAt(kept, heights[k])) {
-      lnh[k] = *gains;
+    if (const std::array<cplx, NFIRST>* gains = keptGainsAt(kept, heights[k])) {
+      std::copy(gains->begin(), gains->end(), lnh[k].begin());
     } else {
       toFind.push_back(k);
     }
@@ -225,27 +238,42 @@ void sweepHeightGains(ResidueTables& T, const cplx& PSI0, const int4& JR, const 
   std::vector<double> newHeights;
   for (const std::size_t k : toFind) newHeights.push_back(heights[k]);
   if (!newHeights.empty()) {
-    forEachMode([&](int4 M) {
-      HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(MODES.P0(M)) + PSI0);
+    forEachMode(first, last, [&](int4 M) {
+      HGCOM.HGY(1) = 1.0 - (2.0 * T.PSI0) / (principalSqrt(MODES.P0(M)) + T.PSI0);
       HGCOM.HGY(2) = cplx(0.0, 0.0);
       std::vector<cplx> found;
       heightGainsFromGround(M, newHeights, found);
       for (std::size_t j = 0; j < toFind.size(); ++j) lnh[toFind[j]][static_cast<std::size_t>(M - 1)] = found[j];
     });
   }
-  if (kept != nullptr)
-    for (const std::size_t k : toFind)
-      if (kept->gains.size() < keptHeights) kept->gains.push_back({bitsOf(heights[k]), lnh[k]});
-  for (int4 M = 1; M <= 9; ++M) {
-    const std::size_t m = static_cast<std::size_t>(M - 1);
-    for (int4 j = 1; j <= JR; ++j) T.HTGR(M, j) = lnh[atR(j)][m];
-    for (int4 j = 1; j <= JT; ++j) T.HTGT(M, j) = lnh[atT(j)][m];
+  if (kept != nullptr) {
+    for (const std::size_t k : toFind) {
+      if (kept->gains.size() >= keptHeights) break;
+      std::array<cplx, NFIRST> gains;
+      std::copy_n(lnh[k].begin(), NFIRST, gains.begin());
+      kept->gains.push_back({bitsOf(heights[k]), gains});
+    }
   }
+  for (int4 M = first; M <= last; ++M) {
+    const std::size_t m = static_cast<std::size_t>(M - 1);
+    for (int4 j = 1; j <= T.JR; ++j) T.HTGR(M, j) = lnh[atR(j)][m];
+    for (int4 j = 1; j <= T.JT; ++j) T.HTGT(M, j) = lnh[atT(j)][m];
+  }
+}
+
+// Modes T.NMODE + 1 to count (at most MAXMOD) with their height gains.
+void findMoreModes(ResidueTables& T, const int4 count) {
+  const int4 first = T.NMODE + 1, last = std::min(count, MAXMOD);
+  if (last < first) return;
+  std::array<FoundMode, MAXMOD> found;
+  searchModes(T, first, last, found);
+  sweepHeightGains(T, first, last);
+  T.NMODE = last;
 }
 
 // Height-gain table of modes first..first+2 at the heights of one list.
 void printHeightGains(const Layout& header, const int4 first, const int4 count,
-                      const F1<double, 20>& heights, const F2<cplx, 9, 20>& gains) {
+                      const F1<double, 20>& heights, const F2<cplx, MAXMOD, 20>& gains) {
   WRITE(header, first, first + 1, first + 2);
   Values v;
   for (int4 j = 1; j <= count; ++j) {
@@ -256,7 +284,10 @@ void printHeightGains(const Layout& header, const int4 first, const int4 count,
   writeValues(RESIDH_1417_1425, v);
 }
 
-enum class SumEnd { Converged, NoConvergence };
+// How a mode sum ended: settled; its terms cancelling beyond what their
+// accuracy allows; run out of the modes found (the search for the hand-over
+// finds more); not settled over all MAXMOD modes.
+enum class SumEnd { Converged, Cancelled, OutOfModes, NoConvergence };
 
 // The part of mode M's exponent that the distance D (km) gives.
 inline cplx distanceExponent(const ResidueTables& T, const double& D, const int4& M) {
@@ -271,49 +302,60 @@ cplx exponentOf(const ResidueTables& T, const TerminalGains& gains, const double
   return TERMLG;
 }
 
-// The sum has settled when the last term is below 1.0E-5 of it (squared
-// moduli: EPS6). Only the print of level 2 needs EPS6 itself.
-bool termSettles(const int4& M, const bool print, const cplx& TERM, const cplx& SERIES) {
-  if (!print) return quotientBelow(TERM, SERIES, 1.0E-5);
-  const double EPS6 = CABSQ(TERM / SERIES);
-  WRITE(RESIDH_1472, M, EPS6, TERM, SERIES);
-  return EPS6 < 1.0E-5;
+// The level 2 print of a term against the sum so far (EPS6: their squared
+// moduli's quotient) and of the sum's Aitken value (EPS: its squared change),
+// shown for the reader of the sum's progress; neither decides the sum.
+void printTermProgress(const int4& M, const cplx& TERM, const cplx& previousTerm,
+                       const cplx& SERIES, F1<cplx, MAXMOD>& AITKEN) {
+  WRITE(RESIDH_1472, M, CABSQ(TERM / SERIES), TERM, SERIES);
+  if (M < 2) return;
+  AITKEN(M) = SERIES - TERM * TERM / (TERM - previousTerm);
+  WRITE(RESIDH_1481, M, CABSQ(1.0 - AITKEN(M - 1) / AITKEN(M)), AITKEN(M));
 }
 
-// The Aitken value has settled when it changed by less than 1.0E-5 of
-// itself (squared: EPS). Only the print of level 2 needs EPS itself.
-bool aitkenSettles(const int4& M, const bool print, const F1<cplx, 9>& AITKEN) {
-  if (!print) return changeBelow(AITKEN(M - 1), AITKEN(M), 1.0E-5);
-  const double EPS = CABSQ(1.0 - AITKEN(M - 1) / AITKEN(M));
-  WRITE(RESIDH_1481, M, EPS, AITKEN(M));
-  return EPS < 1.0E-5;
+// The relative size, squared, of what the terms after the last leave out
+// when they keep falling as the last fell from the one before it: the tail
+// |TERM| r / (1 - r), r = |TERM / previousTerm|, over |SERIES|. Infinite
+// while the terms do not fall.
+double tailSquared(const cplx& TERM, const cplx& previousTerm, const cplx& SERIES) {
+  const double r2 = CABSQ(TERM) / CABSQ(previousTerm);
+  if (!(r2 < 1.0)) return std::numeric_limits<double>::infinity();
+  const double r = std::sqrt(r2);
+  return CABSQ(TERM) * (r2 / ((1.0 - r) * (1.0 - r))) / CABSQ(SERIES);
 }
 
-// The mode sum at one distance: its value BC (the settled partial sum or
-// Aitken value, or the Aitken value of nine modes where none settled) times
-// exp(shift), shift being 0 unless a term's exponent lay beyond +-500, where
-// the terms are taken relative to the first one's magnitude so that none of
-// them overflows or vanishes.
+// The sum is taken when the tail left out is below 5.0E-4 of it (squared
+// 2.5E-7, 0.0043 dB) after two successive terms, and no term exceeds the sum by more
+// than 1.0E4 (squared 1.0E8): beyond that, the terms' own rounding and the
+// eigenvalues' accuracy would decide the sum.
+constexpr double tailLimitSquared = 2.5E-7, cancellationLimitSquared = 1.0E8;
+
+// The mode sum at one distance: its value BC (the partial sum, over the
+// modes its tail needs, or over all it may take where it does not settle)
+// times exp(shift), shift being 0 unless a term's exponent lay beyond
+// +-500, where the terms are taken relative to the first one's magnitude so
+// that none of them overflows or vanishes; and the modes it took.
 struct ModeSum {
   SumEnd end = SumEnd::NoConvergence;
   cplx BC;
   double shift = 0;
+  int4 modes = 0;
 };
 
-// One pass of the sum at the distance D (km), mode by mode (RUNCOM.M),
-// until the partial sum or its Aitken value settles; scaled, each exponent
-// less the shift. At least two modes are always taken: at M = 1 the term is
-// the whole sum, and at M = 2 the Aitken test compares with AITKEN(1) = 0.
-// False (nothing summed) when, unscaled, an exponent's real part lies
-// beyond +-500. The sum of table row NA prints its terms at print level 2
-// (NAF 1 when scaled); the sums of the search for the hand-over print
-// nothing (NA 0).
+// One pass of the sum at the distance D (km), mode by mode (RUNCOM.M), over
+// at most the pair's gains.NMODE modes, until its tail settles; scaled, each
+// exponent less the shift. False (nothing summed) when, unscaled, an
+// exponent's real part lies beyond +-500. The sum of table row NA prints its
+// terms at print level 2 (NAF 1 when scaled); the sums of the search for
+// the hand-over print nothing (NA 0).
 bool sumPass(const ResidueTables& T, const TerminalGains& gains, const double& D, const int4 NA,
              const bool scaled, const double shift, ModeSum& sum) {
   cplx TERM, previousTerm, SERIES;
-  F1<cplx, 9> AITKEN;
+  F1<cplx, MAXMOD> AITKEN;
+  double largest = 0.0;
+  bool tailSmall = false;
   const bool IDEBUG2 = RUNCOM.IDEBUG == 2 && NA > 0;
-  for (RUNCOM.M = 1; RUNCOM.M <= 9; ++RUNCOM.M) {
+  for (RUNCOM.M = 1; RUNCOM.M <= gains.NMODE; ++RUNCOM.M) {
     const int4 M = RUNCOM.M;
     cplx TERMLG = exponentOf(T, gains, D, M);
     if (scaled) TERMLG.real(TERMLG.real() - shift);
@@ -322,20 +364,20 @@ bool sumPass(const ResidueTables& T, const TerminalGains& gains, const double& D
     previousTerm = TERM;
     TERM = complexExp(TERMLG);
     SERIES = M == 1 ? TERM : SERIES + TERM;
-    if (termSettles(M, IDEBUG2, TERM, SERIES)) {
-      sum = {SumEnd::Converged, SERIES, shift};
+    largest = std::max(largest, CABSQ(TERM));
+    if (IDEBUG2) printTermProgress(M, TERM, previousTerm, SERIES, AITKEN);
+    if (M < 2) continue;
+    const bool wasSmall = tailSmall;
+    tailSmall = tailSquared(TERM, previousTerm, SERIES) < tailLimitSquared;
+    if (wasSmall && tailSmall) {
+      const bool cancelled = !(largest < cancellationLimitSquared * CABSQ(SERIES));
+      sum = {cancelled ? SumEnd::Cancelled : SumEnd::Converged, SERIES, shift, M};
       return true;
     }
-    if (M >= 2) {
-      AITKEN(M) = SERIES - TERM * TERM / (TERM - previousTerm);
-      if (aitkenSettles(M, IDEBUG2, AITKEN)) {
-        sum = {SumEnd::Converged, AITKEN(M), shift};
-        return true;
-      }
-    }
   }
-  RUNCOM.M = 9;
-  sum = {SumEnd::NoConvergence, AITKEN(9), shift};
+  RUNCOM.M = gains.NMODE;
+  sum = {gains.NMODE < MAXMOD ? SumEnd::OutOfModes : SumEnd::NoConvergence, SERIES, shift,
+         gains.NMODE};
   return true;
 }
 
@@ -392,92 +434,78 @@ bool residueRowField(const ResidueTables& T, const TerminalGains& gains, const d
   return std::isfinite(EDB);
 }
 
-bool converges(const ResidueTables& T, const TerminalGains& gains, const double& D) {
-  return sumModes(T, gains, D, 0).end == SumEnd::Converged;
-}
-
-}  // namespace
-
-// The nine modes of the ground of PSI0 and their tables for a run: the
-// eigenvalues by HR (left in MODES.P0 afterwards), the propagation constants
-// SM1, the residue denominators DENLG, the normalising constant CNORM, and
-// the ln h of every mode at every receiver and transmitter height. At print
-// level 2 it prints the mode table, and with ICALL 1 the height gains.
-void findResidueTables(ResidueTables& T, const int4& ICALL, const double& DEL, const double& SC,
-                       const double& CURV, const cplx& PSI0, const int4& JR, const int4& JT,
-                       const F1<double, 20>& HRM, const F1<double, 20>& HTM) {
-  findModes(T, PSI0, DEL, SC, CURV);
-  if (RUNCOM.IDEBUG == 2) printModeTable(T);
-  for (int4 M = 1; M <= 9; ++M) MODES.P0(M) = T.P0SAV(M);
-  T.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * sourceFieldSquared);
-  sweepHeightGains(T, PSI0, JR, JT, HRM, HTM);
-  if (RUNCOM.IDEBUG == 2 && ICALL == 1) {
-    for (int4 KK = 1; KK <= 3; ++KK) {
-      printHeightGains(RESIDH_1413, 3 * KK - 2, JR, HRM, T.HTGR);
-      printHeightGains(RESIDH_1421, 3 * KK - 2, JT, HTM, T.HTGT);
-    }
+// The sums of the search for where the series takes over, at any distance,
+// over as many modes as each needs: a sum that runs out of the modes found
+// makes the tables find more (four at a time) and is taken again. `needed`
+// is the most modes a settled sum of the search took.
+class SearchSums {
+ public:
+  SearchSums(ResidueTables& T, const int4& LR, const int4& LT, const bool& exchanged)
+      : T_(T), LR_(LR), LT_(LT), exchanged_(exchanged) {
+    refreshGains();
   }
-}
 
-// The ln h of every mode at the two terminals of the pair (LR, LT); with the
-// roles exchanged, the transmitter stands at the receiver's height HRM(LR)
-// and the receiver at the transmitter's height HTM(LT).
-TerminalGains terminalGains(const ResidueTables& T, const int4& LR, const int4& LT,
-                            const bool& exchanged) {
-  TerminalGains g;
-  for (int4 M = 1; M <= 9; ++M) {
-    g.rx(M) = exchanged ? T.HTGT(M, LT) : T.HTGR(M, LR);
-    g.tx(M) = exchanged ? T.HTGR(M, LR) : T.HTGT(M, LT);
-  }
-  return g;
-}
-
-// The residue series at the one distance D (km): the settled sum, or, where
-// nine modes do not settle, the Aitken value of nine. False where the field
-// is not a number (a term that overflows even relative to the first).
-bool residueField(const ResidueTables& T, const TerminalGains& gains, const double& D,
-                  double& EDB) {
-  return residueRowField(T, gains, D, 0, EDB);
-}
-
-// Where the residue series of the pair of gains takes over from the near
-// zone: the shortest distance (km) at which its sum settles, by a search that
-// depends on nothing but the ground, the frequency, the atmosphere and the two
-// terminals, so that every table, and every question asked at one distance,
-// finds the same distance. From the distance where the ninth mode has fallen
-// 50 dB below the first (where nine modes settle; at most the antipode, and
-// outward from there by doubling where it does not settle yet) the search
-// goes inward in steps of 5 % until a sum does not settle, then halves the
-// step between that distance and the last that settled to 1.0E-5 of it; the
-// last that settled is the answer. Infinite where no sum settles out to the
-// antipode; `lowest` where the sums settle all the way in to it.
-double residueHandOver(const ResidueTables& T, const TerminalGains& gains, const double& lowest) {
-  double settled = modeSeparationDistance(T, gains);
-  if (!(settled <= kAntipode_km)) settled = kAntipode_km;
-  if (settled < lowest) settled = lowest;
-  double failed = 0.0;
-  if (!converges(T, gains, settled)) {
+  // The field (dB) at D km, when the sum settles there.
+  bool settles(const double& D, double& EDB) {
     for (;;) {
-      if (settled >= kAntipode_km) return std::numeric_limits<double>::infinity();
-      failed = settled;
-      settled = std::min(2.0 * settled, kAntipode_km);
-      if (converges(T, gains, settled)) break;
-    }
-  } else {
-    for (;;) {
-      if (settled <= lowest) return lowest;
-      const double inward = std::max(settled / 1.05, lowest);
-      if (!converges(T, gains, inward)) {
-        failed = inward;
-        break;
+      const ModeSum sum = sumModes(T_, gains_, D, 0);
+      if (sum.end == SumEnd::OutOfModes) {
+        findMoreModes(T_, T_.NMODE + 4);
+        refreshGains();
+        continue;
       }
-      settled = inward;
+      if (sum.end != SumEnd::Converged) return false;
+      needed_ = std::max(needed_, sum.modes);
+      EDB = residueFieldDb(sum, D);
+      return std::isfinite(EDB);
     }
   }
+
+  const TerminalGains& gains() const { return gains_; }
+  int4 needed() const { return needed_; }
+
+ private:
+  void refreshGains() {
+    gains_ = terminalGains(T_, LR_, LT_, exchanged_);
+    gains_.NMODE = T_.NMODE < MAXMOD ? T_.NMODE : MAXMOD;
+  }
+
+  ResidueTables& T_;
+  const int4 LR_, LT_;
+  const bool exchanged_;
+  TerminalGains gains_;
+  int4 needed_ = 0;
+};
+
+// The near zone's field at D km for the search, its prints held back: the
+// search asks at distances the listing does not show, and beyond where the
+// near zone's series end in their iteration limits.
+bool quietNearZone(const NearZoneField& nearZone, const double& D, double& E) {
+  if (!nearZone) return false;
+  const int4 level = RUNCOM.IDEBUG;
+  RUNCOM.IDEBUG = 0;
+  bool held = false;
+  try {
+    held = nearZone(D, E);
+  } catch (const ProgramStop&) {
+    held = false;  // an iteration limit of the near zone: it does not hold there
+  }
+  RUNCOM.IDEBUG = level;
+  return held;
+}
+
+// The two methods give the same field when they differ by at most 0.01 dB.
+constexpr double agreement_dB = 0.01;
+
+// The shortest distance between `failed` (where the sum does not settle) and
+// `settled` (where it does) at which it settles, by halving the interval
+// to 1.0E-5 of the distance.
+double shortestSettled(SearchSums& sums, double failed, double settled) {
+  double EDB = 0.0;
   while (settled - failed > 1.0E-5 * settled) {
     const double middle = 0.5 * (settled + failed);
     if (!(middle > failed && middle < settled)) break;
-    if (converges(T, gains, middle)) {
+    if (sums.settles(middle, EDB)) {
       settled = middle;
     } else {
       failed = middle;
@@ -486,17 +514,121 @@ double residueHandOver(const ResidueTables& T, const TerminalGains& gains, const
   return settled;
 }
 
+}  // namespace
+// The first NFIRST modes of the ground of PSI0 and their tables for a run:
+// the eigenvalues by HR (left in MODES.P0 afterwards), the propagation
+// constants SM1, the residue denominators DENLG, the normalising constant
+// CNORM, and the ln h of every mode at every receiver and transmitter
+// height; the ground and the heights, for the modes found later. At print
+// level 2 it prints the mode table, and with ICALL 1 the height gains.
+void findResidueTables(ResidueTables& T, const int4& ICALL, const double& DEL, const double& SC,
+                       const double& CURV, const cplx& PSI0, const int4& JR, const int4& JT,
+                       const F1<double, 20>& HRM, const F1<double, 20>& HTM) {
+  T.PSI0 = PSI0;
+  T.DEL = DEL;
+  T.SC = SC;
+  T.CURV = CURV;
+  T.JR = JR;
+  T.JT = JT;
+  T.HRM = HRM;
+  T.HTM = HTM;
+  findFirstModes(T);
+  if (RUNCOM.IDEBUG == 2) printModeTable(T);
+  for (int4 M = 1; M <= NFIRST; ++M) MODES.P0(M) = T.P0SAV(M);
+  T.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * (sourceFieldSquared * kSpreadingOverSphere));
+  sweepHeightGains(T, 1, NFIRST);
+  T.NMODE = NFIRST;
+  if (RUNCOM.IDEBUG == 2 && ICALL == 1) {
+    for (int4 KK = 1; KK <= 3; ++KK) {
+      printHeightGains(RESIDH_1413, 3 * KK - 2, JR, HRM, T.HTGR);
+      printHeightGains(RESIDH_1421, 3 * KK - 2, JT, HTM, T.HTGT);
+    }
+  }
+}
+
+// The ln h of every mode found at the two terminals of the pair (LR, LT);
+// with the roles exchanged, the transmitter stands at the receiver's height
+// HRM(LR) and the receiver at the transmitter's height HTM(LT).
+TerminalGains terminalGains(const ResidueTables& T, const int4& LR, const int4& LT,
+                            const bool& exchanged) {
+  TerminalGains g;
+  for (int4 M = 1; M <= T.NMODE; ++M) {
+    g.rx(M) = exchanged ? T.HTGT(M, LT) : T.HTGR(M, LR);
+    g.tx(M) = exchanged ? T.HTGR(M, LR) : T.HTGT(M, LT);
+  }
+  g.NMODE = std::min(T.NMODE, NFIRST);
+  return g;
+}
+
+// The residue series at the one distance D (km): the settled sum, or, where
+// the pair's modes do not settle, the sum of them all. False where the field
+// is not a number (a term that overflows even relative to the first).
+bool residueField(const ResidueTables& T, const TerminalGains& gains, const double& D,
+                  double& EDB) {
+  return residueRowField(T, gains, D, 0, EDB);
+}
+
+// Where the residue series of the pair takes over from the near zone, by a
+// search that depends on nothing but the ground, the frequency, the
+// atmosphere and the two terminals, so that every table, and every question
+// asked at one distance, finds the same distance. It starts where the ninth
+// mode has fallen 50 dB below the first (at most the antipode; outward from
+// there by doubling while the sum does not settle) and goes inward in steps
+// of 5 % while the sum settles, comparing it with the near zone: where the
+// two have agreed within 0.01 dB at two steps running, the second is the
+// hand-over (inward of it the near zone holds as well as the series, which
+// needs more modes there); where they do not, the shortest distance at
+// which the sum settles (found by halving to 1.0E-5 of the distance), since
+// a settled series is the field of the model wherever it settles. Infinite where no sum
+// settles out to the antipode; `lowest` where the sums settle all the way
+// in to it. The rows of the pair take as many modes as the search needed.
+HandOver residueHandOver(ResidueTables& T, const int4& LR, const int4& LT, const bool& exchanged,
+                         const double& lowest, const NearZoneField& nearZone) {
+  SearchSums sums(T, LR, LT, exchanged);
+  const auto result = [&sums](const double& distance) {
+    HandOver h{distance, sums.gains()};
+    h.gains.NMODE = std::max(std::min(NFIRST, h.gains.NMODE), sums.needed());
+    return h;
+  };
+  double settled = modeSeparationDistance(T, sums.gains());
+  if (!(settled <= kAntipode_km)) settled = kAntipode_km;
+  if (settled < lowest) settled = lowest;
+  double EDB = 0.0, failed = 0.0;
+  while (!sums.settles(settled, EDB)) {
+    if (settled >= kAntipode_km) return result(std::numeric_limits<double>::infinity());
+    failed = settled;
+    settled = std::min(2.0 * settled, kAntipode_km);
+  }
+  if (failed > 0.0) return result(shortestSettled(sums, failed, settled));
+  bool agreedOutward = false;
+  for (double D = settled;;) {
+    double EN = 0.0;
+    const bool agrees = quietNearZone(nearZone, D, EN) && std::abs(EN - EDB) <= agreement_dB;
+    if (agrees && agreedOutward) return result(D);
+    agreedOutward = agrees;
+    settled = D;
+    if (D <= lowest) break;
+    D = std::max(D / 1.05, lowest);
+    if (!sums.settles(D, EDB)) {
+      failed = D;
+      break;
+    }
+  }
+  if (failed == 0.0) return result(lowest);
+  return result(shortestSettled(sums, failed, settled));
+}
+
 // The shortest distance (km) a table of the run at FREQ (MHz) can hold: two
 // wavelengths, to which GO raises DMIN.
 double shortestTableDistance(const double& FREQ) { return 2.0 * (SGL(0.3F) / FREQ); }
 
 // RESIDH: the residue series of one height pair (LR, LT). On the first pair
-// of a run (ICALL below 2) it finds the nine modes with HR, their
+// of a run (ICALL below 2) it finds the first modes with HR, their
 // propagation constants SM1, residue denominators DENLG and the ln h of
 // every mode at every terminal height; every pair then finds where the
-// series takes over from the near zone (residueHandOver), which goes to
-// DM(LR, LT), and sums the modes at that distance and at every distance of
-// the table beyond it,
+// series takes over from its near zone (residueHandOver, which finds more
+// modes where its sums need them), which goes to DM(LR, LT), and sums the
+// modes at that distance and at every distance of the table beyond it,
 //   TERM(M) = exp(-1000 d SM1(M) + HTGR(M, LR) + HTGT(M, LT) - DENLG(M) + CNORM),
 // giving the field E = 10 log10(|sum|^2 / sin(d 0.000157)) in dB above
 // 1 uV/m and the loss CLOSS - E (distances in km, increasing). The
@@ -508,15 +640,17 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
             const cplx& PSI0, const double& DMIN, const double& DMAX, const double& DSTEP,
             const int4& LOGLIN, const int4& JR, const int4& JT, const int4& LR, const int4& LT,
             const F1<double, 20>& HRM, const F1<double, 20>& HTM, F2<double, 20, 20>& DM,
-            std::vector<ResidueRow>& rows) {
+            const NearZoneField& nearZone, std::vector<ResidueRow>& rows) {
   if (ICALL < 2) findResidueTables(residh.tables, ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
-  const ResidueTables& T = residh.tables;
-  const TerminalGains gains = terminalGains(T, LR, LT, false);
+  ResidueTables& T = residh.tables;
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1.0E6, TERMCOM.IPOLRN);
-  const double DH = modeSeparationDistance(T, gains);
+  const double DH = modeSeparationDistance(T, terminalGains(T, LR, LT, false));
   if (RUNCOM.IDEBUG >= 1) PRINT("DH", DH, "RESIDH-1140");
   if (DMAX <= DH && RUNCOM.IDEBUG >= 1) WRITE(RESIDH_1142, DMAX, DH);
-  const double handOver = residueHandOver(T, gains, shortestTableDistance(TERMCOM.FREQ));
+  const HandOver found =
+      residueHandOver(T, LR, LT, false, shortestTableDistance(TERMCOM.FREQ), nearZone);
+  const double handOver = found.distance_km;
+  const TerminalGains& gains = found.gains;
   DM(LR, LT) = handOver;
   if (RUNCOM.IDEBUG >= 1) WRITE(RESIDH_1545, handOver);
 

@@ -46,7 +46,7 @@ TEST(HR, NineModesAgreeWithTheIndependentSolution) {
   for (const auto& deck : kDecks) {
     SCOPED_TRACE(deck.source);
     const cplx PSI0 = test::setUpRun(deck.run);
-    F1<cplx, 9> P0, FID;
+    F1<cplx, MAXMOD> P0, FID;
     for (int4 M = 1; M <= 9; ++M) {
       runHR(M, PSI0);
       P0(M) = MODES.P0(M);

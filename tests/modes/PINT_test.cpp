@@ -125,7 +125,7 @@ TEST(PINT, LinearProfileClosedFormsForAllThreeKinds) {
     SCOPED_TRACE(c.source);
     const int4 M = 4;
     flatProfileWithRootAt(M, c.ZLOW);
-    F1<cplx, 9> ZLOW;
+    F1<cplx, MAXMOD> ZLOW;
     ZLOW(M) = c.ZLOW;
     const cplx DELTA = std::polar(0.01, c.theta);
     const cplx Z = c.ZLOW + DELTA;
@@ -165,7 +165,7 @@ TEST(PINT, BranchOfTheRootOnTheCutAndTheAxes) {
     const int4 M = 2;
     flatProfileWithRootAt(M, cplx(0.0, 0.0));
     MODES.P0(M) = c.P0;
-    F1<cplx, 9> ZLOW;
+    F1<cplx, MAXMOD> ZLOW;
     const cplx Z(0.0, 1.0E-160);
     QPROF(0, 0.5 * Z);
     ASSERT_EQ(QDERIV.Q.real(), c.P0.real());
@@ -198,7 +198,7 @@ TEST(PINT, DegenerateSegmentGivesZeroForEveryKind) {
   MODES.P0(1) = cplx(-2.5E-4, 4.3E-4);
   for (const auto& c : kDegenerate) {
     SCOPED_TRACE(c.source);
-    F1<cplx, 9> ZLOW;
+    F1<cplx, MAXMOD> ZLOW;
     ZLOW(1) = c.ZLOW;
     for (int4 K : {1, 2, 3}) {
       const cplx v = PINT(K, c.Z, 1, ZLOW);
@@ -215,7 +215,7 @@ TEST(PINT, KindsOutsideOneToThreeAreKindOne) {
   setUpRun(RunParameters{});
   RUNCOM.M = 5;
   MODES.P0(5) = cplx(-2.5E-4, 4.3E-4);
-  F1<cplx, 9> ZLOW;
+  F1<cplx, MAXMOD> ZLOW;
   ZLOW(5) = cplx(1100.0, -1900.0);
   const cplx Z(300.0, 0.0);
   const cplx kind1 = PINT(1, Z, 5, ZLOW);
@@ -238,7 +238,7 @@ TEST(PINT, DebugLinesForAZeroProfileValueAndAZeroNode) {
   setUpRun(run);
   RUNCOM.M = 1;
   MODES.P0(1) = cplx(-2.5E-4, 4.3E-4);
-  F1<cplx, 9> ZLOW;
+  F1<cplx, MAXMOD> ZLOW;
   const cplx Z(XA(1) * 1024.0, 0.0);  // the first node falls on height 0
   ZLOW(1) = Z - 1024.0;
   for (int4 K : {1, 2}) {
@@ -294,7 +294,7 @@ TEST(PINT, AgreesWithIndependentQuadratureOnTheExponentialProfile) {
     const int4 M = 3;
     RUNCOM.M = M;
     MODES.P0(M) = c.P0;
-    F1<cplx, 9> ZLOW;
+    F1<cplx, MAXMOD> ZLOW;
     ZLOW(M) = test::profileRoot(-c.P0 / ATMCOM.CURV);
     EXPECT_LT(relDiff(PINT(1, c.Z, M, ZLOW), independentKind(1, ZLOW(M), c.Z)), 5e-10);
     EXPECT_LT(relDiff(PINT(2, c.Z, M, ZLOW), independentKind(2, ZLOW(M), c.Z)), 5e-10);
@@ -325,7 +325,7 @@ TEST(PINT, KindThreeIsTheSameWhateverKindTwoCameFirst) {
   setUpRun(RunParameters{});
   const int4 M = 3;
   RUNCOM.M = M;
-  F1<cplx, 9> ZLOW;
+  F1<cplx, MAXMOD> ZLOW;
   MODES.P0(M) = c.P0;
   ZLOW(M) = test::profileRoot(-c.P0 / ATMCOM.CURV);
   const cplx h = 1e-4 * std::abs(c.P0);

@@ -18,7 +18,7 @@ const cplx ground(0.0, 0.0);
 
 // A 100 MHz run without refraction; ray M has parameter P and the turning
 // point of the closed form, q(z) = exp(2z/a) - 1 + P.
-F1<cplx, 9> refractionFreeRay(int4 M, const cplx& P) {
+F1<cplx, MAXMOD> refractionFreeRay(int4 M, const cplx& P) {
   RUNCOM.AK = 2.094395;
   RUNCOM.AK2 = RUNCOM.AK * RUNCOM.AK;
   RUNCOM.IAK = cplx(0.0, RUNCOM.AK);
@@ -28,7 +28,7 @@ F1<cplx, 9> refractionFreeRay(int4 M, const cplx& P) {
   ATMCOM.CURV = 3.14E-7;
   RUNCOM.M = M;
   MODES.P0(M) = P;
-  F1<cplx, 9> H1;
+  F1<cplx, MAXMOD> H1;
   H1(M) = refractionFreeTurningPoint(P);
   return H1;
 }
@@ -72,7 +72,7 @@ const RayCase kRays[] = {
 TEST(COMINT, RayIntegralsMatchTheClosedForm) {
   for (const auto& c : kRays) {
     SCOPED_TRACE(c.source);
-    const F1<cplx, 9> H1 = refractionFreeRay(c.M, c.P);
+    const F1<cplx, MAXMOD> H1 = refractionFreeRay(c.M, c.P);
     const cplx lo(c.lo, 0.0), hi(c.hi, 0.0);
     for (int4 K = 1; K <= 3; ++K) {
       cplx want;
@@ -94,7 +94,7 @@ TEST(COMINT, DirectRayFarAboveItsTurningPointIsThePintDifference) {
   // d1 = 518 m >= d2 = 100 m: one GLINT pass, equal to the difference of the
   // two integrals from the turning point.
   const cplx P(1.0E-4, 2.0E-5);
-  const F1<cplx, 9> H1 = refractionFreeRay(1, P);
+  const F1<cplx, MAXMOD> H1 = refractionFreeRay(1, P);
   const cplx lo(200.0, 0.0), hi(300.0, 0.0);
   for (int4 K = 1; K <= 3; ++K) {
     const cplx got = COMINT(K, 1, lo, hi, H1);
@@ -108,12 +108,12 @@ TEST(COMINT, DirectRayBelowItsTurningPointIsTakenAsKindTwo) {
   // re H1 = 637 m lies above the lower terminal (d1 < 0): the same legs
   // and the same operations as ray kind 2 with the same parameter.
   const cplx P(-2.0E-4, 1.0E-4);
-  const F1<cplx, 9> kind1 = refractionFreeRay(1, P);
+  const F1<cplx, MAXMOD> kind1 = refractionFreeRay(1, P);
   const cplx lo(100.0, 0.0), hi(900.0, 0.0);
   for (int4 K = 1; K <= 3; ++K) {
     refractionFreeRay(1, P);
     const cplx asKind1 = COMINT(K, 1, lo, hi, kind1);
-    const F1<cplx, 9> kind2 = refractionFreeRay(2, P);
+    const F1<cplx, MAXMOD> kind2 = refractionFreeRay(2, P);
     const cplx asKind2 = COMINT(K, 2, lo, hi, kind2);
     EXPECT_EQ(asKind1, asKind2) << "K = " << K;
   }
@@ -138,7 +138,7 @@ TEST(COMINT, ReflectedRayLegsByTheTenMetreRule) {
     SCOPED_TRACE(c.source);
     const cplx lo(c.lo, 0.0), hi(c.hi, 0.0);
     for (int4 K = 1; K <= 3; ++K) {
-      const F1<cplx, 9> H1 = refractionFreeRay(3, c.P);
+      const F1<cplx, MAXMOD> H1 = refractionFreeRay(3, c.P);
       const cplx got = COMINT(K, 3, lo, hi, H1);
       cplx want;
       if (c.branch == 1) {
@@ -167,14 +167,14 @@ TEST(COMINT, EqualHeightsGiveZeroForKindOneByEitherRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
-    const F1<cplx, 9> H1 = refractionFreeRay(1, c.P);
+    const F1<cplx, MAXMOD> H1 = refractionFreeRay(1, c.P);
     const cplx h(100.0, 0.0);
     for (int4 K = 1; K <= 3; ++K) EXPECT_EQ(std::abs(COMINT(K, 1, h, h, H1)), 0.0) << "K = " << K;
   }
 }
 
 TEST(COMINT, GlintBranchPrintsItsResultAtLevelTwo) {
-  const F1<cplx, 9> H1 = refractionFreeRay(1, {1.0E-4, 2.0E-5});
+  const F1<cplx, MAXMOD> H1 = refractionFreeRay(1, {1.0E-4, 2.0E-5});
   const cplx h(100.0, 0.0);
   RUNCOM.IDEBUG = 2;
   const std::string listing = test::captureListing([&] { COMINT(2, 1, h, h, H1); });
@@ -185,7 +185,7 @@ TEST(COMINT, GlintBranchPrintsItsResultAtLevelTwo) {
 }
 
 TEST(COMINT, GlintBranchIsSilentBelowLevelTwo) {
-  const F1<cplx, 9> H1 = refractionFreeRay(1, {1.0E-4, 2.0E-5});
+  const F1<cplx, MAXMOD> H1 = refractionFreeRay(1, {1.0E-4, 2.0E-5});
   const cplx h(100.0, 0.0);
   RUNCOM.IDEBUG = 1;
   const std::string listing = test::captureListing([&] { COMINT(2, 1, h, h, H1); });
@@ -205,7 +205,7 @@ TEST(COMINT, UnknownRayKindStopsTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
-    const F1<cplx, 9> H1 = refractionFreeRay(1, {1.0E-4, 0.0});
+    const F1<cplx, MAXMOD> H1 = refractionFreeRay(1, {1.0E-4, 0.0});
     RUNCOM.IDEBUG = c.IDEBUG;
     const cplx lo(10.0, 0.0), hi(20.0, 0.0);
     const std::string listing = test::captureListing(

@@ -54,7 +54,7 @@ Pair parabolicPair(const Atmosphere& run, double lo, double hi) {
 }
 
 struct Rays {
-  F1<cplx, 9> H1;
+  F1<cplx, MAXMOD> H1;
   F1<cplx, 3> F, FDD, G;
 };
 

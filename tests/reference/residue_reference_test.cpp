@@ -254,7 +254,7 @@ double airyConductorField(double FREQ, double D, int modes) {
     const cplx FID = am / (c * lambda * lambda);
     const cplx S = principalSqrt(1.0 - P0);
     sum += std::exp(-1000.0 * D * ik * (S - 1.0) - principalLog(-2.0 * S * FID) +
-                    0.5 * std::log(test::kMonopoleFieldSquared * k * k * k));
+                    0.5 * std::log(test::kMonopoleFieldSquared * test::kResidueSpreading * k * k * k));
   }
   return 10.0 * std::log10(std::norm(sum) / std::sin(D * 0.000157));
 }

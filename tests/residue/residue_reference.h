@@ -4,7 +4,8 @@
 // term by term as
 //   TERM(M) = exp(-1000 d SM1(M) + ln h(hr) + ln h(ht) - DENLG(M) + CNORM),
 //   SM1 = i AK (S - 1), S = sqrt(1 + DEL - P0), DENLG = ln(-2 S FID),
-//   CNORM = ln(E0^2 AK^3)/2, E0^2 = 9.0E10 of the 1 kW monopole,
+//   CNORM = ln(E0^2 c AK^3)/2, E0^2 = 9.0E10 of the 1 kW monopole, c its
+//   spreading over the sphere (support/source_field.h),
 //   E = 10 log10(|sum|^2 / sin(d 0.000157)) dB above 1 uV/m.
 // For the run in force (RUNCOM, ATMCOM); the reference is affordable at
 // low frequencies (about 0.2 s for nine modes at 1 MHz).
@@ -49,7 +50,7 @@ inline ReferenceSeries referenceSeries(const cplx& PSI0, double hr, double ht) {
 
 inline double referenceField(const ReferenceSeries& s, double d) {
   const cplx iak(0.0, RUNCOM.AK);
-  const double CNORM = 0.5 * std::log(kMonopoleFieldSquared * RUNCOM.AK * RUNCOM.AK * RUNCOM.AK);
+  const double CNORM = 0.5 * std::log(kMonopoleFieldSquared * kResidueSpreading * RUNCOM.AK * RUNCOM.AK * RUNCOM.AK);
   cplx sum(0.0, 0.0);
   for (std::size_t m = 0; m < 9; ++m) {
     const cplx S = std::sqrt(1.0 + ATMCOM.DEL - s.P0[m]);

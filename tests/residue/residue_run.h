@@ -66,7 +66,7 @@ struct ResidueRun {
   void pair(int4 ICALL, int4 LR, int4 LT) {
     DM(LR, LT) = kUntouched;
     RESIDH(ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, DMIN, DMAX, DSTEP, LOGLIN, JR, JT, LR,
-           LT, HRM, HTM, DM, residueRows);
+           LT, HRM, HTM, DM, NearZoneField{}, residueRows);
   }
 
   // One column of the rows that hold a field.

@@ -408,7 +408,7 @@ ResidueReference::ResidueReference(const ReferenceCase& c, const ReferenceOption
 }
 
 void ResidueReference::termLogs(double d_km, int n, std::vector<cplx>& out) const {
-  const double CNORM = 0.5 * std::log(case_.E0sq * AK_ * AK_ * AK_);
+  const double CNORM = 0.5 * std::log(case_.E0sq * kResidueSpreading * AK_ * AK_ * AK_);
   out.resize(static_cast<std::size_t>(n));
   for (std::size_t m = 0; m < out.size(); ++m) {
     out[m] = -1000.0 * d_km * SM1_[m] + modes_[m].lnhR + modes_[m].lnhT - DENLG_[m] + CNORM;

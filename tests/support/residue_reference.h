@@ -12,7 +12,8 @@
 // above, heights mapped onto the flattened earth by z = a ln(1 + h/a), and
 // the sum
 //   E = 10 log10(|sum_m exp(-1000 d SM1 + ln h(hr) + ln h(ht) - ln(-2 S FID)
-//                            + ln(E0^2 k^3)/2)|^2 / sin(d 0.000157)),
+//                            + ln(E0^2 c k^3)/2)|^2 / sin(d 0.000157)),
+//   c = 2 pi 0.157, the source's spreading over the sphere (source_field.h),
 //   S = sqrt(1 + DEL - P0), SM1 = i k (S - 1), FID = d(u'(0)/u(0))/dP0.
 // The three-term series of the modified heights differs from a ln(1 + h/a) by
 // 1.5E-8 m at 2000 m, and its single-precision 1/a from 1.57E-7 by 1.5E-8 of
