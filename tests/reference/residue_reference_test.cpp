@@ -191,10 +191,10 @@ TEST(ResidueReference, AgreesWithTheTwoRayFieldInLineOfSight) {
 // Norton's flat-earth field at low frequencies and distances short against
 // the earth's curvature scale (a^2 lambda)^(1/3), terminals on the ground:
 // E = E0 |1 + tau i sqrt(pi) w(tau)| / d, tau = -PSI0 sqrt(k d)(1 - i)/2.
-// The flat earth leaves out the curvature, which grows with the distance
-// over that scale, x: within 0.05 dB up to x = 0.05 (measured 0.047 dB at
-// most, horizontal over dry ground), 0.13 dB at x = 0.075, so only the
-// first are compared.
+// The flat earth leaves out the curvature, which lowers the field by more
+// as the distance grows over that scale, x: Norton's field stands above the
+// reference, by less than 0.12 dB up to x = 0.05 (measured 0.034 to 0.106
+// dB), and by more at each longer distance of a case.
 
 TEST(ResidueReference, AgreesWithNortonsFlatEarthFieldNearTheSource) {
   struct Case {
@@ -213,6 +213,7 @@ TEST(ResidueReference, AgreesWithNortonsFlatEarthFieldNearTheSource) {
     SCOPED_TRACE(testing::Message() << c.FREQ << " MHz " << c.ground.name << " IPOLRN " << c.IPOLRN);
     const ResidueReference ref({c.FREQ, c.ground.EPSLON, c.ground.SIGMA, c.IPOLRN, 0.0, 0.0, 0.0},
                                {.maxModes = 800, .minDistance_km = c.D.front()});
+    double previous = 0.0;
     for (double D : c.D) {
       const ReferenceField f = ref.field(D);
       const double dm = D * 1000.0;
@@ -223,7 +224,10 @@ TEST(ResidueReference, AgreesWithNortonsFlatEarthFieldNearTheSource) {
       std::printf("Norton, %g MHz %s IPOLRN %d, %g km: %.4f dB from the reference (%d modes)\n", c.FREQ,
                   c.ground.name, c.IPOLRN, D, norton - f.E_dBuV_per_m, f.modes);
       EXPECT_EQ(f.status, ReferenceStatus::Converged) << D << " km";
-      EXPECT_NEAR(f.E_dBuV_per_m, norton, 0.05) << D << " km";
+      const double curvature = norton - f.E_dBuV_per_m;
+      EXPECT_GT(curvature, previous) << D << " km";
+      EXPECT_LT(curvature, 0.12) << D << " km";
+      previous = curvature;
     }
   }
 }
@@ -279,6 +283,28 @@ TEST(ResidueReference, PerfectConductorApproachesTheAiryFunctionSeries) {
       EXPECT_NEAR(f.E_dBuV_per_m, want, c.tol) << D << " km";
     }
   }
+}
+
+// The source's normalisation of the series: close to the source Fock's
+// series of the perfect conductor tends to the field E0/d of the source, the
+// attenuation function falling below 1 by a term in X^(3/2), X the distance
+// over (2 a^2 / k)^(1/3). At 30 MHz (50.5 km) with the closed-form modes
+// (thousands of them), X = 0.01 and 0.02 give the limit within 0.001 dB;
+// the spreading factor over the sphere moves it by 0.059 dB.
+TEST(ResidueReference, FockSeriesOfThePerfectConductorTendsToTheSourceField) {
+  const double FREQ = 30.0, k = 0.02094395 * FREQ;
+  const double scale_km = std::cbrt(2.0 / (k * 1.57E-7 * 1.57E-7)) / 1000.0;
+  const auto departure = [&](double X) {
+    const double D = X * scale_km;
+    return airyConductorField(FREQ, D, 40000) - 20.0 * std::log10(std::sqrt(test::kMonopoleFieldSquared) / D);
+  };
+  const double d1 = departure(0.01), d2 = departure(0.02);
+  // d = A + B X^(3/2) through both points; A is the limit at the source.
+  const double r = std::pow(2.0, 1.5);
+  const double limit = (r * d1 - d2) / (r - 1.0);
+  std::printf("Fock series less E0/d: %.5f dB at X = 0.01, %.5f at 0.02, limit %.5f\n", d1, d2, limit);
+  EXPECT_LT(d2, d1);
+  EXPECT_NEAR(limit, 0.0, 0.001);
 }
 
 // ---------------------------------------------------------------------------
