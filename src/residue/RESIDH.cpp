@@ -69,10 +69,11 @@ thread_local RESIDH_SAVE residh;  // per thread, like the shared areas
 thread_local SharedTasks shareModes;
 
 // task(M) for M = first..last, RUNCOM.M being M, as if one after the other.
-// Shared out, each task runs on a thread of its own and writes only its
-// mode's entries of the tables.
-void forEachMode(const int4 first, const int4 last, const std::function<void(int4)>& task) {
-  if (!shareModes) {
+// Shared out (unless not `shared`), each task runs on a thread of its own and
+// writes only its mode's entries of the tables.
+void forEachMode(const int4 first, const int4 last, const std::function<void(int4)>& task,
+                 const bool shared = true) {
+  if (!shareModes || !shared) {
     for (RUNCOM.M = first; RUNCOM.M <= last; ++RUNCOM.M) task(RUNCOM.M);
     return;
   }
@@ -141,7 +142,7 @@ void useFoundMode(const int4 M, const FoundMode& m) {
 // number alone; shared out, the calling thread takes over what each left in
 // the areas.
 void searchModes(ResidueTables& T, const int4 first, const int4 last,
-                 std::array<FoundMode, MAXMOD>& found) {
+                 std::array<FoundMode, MAXMOD>& found, const bool shared = true) {
   forEachMode(first, last, [&](int4 M) {
     HR(M, T.PSI0, T.DEL, T.SC, T.CURV);
     T.P0SAV(M) = MODES.P0(M);
@@ -149,7 +150,7 @@ void searchModes(ResidueTables& T, const int4 first, const int4 last,
     T.SM1(M) = RUNCOM.IAK * delMinusP0 / (principalSqrt(delMinusP0 + 1.0) + 1.0);
     T.DENLG(M) = principalLog(-((T.SM1(M) / RUNCOM.IAK + 1.0) * (2.0 * MODES.FID(M))));
     found[static_cast<std::size_t>(M - 1)] = {MODES.P0(M), MODES.FID(M), TURNPT.H1(M), HCHAR.HCH(M)};
-  });
+  }, shared);
   for (int4 M = first; M <= last; ++M) useFoundMode(M, found[static_cast<std::size_t>(M - 1)]);
 }
 
@@ -261,14 +262,24 @@ void sweepHeightGains(ResidueTables& T, const int4 first, const int4 last) {
   }
 }
 
-// Modes T.NMODE + 1 to count (at most MAXMOD) with their height gains.
+// Modes T.NMODE + 1 to count (at most MAXMOD) with their height gains, one
+// by one in line. A mode whose search or height gains end at one of their
+// iteration limits (in an atmosphere far from the earth's, or at a terminal
+// far above the mode's turning point) is the end of the modes: no more are
+// found, and the series is summed over those before it.
 void findMoreModes(ResidueTables& T, const int4 count) {
-  const int4 first = T.NMODE + 1, last = std::min(count, MAXMOD);
-  if (last < first) return;
-  std::array<FoundMode, MAXMOD> found;
-  searchModes(T, first, last, found);
-  sweepHeightGains(T, first, last);
-  T.NMODE = last;
+  const int4 last = std::min(count, T.MODEND);
+  for (int4 M = T.NMODE + 1; M <= last; ++M) {
+    try {
+      std::array<FoundMode, MAXMOD> found;
+      searchModes(T, M, M, found, false);
+      sweepHeightGains(T, M, M);
+    } catch (const ProgramStop&) {
+      T.MODEND = T.NMODE;
+      return;
+    }
+    T.NMODE = M;
+  }
 }
 
 // Height-gain table of modes first..first+2 at the heights of one list.
@@ -436,7 +447,8 @@ bool residueRowField(const ResidueTables& T, const TerminalGains& gains, const d
 
 // The sums of the search for where the series takes over, at any distance,
 // over as many modes as each needs: a sum that runs out of the modes found
-// makes the tables find more (four at a time) and is taken again. `needed`
+// makes the tables find more (four at a time, up to the end of the modes)
+// and is taken again. `needed`
 // is the most modes a settled sum of the search took.
 class SearchSums {
  public:
@@ -449,7 +461,7 @@ class SearchSums {
   bool settles(const double& D, double& EDB) {
     for (;;) {
       const ModeSum sum = sumModes(T_, gains_, D, 0);
-      if (sum.end == SumEnd::OutOfModes) {
+      if (sum.end == SumEnd::OutOfModes && T_.NMODE < T_.MODEND) {
         findMoreModes(T_, T_.NMODE + 4);
         refreshGains();
         continue;
@@ -538,6 +550,7 @@ void findResidueTables(ResidueTables& T, const int4& ICALL, const double& DEL, c
   T.CNORM = 0.5 * std::log(RUNCOM.AK * RUNCOM.AK2 * (sourceFieldSquared * kSpreadingOverSphere));
   sweepHeightGains(T, 1, NFIRST);
   T.NMODE = NFIRST;
+  T.MODEND = MAXMOD;
   if (RUNCOM.IDEBUG == 2 && ICALL == 1) {
     for (int4 KK = 1; KK <= 3; ++KK) {
       printHeightGains(RESIDH_1413, 3 * KK - 2, JR, HRM, T.HTGR);

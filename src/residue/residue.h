@@ -41,6 +41,7 @@ struct ResidueTables {
   F2<cplx, MAXMOD, 20> HTGT;  // ln h of each mode at each transmitter height HTM(j)
   double CNORM = 0;      // ln(AK^3 E0^2 2 pi 0.157) / 2, E0^2 the source's sourceFieldSquared
   int4 NMODE = 0;        // modes found so far
+  int4 MODEND = MAXMOD;  // the most there are: below MAXMOD where a mode's search failed
   // The ground and the run's modified heights (m), for the modes found later.
   cplx PSI0;
   double DEL = 0, SC = 0, CURV = 0;

@@ -681,8 +681,8 @@ TEST(WholeProgram, ADistanceWithoutAResidueValueGetsNoRow) {
   // left a row of zero field and zero loss, its mark for "no value", which
   // the table printed after the (R) line as a field of 0.00 dB, and which
   // the CSV and the chart took for one. 1 MHz over land with the default
-  // heights: DH is 119.8 km (the RESIDH-1140 line), and from 200 km the
-  // series converges down to 66.94 km, the near zone up to there. Now the
+  // heights: DH is 119.8 km (the RESIDH-1140 line), and the series takes
+  // over from the near zone at 47.41 km, the near zone up to there. Now the
   // distance that does not converge is the near zone's last, and a "(R)"
   // line with no row under it is left out. Every row is one that the table
   // from 10 to 200 km prints, and every field plus its loss is the pair's
@@ -690,13 +690,13 @@ TEST(WholeProgram, ADistanceWithoutAResidueValueGetsNoRow) {
   const std::string land = "FREQ 1 EPSLON 15 SIGMA 0.01 ";
   const std::vector<Table> wide = tablesOf(runProgram(land + "GO\n"));
   ASSERT_EQ(wide.size(), 1u);
-  // The series takes over at 66.46 km (the hand-over the table prints
+  // The series takes over at 47.41 km (the hand-over the table prints
   // twice, once for each method; the distance is the one the wide table
   // has too).
-  std::vector<std::pair<char, double>> to100 = steps('F', 10.0, 60.0);
-  to100.emplace_back('F', 66.46);
-  to100.emplace_back('R', 66.46);
-  for (const auto& row : steps('R', 70.0, 100.0)) to100.push_back(row);
+  std::vector<std::pair<char, double>> to100 = steps('F', 10.0, 40.0);
+  to100.emplace_back('F', 47.41);
+  to100.emplace_back('R', 47.41);
+  for (const auto& row : steps('R', 50.0, 100.0)) to100.push_back(row);
   struct Case {
     const char* range;
     const char* IG;
@@ -750,12 +750,12 @@ TEST(WholeProgram, ATableOfOneDistancePrintsItsRow) {
     const char* source;
   };
   const Case cases[] = {
-      {"", "50", " 0", 'R', "", "sea: the residue series holds"},
+      {"", "60", " 0", 'R', "", "sea: the residue series holds"},
       {"", "50", " 1", 'F', "", "sea, the near zone alone"},
       {"", "50", "-1", 'R', "", "sea, the residue series alone"},
-      {land, "50", " 0", 'F', "", "land: the residue series does not converge, the near zone holds"},
+      {land, "40", " 0", 'F', "", "land: short of where the series takes over, the near zone holds"},
       {land, "50", " 1", 'F', "", "land, the near zone alone"},
-      {land, "50", "-1", '-', "", "land, the residue series alone: no method holds"},
+      {land, "40", "-1", '-', "", "land, the residue series alone, short of where it settles: no method holds"},
       {land, "190", " 1", '-', "",
        "beyond the 5 % point the flat-earth series does not hold: no row at 190 km, in any table"},
       {"FREQ 100 ", "10", " 0", 'G', "", "100 MHz: the residue series does not converge, rays"},

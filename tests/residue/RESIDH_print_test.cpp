@@ -196,41 +196,32 @@ TEST(ResiduePrints, LevelTwoTables) {
   EXPECT_EQ(tagged(lines, "RESIDH-1547").size(), 1u);
 }
 
-// Each row's sum BC is the partial sum that settled (the SERIES of its last
-// term line) or the Aitken value that settled, or, at a last distance where
-// nine modes did not settle, the Aitken value of mode 9 (then M = 9). Far
-// out the partial sums settle first; near the limit of the series only the
-// Aitken values do.
-TEST(ResiduePrints, RowSumIsTheValueThatSettled) {
+// Each row's sum BC is the partial sum of its last term line (the SERIES
+// printed with the term where the tail settled), the Aitken value beside it
+// being shown only; M is that term's mode. Far out the sum settles within
+// the first modes, near the limit of the series it takes more than nine.
+TEST(ResiduePrints, RowSumIsTheSeriesWhereTheTailSettled) {
   ResidueRun r(atLevel(2, 1.0), {0.0}, {0.0});
-  int bySeries = 0, byAitken = 0;
+  int mostModes = 0, fewestModes = MAXMOD;
   for (double dmax : {1000.0, 100.0}) {
     r.walk(dmax / 10.0, dmax, dmax / 20.0, 0);
     ListingCapture listing;
     r.pair(dmax == 1000.0 ? 1 : 2, 1, 1);
     std::string last;
     for (const auto& line : listing.lines()) {
-      if (hasTag(line, "RESIDH-1472") || hasTag(line, "RESIDH-1481")) last = line;
+      if (hasTag(line, "RESIDH-1472")) last = line;
       if (!hasTag(line, "RESIDH-1520")) continue;
       SCOPED_TRACE(line);
-      const std::string bc = line.substr(45, 29);
-      if (hasTag(last, "RESIDH-1472")) {
-        EXPECT_EQ(bc, last.substr(74, 29)) << last;
-        ++bySeries;
-        continue;
-      }
-      ASSERT_TRUE(hasTag(last, "RESIDH-1481"));
-      EXPECT_EQ(bc, last.substr(35, 29)) << last;
-      if (std::atof(last.substr(12, 14).c_str()) < 1.0E-5) {
-        ++byAitken;
-      } else {
-        EXPECT_TRUE(startsWith(last, "M= 9")) << last;
-        EXPECT_TRUE(startsWith(line, "M= 9")) << "M is 9 after nine modes";
-      }
+      ASSERT_FALSE(last.empty());
+      EXPECT_EQ(line.substr(45, 29), last.substr(74, 29)) << last;
+      EXPECT_EQ(line.substr(0, 4), last.substr(0, 4)) << last;
+      const int modes = std::atoi(line.substr(2, 2).c_str());
+      mostModes = std::max(mostModes, modes);
+      fewestModes = std::min(fewestModes, modes);
     }
   }
-  EXPECT_GT(bySeries, 0);
-  EXPECT_GT(byAitken, 0);
+  EXPECT_GT(mostModes, 9);
+  EXPECT_LT(fewestModes, 9);
 }
 
 // Later pairs of the run print no height-gain tables, and ICALL 0 (a set-up
