@@ -49,7 +49,7 @@ void ModesOfTheDefaultRun(benchmark::State& state) {
   state.counters["QPROF calls"] = static_cast<double>(calls);
   state.counters["evaluations"] = static_cast<double>(evaluations);
 }
-BENCHMARK(ModesOfTheDefaultRun)->Arg(9)->Arg(MAXMOD)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModesOfTheDefaultRun)->Arg(9)->Arg(17)->Arg(MAXMOD)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace terfld

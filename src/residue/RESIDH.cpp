@@ -335,11 +335,11 @@ double tailSquared(const cplx& TERM, const cplx& previousTerm, const cplx& SERIE
   return CABSQ(TERM) * (r2 / ((1.0 - r) * (1.0 - r))) / CABSQ(SERIES);
 }
 
-// The sum is taken when the tail left out is below 5.0E-4 of it (squared
-// 2.5E-7, 0.0043 dB) after two successive terms, and no term exceeds the sum by more
+// The sum is taken when the tail left out is below 1.0E-3 of it (squared
+// 1.0E-6, 0.0087 dB) after two successive terms, and no term exceeds the sum by more
 // than 1.0E4 (squared 1.0E8): beyond that, the terms' own rounding and the
 // eigenvalues' accuracy would decide the sum.
-constexpr double tailLimitSquared = 2.5E-7, cancellationLimitSquared = 1.0E8;
+constexpr double tailLimitSquared = 1.0E-6, cancellationLimitSquared = 1.0E8;
 
 // The mode sum at one distance: its value BC (the partial sum, over the
 // modes its tail needs, or over all it may take where it does not settle)
@@ -447,7 +447,7 @@ bool residueRowField(const ResidueTables& T, const TerminalGains& gains, const d
 
 // The sums of the search for where the series takes over, at any distance,
 // over as many modes as each needs: a sum that runs out of the modes found
-// makes the tables find more (four at a time, up to the end of the modes)
+// makes the tables find the next (up to the end of the modes)
 // and is taken again. `needed`
 // is the most modes a settled sum of the search took.
 class SearchSums {
@@ -462,7 +462,7 @@ class SearchSums {
     for (;;) {
       const ModeSum sum = sumModes(T_, gains_, D, 0);
       if (sum.end == SumEnd::OutOfModes && T_.NMODE < T_.MODEND) {
-        findMoreModes(T_, T_.NMODE + 4);
+        findMoreModes(T_, T_.NMODE + 1);
         refreshGains();
         continue;
       }
