@@ -48,7 +48,7 @@ struct F1 {
 
 // The most modes the residue series sums: the mode arrays hold this many,
 // the eigenvalue search finds as many as a ground's sums need up to it.
-constexpr int MAXMOD = 40;
+constexpr int MAXMOD = 100;
 
 // Two-dimensional array indexed from 1, first index varying fastest.
 template <class T, int N1, int N2>

@@ -340,6 +340,10 @@ double tailSquared(const cplx& TERM, const cplx& previousTerm, const cplx& SERIE
 // than 1.0E4 (squared 1.0E8): beyond that, the terms' own rounding and the
 // eigenvalues' accuracy would decide the sum.
 constexpr double tailLimitSquared = 1.0E-6, cancellationLimitSquared = 1.0E8;
+// Where the near zone's series gives no row short of where the sum settles
+// so, the sum fills the distances down to the near zone's last row when its
+// tail there is below 1.0E-2 of it (squared 1.0E-4, 0.086 dB).
+constexpr double fillingTailLimitSquared = 1.0E-4;
 
 // The mode sum at one distance: its value BC (the partial sum, over the
 // modes its tail needs, or over all it may take where it does not settle)
@@ -360,7 +364,7 @@ struct ModeSum {
 // terms at print level 2 (NAF 1 when scaled); the sums of the search for
 // the hand-over print nothing (NA 0).
 bool sumPass(const ResidueTables& T, const TerminalGains& gains, const double& D, const int4 NA,
-             const bool scaled, const double shift, ModeSum& sum) {
+             const bool scaled, const double shift, const double tailLimit, ModeSum& sum) {
   cplx TERM, previousTerm, SERIES;
   F1<cplx, MAXMOD> AITKEN;
   double largest = 0.0;
@@ -379,7 +383,7 @@ bool sumPass(const ResidueTables& T, const TerminalGains& gains, const double& D
     if (IDEBUG2) printTermProgress(M, TERM, previousTerm, SERIES, AITKEN);
     if (M < 2) continue;
     const bool wasSmall = tailSmall;
-    tailSmall = tailSquared(TERM, previousTerm, SERIES) < tailLimitSquared;
+    tailSmall = tailSquared(TERM, previousTerm, SERIES) < tailLimit;
     if (wasSmall && tailSmall) {
       const bool cancelled = !(largest < cancellationLimitSquared * CABSQ(SERIES));
       sum = {cancelled ? SumEnd::Cancelled : SumEnd::Converged, SERIES, shift, M};
@@ -396,10 +400,10 @@ bool sumPass(const ResidueTables& T, const TerminalGains& gains, const double& D
 // start again relative to the first term, the real part of whose exponent
 // is then the shift.
 ModeSum sumModes(const ResidueTables& T, const TerminalGains& gains, const double& D,
-                 const int4 NA) {
+                 const int4 NA, const double tailLimit = tailLimitSquared) {
   ModeSum sum;
-  if (sumPass(T, gains, D, NA, false, 0.0, sum)) return sum;
-  sumPass(T, gains, D, NA, true, exponentOf(T, gains, D, 1).real(), sum);
+  if (sumPass(T, gains, D, NA, false, 0.0, tailLimit, sum)) return sum;
+  sumPass(T, gains, D, NA, true, exponentOf(T, gains, D, 1).real(), tailLimit, sum);
   return sum;
 }
 
@@ -457,10 +461,11 @@ class SearchSums {
     refreshGains();
   }
 
-  // The field (dB) at D km, when the sum settles there.
-  bool settles(const double& D, double& EDB) {
+  // The field (dB) at D km, when the sum settles there (its tail below
+  // tailLimit, squared).
+  bool settles(const double& D, double& EDB, const double tailLimit = tailLimitSquared) {
     for (;;) {
-      const ModeSum sum = sumModes(T_, gains_, D, 0);
+      const ModeSum sum = sumModes(T_, gains_, D, 0, tailLimit);
       if (sum.end == SumEnd::OutOfModes && T_.NMODE < T_.MODEND) {
         findMoreModes(T_, T_.NMODE + 1);
         refreshGains();
@@ -524,6 +529,37 @@ double shortestSettled(SearchSums& sums, double failed, double settled) {
     }
   }
   return settled;
+}
+
+// Where the near zone gives no row just short of `from` (the shortest
+// distance at which the sum settles), the sum fills inward, in steps of 5 %
+// while its tail stays below 1.0E-2 of it, to the first distance where the
+// near zone holds again; the near zone's last distance is then found by
+// halving to 1.0E-5 of it, and the series takes over there. `from` where
+// the near zone holds just short of it, or the sum does not reach it.
+double reachNearZone(SearchSums& sums, const NearZoneField& nearZone, const double& from) {
+  double EN = 0.0, EDB = 0.0;
+  const double justShort = from * (1.0 - 1.0E-5);
+  if (!nearZone || quietNearZone(nearZone, justShort, EN)) return from;
+  double noRow = justShort;
+  for (;;) {
+    const double inward = noRow / 1.05;
+    if (!sums.settles(inward, EDB, fillingTailLimitSquared)) return from;
+    if (quietNearZone(nearZone, inward, EN)) {
+      double held = inward;
+      while (noRow - held > 1.0E-5 * noRow) {
+        const double middle = 0.5 * (held + noRow);
+        if (!(middle > held && middle < noRow)) break;
+        if (quietNearZone(nearZone, middle, EN)) {
+          held = middle;
+        } else {
+          noRow = middle;
+        }
+      }
+      return sums.settles(noRow, EDB, fillingTailLimitSquared) ? noRow : from;
+    }
+    noRow = inward;
+  }
 }
 
 }  // namespace
@@ -628,7 +664,7 @@ HandOver residueHandOver(ResidueTables& T, const int4& LR, const int4& LT, const
     }
   }
   if (failed == 0.0) return result(lowest);
-  return result(shortestSettled(sums, failed, settled));
+  return result(reachNearZone(sums, nearZone, shortestSettled(sums, failed, settled)));
 }
 
 // The shortest distance (km) a table of the run at FREQ (MHz) can hold: two
