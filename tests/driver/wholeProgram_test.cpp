@@ -475,18 +475,19 @@ TEST(WholeProgram, RowsStandInsideTheRangeAskedFor) {
   struct Case {
     const char* deck;
     double DMIN, DMAX;
+    int status;  // 1: distances without a row
     const char* source;
   };
   const Case cases[] = {
-      {"FREQ 0.01 IPOLRN 2 HRR 0 HTT 0 LOGLIN 1 DMIN 181 DSTEP 1.05 DMAX 300\nGO\n", 181.0, 300.0,
-       "10 kHz, horizontal: the flat-earth series fails before the residue series takes over"},
-      {"FREQ 100 HRR 100 HTT 50 DMIN 1 DSTEP 1 DMAX 3\nGO\n", 1.0, 3.0,
+      {"FREQ 0.01 IPOLRN 2 HRR 0 HTT 0 LOGLIN 1 DMIN 181 DSTEP 1.05 DMAX 300\nGO\n", 181.0, 300.0, 0,
+       "10 kHz, horizontal: the residue series fills where the flat-earth series fails"},
+      {"FREQ 100 HRR 100 HTT 50 DMIN 1 DSTEP 1 DMAX 3\nGO\n", 1.0, 3.0, 1,
        "100 MHz, the whole table short of the rays' 3.128 km"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     const test::ProgramRun run = runInTime(c.deck);
-    EXPECT_EQ(run.status, 1) << "distances without a row";
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.status, statusShownBy(run.listing));
     for (const Table& t : tablesOf(run.listing))
       for (const auto* rows : {&t.nearZone, &t.residue})
@@ -755,7 +756,7 @@ TEST(WholeProgram, ATableOfOneDistancePrintsItsRow) {
       {"", "50", "-1", 'R', "", "sea, the residue series alone"},
       {land, "40", " 0", 'F', "", "land: short of where the series takes over, the near zone holds"},
       {land, "50", " 1", 'F', "", "land, the near zone alone"},
-      {land, "40", "-1", '-', "", "land, the residue series alone, short of where it settles: no method holds"},
+      {land, "20", "-1", '-', "", "land, the residue series alone, short of where it settles: no method holds"},
       {land, "190", " 1", '-', "",
        "beyond the 5 % point the flat-earth series does not hold: no row at 190 km, in any table"},
       {"FREQ 100 ", "10", " 0", 'G', "", "100 MHz: the residue series does not converge, rays"},
