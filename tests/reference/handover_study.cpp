@@ -55,19 +55,27 @@ void printDistribution(const char* what, std::vector<Figure> figures) {
 
 void printTableDistributions(const std::vector<HandOverMeasurement>& all) {
   std::vector<Figure> steps, flatEarth, rays, others, rowErrors;
+  std::vector<Figure> sides[2][2];  // [F-R, G-R][near zone, residue series]: each side's error
   int refused = 0, failed = 0, gaps = 0;
   for (const HandOverMeasurement& m : all) {
     refused += !m.refusal.empty();
     failed += !m.error.empty();
     for (const HandOver& h : m.handOvers) {
-      const std::string where = m.c.name() + " " + h.below + "-" + h.above + " " + std::to_string(h.distance_km) + " km";
-      if (h.hasRowErrors) rowErrors.push_back({h.rows.worst_dB, where + " row at " + std::to_string(h.rows.worstAt_km)});
+      char text[160];
+      std::snprintf(text, sizeof text, "%s %c-%c %.6g km", m.c.name().c_str(), h.below, h.above, h.distance_km);
+      const std::string where = text;
+      std::snprintf(text, sizeof text, ", row at %.5g km", h.rows.worstAt_km);
+      if (h.hasRowErrors) rowErrors.push_back({h.rows.worst_dB, where + text});
       if (std::isnan(h.step_dB)) {
         ++gaps;
         continue;
       }
       steps.push_back({h.step_dB, where});
       (h.above != 'R' ? others : h.below == 'F' ? flatEarth : rays).push_back({h.step_dB, where});
+      if (h.above != 'R') continue;
+      const int kind = h.below == 'F' ? 0 : 1;
+      if (!std::isnan(h.lowerError_dB)) sides[kind][0].push_back({h.lowerError_dB, where});
+      if (!std::isnan(h.upperError_dB)) sides[kind][1].push_back({h.upperError_dB, where});
     }
   }
   std::printf("\n# %zu cases: %d refused by the run check, %d failed; %d hand-overs at the edge of a gap (no step)\n",
@@ -77,6 +85,10 @@ void printTableDistributions(const std::vector<HandOverMeasurement>& all) {
   printDistribution("steps, G-R", rays);
   printDistribution("steps, other", others);
   printDistribution("worst row errors", rowErrors);
+  printDistribution("F side of F-R - ref", sides[0][0]);
+  printDistribution("R side of F-R - ref", sides[0][1]);
+  printDistribution("G side of G-R - ref", sides[1][0]);
+  printDistribution("R side of G-R - ref", sides[1][1]);
 }
 
 // The worst `count` cases by one figure, one line each, and apart from them

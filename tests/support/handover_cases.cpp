@@ -35,8 +35,9 @@ struct Pair {
 };
 const Pair kPairs[] = {{0.0, 0.0}, {1.5, 10.0}, {10.0, 30.0}, {100.0, 50.0}, {1000.0, 1000.0}, {2000.0, 100.0}};
 
-// The scan for changes of the method letter: the table's range of distances
-// in steps fine enough that no method holds over a shorter stretch.
+// The scan for changes of the method letter over the tables' range of
+// distances, in steps of 0.5 %: a method that held over a shorter stretch
+// would be missed.
 constexpr double kScanRatio = 1.005, kScanEnd_km = 2000.0;
 constexpr double kBisectionTolerance = 1.0E-6;  // relative, of a hand-over distance
 
@@ -69,7 +70,8 @@ struct CaseLinks {
   }
 };
 
-// The first distance of [lo, hi] whose letter is not that of lo, to 1E-6.
+// The first distance of [lo, hi] whose letter is not that of lo, to 1E-6
+// relative.
 double bisectLetterChange(const CaseLinks& links, double lo, double hi) {
   const char below = links.letter(lo);
   while (hi / lo - 1.0 > kBisectionTolerance) {
@@ -79,21 +81,22 @@ double bisectLetterChange(const CaseLinks& links, double lo, double hi) {
   return hi;
 }
 
-// The lower side's method less the upper side's, at the hand-over distance
-// where each gives its own letter there, else each just inside its side.
-void measureStep(const CaseLinks& links, double lo, HandOver& h) {
-  const double d = h.distance_km;
-  Row lower = links.methodRow(h.below, d), upper = links.methodRow(h.above, d);
-  if (lower.method != h.below) {
-    lower = links.methodRow(h.below, lo);
+// The rows of the two sides' methods at the hand-over distance where each
+// gives its own letter there, else each just inside its side; the step is
+// the lower less the upper.
+void measureStep(const CaseLinks& links, HandOver& h) {
+  const double d = h.distance_km, lo = d / (1.0 + kBisectionTolerance);
+  h.lower = links.methodRow(h.below, d);
+  h.upper = links.methodRow(h.above, d);
+  if (h.lower.method != h.below) {
+    h.lower = links.methodRow(h.below, lo);
     h.justInside = true;
   }
-  if (upper.method != h.above) {
-    upper = links.methodRow(h.above, d * (1.0 + kBisectionTolerance));
+  if (h.upper.method != h.above) {
+    h.upper = links.methodRow(h.above, d * (1.0 + kBisectionTolerance));
     h.justInside = true;
   }
-  h.step_dB = lower.method == h.below && upper.method == h.above ? lower.field_dBuV_per_m - upper.field_dBuV_per_m
-                                                                  : kNaN;
+  h.step_dB = h.lower.field_dBuV_per_m - h.upper.field_dBuV_per_m;
 }
 
 // The distance (km) out to which the reflection point on the sphere is in
@@ -103,8 +106,9 @@ double lineOfSight_km(double h1_m, double h2_m) {
   return a * (std::acos(a / (a + h1_m)) + std::acos(a / (a + h2_m))) / 1000.0;
 }
 
-// The reference field at one distance: the converged residue series, else
-// in line of sight the exact two rays; none where neither holds.
+// The reference field at one distance: the converged residue series, else,
+// without the atmosphere and in line of sight, the exact two rays; none
+// where neither holds.
 struct ReferenceValue {
   std::optional<double> E_dBuV_per_m;
   bool byTwoRay = false;
@@ -113,7 +117,7 @@ struct ReferenceValue {
 ReferenceValue referenceField(const HandOverCase& c, const ResidueReference& ref, double d_km) {
   const ReferenceField f = ref.field(d_km);
   if (f.status == ReferenceStatus::Converged) return {f.E_dBuV_per_m, false, f.modes};
-  if (c.hr_m > 0.0 && c.ht_m > 0.0 && d_km < lineOfSight_km(c.ht_m, c.hr_m)) {
+  if (!c.atmosphere && c.hr_m > 0.0 && c.ht_m > 0.0 && d_km < lineOfSight_km(c.ht_m, c.hr_m)) {
     const TwoRayField rays = twoRayField({c.FREQ_MHz, c.ground.EPSLON, c.ground.SIGMA, c.IPOLRN, c.ht_m, c.hr_m, d_km});
     return {rays.E, true, 0};
   }
@@ -139,7 +143,11 @@ RowErrors measureRowErrors(const HandOverCase& c, const CaseLinks& links, const 
       continue;
     }
     const double error = std::abs(row.field_dBuV_per_m - *want.E_dBuV_per_m);
-    if (error > e.worst_dB) e = RowErrors{error, d, e.byResidue, e.byTwoRay, e.noReference, e.noRow, e.referenceModes};
+    if (error > e.worst_dB) {
+      e.worst_dB = error;
+      e.worstAt_km = d;
+      e.worstMethod = row.method;
+    }
   }
   return e;
 }
@@ -190,12 +198,12 @@ std::string HandOverMeasurement::line() const {
   if (!refusal.empty()) return s + "  refused: " + refusal;
   if (!error.empty()) return s + "  failed: " + error;
   for (const HandOver& h : handOvers) {
-    s += format("  %c-%c %.6g km step %+.3f dB%s", h.below, h.above, h.distance_km, h.step_dB,
-                h.justInside ? " (just inside)" : "");
+    s += format("  %c-%c %.6g km step %+.3f dB%s (sides %+.3f %+.3f from the reference)", h.below, h.above,
+                h.distance_km, h.step_dB, h.justInside ? " just inside" : "", h.lowerError_dB, h.upperError_dB);
     if (h.hasRowErrors)
-      s += format(" rows %.3f dB at %.5g km [%d res %d rays %d none %d no row, %d modes]", h.rows.worst_dB,
-                  h.rows.worstAt_km, h.rows.byResidue, h.rows.byTwoRay, h.rows.noReference, h.rows.noRow,
-                  h.rows.referenceModes);
+      s += format(" rows %.3f dB at %.5g km (%c) [%d res %d rays %d none %d no row, %d modes]", h.rows.worst_dB,
+                  h.rows.worstAt_km, h.rows.worstMethod, h.rows.byResidue, h.rows.byTwoRay, h.rows.noReference,
+                  h.rows.noRow, h.rows.referenceModes);
   }
   if (referenceSearchStopped) s += "  (the reference's mode search stopped short)";
   return s + format("  (%.1f s)", seconds);
@@ -207,7 +215,6 @@ HandOverMeasurement measureHandOvers(const HandOverCase& c) {
   try {
     const CaseLinks links(c);
     // The letter changes on the scan, each bisected; no row short of the first.
-    std::vector<double> lowerEnds;
     double d = links.all.shortestDistance_km();
     char previous = links.letter(d);
     if (previous != '-') m.firstRow_km = d;
@@ -218,17 +225,26 @@ HandOverMeasurement measureHandOvers(const HandOverCase& c) {
       if (std::isnan(m.firstRow_km)) {
         m.firstRow_km = at;
       } else {
-        m.handOvers.push_back({at, previous, now, kNaN, false, false, {}});
-        measureStep(links, at / (1.0 + kBisectionTolerance), m.handOvers.back());
+        m.handOvers.push_back({at, previous, now});
+        measureStep(links, m.handOvers.back());
       }
       previous = now;
     }
-    if (!c.atmosphere && !m.handOvers.empty()) {
+    if (!m.handOvers.empty()) {
+      const LinkParameters defaults;
       ReferenceOptions o = handOverReferenceOptions();
       o.minDistance_km = 0.8 * m.handOvers.front().distance_km;
-      const ResidueReference ref({c.FREQ_MHz, c.ground.EPSLON, c.ground.SIGMA, c.IPOLRN, c.hr_m, c.ht_m, 0.0}, o);
+      const ResidueReference ref({c.FREQ_MHz, c.ground.EPSLON, c.ground.SIGMA, c.IPOLRN, c.hr_m, c.ht_m,
+                                  c.atmosphere ? defaults.refractivity_N : 0.0, defaults.scaleHeight_km},
+                                 o);
       m.referenceSearchStopped = ref.searchFailed();
+      auto error = [&](const Row& row) {
+        return row.field_dBuV_per_m - referenceField(c, ref, row.distance_km).E_dBuV_per_m.value_or(kNaN);
+      };
       for (HandOver& h : m.handOvers) {
+        h.lowerError_dB = error(h.lower);
+        h.upperError_dB = error(h.upper);
+        if (c.atmosphere) continue;
         h.rows = measureRowErrors(c, links, ref, h.distance_km);
         h.hasRowErrors = true;
       }

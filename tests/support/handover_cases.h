@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <terfld/terfld.h>
+
 #include "support/residue_reference.h"
 
 namespace terfld::test {
@@ -37,6 +39,7 @@ std::vector<HandOverCase> handOverCases();
 struct RowErrors {
   double worst_dB = 0.0;     // largest |row - reference|
   double worstAt_km = 0.0;
+  char worstMethod = '-';    // the method of that row
   int byResidue = 0;         // rows held against the converged residue reference
   int byTwoRay = 0;          // rows in line of sight held against the two rays
   int noReference = 0;       // rows neither holds for
@@ -46,18 +49,23 @@ struct RowErrors {
 
 // One change of the method letter going outward: below is the letter just
 // short of the distance, above the letter from it on ('-' where no method
-// holds). The step is the field of the lower side's method less that of the
-// upper side's (near zone less residue series at an F-R or G-R hand-over),
-// both at distance_km when each gives its own letter there; otherwise each
-// side is taken just inside its own side, 1E-6 apart, and justInside says
-// so. NaN when a side has no row there at all (the edge of a gap).
+// holds). lower and upper are the rows of the two sides' methods (the near
+// zone's for F and G, the residue series' for R), both at distance_km where
+// each gives its own letter there; otherwise each is taken just inside its
+// own side, 1E-6 apart, and justInside says so. The step is lower less
+// upper: near zone less residue series at an F-R or G-R hand-over, NaN at
+// the edge of a gap. The sides' errors are from the reference at their
+// distances, with the atmosphere's profile where the case has one (NaN
+// where it does not hold).
 struct HandOver {
   double distance_km;
   char below, above;
-  double step_dB;
+  Row lower{}, upper{};
+  double step_dB = 0.0;
   bool justInside = false;
+  double lowerError_dB = 0.0, upperError_dB = 0.0;
   bool hasRowErrors = false;  // without the atmosphere only
-  RowErrors rows;
+  RowErrors rows{};
 };
 
 struct HandOverMeasurement {
