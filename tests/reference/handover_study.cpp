@@ -126,7 +126,7 @@ void printKinkTable() {
   o.minDistance_km = 90.0;
   const terfld::test::ResidueReference ref({0.5, 15.0, 0.005, 1, 2000.0, 100.0, 0.0}, o);
   std::printf("\n# (a) FREQ 0.5 land ANS 0 HRR 2000 HTT 100 IG -1, 90-100 km by 1.005: second differences\n");
-  std::printf("# km  row  reference  row-reference  d2(row)  d2(reference)\n");
+  std::printf("# method km row reference row-reference d2(row) d2(reference)\n");
   double worstRow = 0.0, worstRef = 0.0, worstAt = 0.0, worstError = 0.0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double E = ref.field(rows[i].distance_km).E_dBuV_per_m;

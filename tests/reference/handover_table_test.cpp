@@ -41,8 +41,8 @@ struct Exception {
   const char* reason;
 };
 
-// Measured on the program as it stands, each figure rounded up to the next
-// 0.05 dB above it plus 0.01 dB.
+// Measured on the program as it stands: each figure plus 0.01 dB, rounded
+// up to a multiple of 0.05 dB.
 const Exception kExceptions[] = {
     // case                          step     rows     why
     {"0.01 MHz sea H 0/0 atm",       kNoStep, kBound,  kGap},
