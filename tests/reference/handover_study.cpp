@@ -186,7 +186,9 @@ void printMissingRows() {
 
 // (c) Every row of a table between high terminals over land, without the
 // atmosphere, against the exact two-ray field, from its first distance out
-// to where the residue series takes over.
+// to where the residue series takes over; and against the exact residue
+// series where that converges (at LF and MF the two rays leave out the
+// surface wave).
 void printAgainstTwoRays(double FREQ, double HTT, double HRR, double dmin) {
   const HandOverMeasurement m = terfld::test::measureHandOvers({FREQ, {"land", 15.0, 0.005}, 1, HRR, HTT, false});
   const auto toResidue = std::find_if(m.handOvers.begin(), m.handOvers.end(), [](const HandOver& h) {
@@ -207,17 +209,30 @@ void printAgainstTwoRays(double FREQ, double HTT, double HRR, double dmin) {
   const std::vector<terfld::Row> rows = terfld::compute(p).tables.at(0).rows;
   std::printf("\n# (c) FREQ %g land ANS 0 HTT %g HRR %g, %g km by 1.05 to the residue series at %.4f km:\n", FREQ, HTT,
               HRR, dmin, residueFrom);
-  std::printf("# method km row two-ray row-two-ray\n");
+  terfld::test::ReferenceOptions o = terfld::test::handOverReferenceOptions();
+  o.minDistance_km = rows.front().distance_km;
+  const terfld::test::ResidueReference ref({FREQ, 15.0, 0.005, 1, HRR, HTT, 0.0}, o);
+  std::printf("# method km row two-ray row-two-ray row-reference (where it converges, of %d modes)\n",
+              ref.modeCount());
   double worst[2] = {0.0, 0.0}, worstAt[2] = {0.0, 0.0};  // F rows, other rows
+  double worstExact = 0.0, exactFrom = NAN;
   for (const terfld::Row& r : rows) {
     const auto rays = terfld::test::twoRayField({FREQ, 15.0, 0.005, 1, HTT, HRR, r.distance_km});
     const double difference = r.field_dBuV_per_m - rays.E;
-    std::printf("%c %.4f %.3f %.3f %+.3f\n", r.method, r.distance_km, r.field_dBuV_per_m, rays.E, difference);
+    const terfld::test::ReferenceField exact = ref.field(r.distance_km);
+    std::printf("%c %.4f %.3f %.3f %+.3f", r.method, r.distance_km, r.field_dBuV_per_m, rays.E, difference);
+    if (exact.status == terfld::test::ReferenceStatus::Converged) {
+      std::printf(" %+.3f", r.field_dBuV_per_m - exact.E_dBuV_per_m);
+      worstExact = std::max(worstExact, std::abs(r.field_dBuV_per_m - exact.E_dBuV_per_m));
+      if (std::isnan(exactFrom)) exactFrom = r.distance_km;
+    }
+    std::printf("\n");
     const int k = r.method == 'F' ? 0 : 1;
     if (std::abs(difference) > worst[k]) worst[k] = std::abs(difference), worstAt[k] = r.distance_km;
   }
-  std::printf("# max |row - two-ray|: F rows %.3f dB at %.4f km, G and R rows %.3f dB at %.4f km\n", worst[0],
-              worstAt[0], worst[1], worstAt[1]);
+  std::printf("# max |row - two-ray|: F rows %.3f dB at %.4f km, G and R rows %.3f dB at %.4f km; "
+              "max |row - reference| %.3f dB from %.4f km on\n",
+              worst[0], worstAt[0], worst[1], worstAt[1], worstExact, exactFrom);
 }
 
 }  // namespace
