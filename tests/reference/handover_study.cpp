@@ -167,7 +167,7 @@ void printMissingRows() {
   std::printf("\n# (b) FREQ 0.01 IPOLRN 2 HRR 0 HTT 0, 0.5-2000 km by 1.09 (raised to two wavelengths, %.4g km)\n",
               rows.front().distance_km);
   // The table's distances are its first times powers of DSTEP; the residue
-  // series' first row is printed besides them.
+  // series' first row is printed beside them.
   int missing = 0;
   double lastRow = rows.front().distance_km;
   for (double d = rows.front().distance_km; d <= p.dmax_km * (1.0 + 1.0E-9); d *= p.dstep) {
