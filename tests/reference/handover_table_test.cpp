@@ -1,0 +1,323 @@
+// The hand-overs of the homogeneous field between its methods, over the
+// table of cases of support/handover_cases (0.01-300 MHz, sea, land and dry
+// ground, V and H, six height pairs, with and without the atmosphere): at
+// every hand-over the two methods evaluated at the same distance agree
+// within 0.1 dB, and without the atmosphere every row within 20 % of the
+// hand-over distance is within 0.1 dB of the exact residue series (or, in
+// line of sight where that cancels, of the exact two-ray field). The cases
+// that do not yet are held to the bounds of kExceptions instead.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "support/handover_cases.h"
+
+namespace terfld {
+namespace {
+
+using test::HandOverCase;
+using test::HandOverMeasurement;
+
+constexpr double kBound = 0.1;  // dB, of every step and every row error
+constexpr double kNoStep = std::numeric_limits<double>::infinity();  // a gap between the methods
+
+// Why a case is held to a wider bound: the method furthest from the
+// reference there.
+constexpr const char* kFlatEarth = "the flat-earth series is off at its end";
+constexpr const char* kNineModes = "the nine-mode residue series is off at its start";
+constexpr const char* kRaysWithoutSurfaceWave = "two rays without the surface wave at LF/MF";
+constexpr const char* kRaysNearTheHorizon = "two rays too near the radio horizon";
+constexpr const char* kGap = "no method between the flat-earth series' end and the residue series' start";
+
+struct Exception {
+  const char* name;  // HandOverCase::name()
+  double step_dB, rows_dB;
+  const char* reason;
+};
+
+// Measured on the program as it stands: each figure plus 0.01 dB, rounded
+// up to a multiple of 0.05 dB.
+const Exception kExceptions[] = {
+    // case                          step     rows     why
+    {"0.01 MHz sea H 0/0 atm",       kNoStep, kBound,  kGap},
+    {"0.01 MHz sea H 1.5/10 atm",    0.30,    kBound,  kFlatEarth},
+    {"0.01 MHz sea H 10/30 atm",     0.25,    kBound,  kFlatEarth},
+    {"0.01 MHz sea H 100/50 atm",    0.25,    kBound,  kFlatEarth},
+    {"0.01 MHz sea H 1000/1000 atm", 0.20,    kBound,  kFlatEarth},
+    {"0.01 MHz sea H 2000/100 atm",  0.20,    kBound,  kFlatEarth},
+    {"0.01 MHz sea H 2000/100 ANS0", 0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz land H 0/0 atm",      kNoStep, kBound,  kGap},
+    {"0.01 MHz land H 1.5/10 atm",   kNoStep, kBound,  kGap},
+    {"0.01 MHz land H 10/30 atm",    kNoStep, kBound,  kGap},
+    {"0.01 MHz land H 100/50 atm",   0.40,    kBound,  kFlatEarth},
+    {"0.01 MHz land H 1000/1000 atm", 0.25,    kBound,  kFlatEarth},
+    {"0.01 MHz land H 2000/100 atm", 0.20,    kBound,  kFlatEarth},
+    {"0.01 MHz land H 2000/100 ANS0", 0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz dry H 0/0 atm",       kNoStep, kBound,  kGap},
+    {"0.01 MHz dry H 1.5/10 atm",    kNoStep, kBound,  kGap},
+    {"0.01 MHz dry H 10/30 atm",     kNoStep, kBound,  kGap},
+    {"0.01 MHz dry H 100/50 atm",    kNoStep, kBound,  kGap},
+    {"0.01 MHz dry H 1000/1000 atm", 0.25,    kBound,  kFlatEarth},
+    {"0.01 MHz dry H 2000/100 atm",  0.25,    kBound,  kFlatEarth},
+    {"0.01 MHz dry H 2000/100 ANS0", 0.15,    kBound,  kFlatEarth},
+    {"0.1 MHz sea H 0/0 atm",        0.15,    kBound,  kFlatEarth},
+    {"0.1 MHz sea H 1000/1000 ANS0", 0.15,    kBound,  kFlatEarth},
+    {"0.1 MHz sea H 2000/100 ANS0",  0.15,    kBound,  kFlatEarth},
+    {"0.1 MHz land H 0/0 atm",       0.15,    kBound,  kFlatEarth},
+    {"0.1 MHz land H 1000/1000 ANS0", 0.15,    kBound,  kFlatEarth},
+    {"0.1 MHz land H 2000/100 ANS0", 0.20,    kBound,  kFlatEarth},
+    {"0.1 MHz dry H 0/0 atm",        0.15,    kBound,  kFlatEarth},
+    {"0.1 MHz dry H 1000/1000 ANS0", 0.15,    kBound,  kFlatEarth},
+    {"0.1 MHz dry H 2000/100 ANS0",  0.20,    kBound,  kFlatEarth},
+    {"1 MHz sea V 2000/100 atm",     0.35,    kBound,  kRaysWithoutSurfaceWave},
+    {"1 MHz sea V 2000/100 ANS0",    0.30,    0.30,    kRaysWithoutSurfaceWave},
+    {"1 MHz sea H 1000/1000 ANS0",   0.20,    0.15,    kFlatEarth},
+    {"1 MHz sea H 2000/100 atm",     0.35,    kBound,  kRaysWithoutSurfaceWave},
+    {"1 MHz sea H 2000/100 ANS0",    0.25,    0.50,    kRaysWithoutSurfaceWave},
+    {"1 MHz land V 1000/1000 atm",   0.15,    kBound,  kNineModes},
+    {"1 MHz land V 1000/1000 ANS0",  0.15,    kBound,  kFlatEarth},
+    {"1 MHz land V 2000/100 atm",    0.55,    kBound,  kRaysWithoutSurfaceWave},
+    {"1 MHz land V 2000/100 ANS0",   0.50,    0.55,    kRaysWithoutSurfaceWave},
+    {"1 MHz land H 1000/1000 atm",   0.15,    kBound,  kFlatEarth},
+    {"1 MHz land H 1000/1000 ANS0",  0.20,    0.15,    kFlatEarth},
+    {"1 MHz land H 2000/100 atm",    0.45,    kBound,  kRaysWithoutSurfaceWave},
+    {"1 MHz land H 2000/100 ANS0",   0.35,    0.45,    kRaysWithoutSurfaceWave},
+    {"1 MHz dry V 1000/1000 atm",    0.15,    kBound,  kNineModes},
+    {"1 MHz dry V 1000/1000 ANS0",   0.20,    kBound,  kFlatEarth},
+    {"1 MHz dry V 2000/100 atm",     1.15,    kBound,  kRaysWithoutSurfaceWave},
+    {"1 MHz dry V 2000/100 ANS0",    1.60,    1.60,    kRaysWithoutSurfaceWave},
+    {"1 MHz dry H 1000/1000 atm",    0.15,    kBound,  kFlatEarth},
+    {"1 MHz dry H 1000/1000 ANS0",   0.20,    0.15,    kFlatEarth},
+    {"1 MHz dry H 2000/100 atm",     0.40,    kBound,  kRaysWithoutSurfaceWave},
+    {"1 MHz dry H 2000/100 ANS0",    0.25,    0.35,    kRaysWithoutSurfaceWave},
+    {"3 MHz sea V 1000/1000 atm",    0.15,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz sea V 1000/1000 ANS0",   0.15,    0.15,    kRaysWithoutSurfaceWave},
+    {"3 MHz sea V 2000/100 atm",     0.40,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz sea V 2000/100 ANS0",    0.40,    0.45,    kRaysWithoutSurfaceWave},
+    {"3 MHz sea H 100/50 ANS0",      0.15,    kBound,  kFlatEarth},
+    {"3 MHz sea H 2000/100 atm",     0.60,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz sea H 2000/100 ANS0",    0.85,    0.55,    kRaysWithoutSurfaceWave},
+    {"3 MHz land V 1000/1000 atm",   0.30,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz land V 1000/1000 ANS0",  0.35,    0.35,    kRaysWithoutSurfaceWave},
+    {"3 MHz land V 2000/100 atm",    0.80,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz land V 2000/100 ANS0",   1.10,    1.00,    kRaysWithoutSurfaceWave},
+    {"3 MHz land H 100/50 ANS0",     0.15,    kBound,  kFlatEarth},
+    {"3 MHz land H 1000/1000 atm",   0.35,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz land H 1000/1000 ANS0",  0.40,    0.45,    kRaysWithoutSurfaceWave},
+    {"3 MHz land H 2000/100 atm",    0.40,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz land H 2000/100 ANS0",   0.50,    0.55,    kRaysWithoutSurfaceWave},
+    {"3 MHz dry V 1000/1000 atm",    0.30,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz dry V 1000/1000 ANS0",   0.40,    0.40,    kRaysWithoutSurfaceWave},
+    {"3 MHz dry V 2000/100 atm",     0.20,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz dry V 2000/100 ANS0",    0.35,    0.30,    kRaysWithoutSurfaceWave},
+    {"3 MHz dry H 100/50 ANS0",      0.15,    kBound,  kFlatEarth},
+    {"3 MHz dry H 1000/1000 atm",    0.35,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz dry H 1000/1000 ANS0",   0.40,    0.45,    kRaysWithoutSurfaceWave},
+    {"3 MHz dry H 2000/100 atm",     0.40,    kBound,  kRaysWithoutSurfaceWave},
+    {"3 MHz dry H 2000/100 ANS0",    0.45,    0.50,    kRaysWithoutSurfaceWave},
+    {"10 MHz sea V 1000/1000 ANS0",  0.20,    0.35,    kRaysNearTheHorizon},
+    {"10 MHz sea V 2000/100 atm",    0.45,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz sea V 2000/100 ANS0",   0.50,    0.50,    kRaysNearTheHorizon},
+    {"10 MHz sea H 10/30 ANS0",      0.15,    kBound,  kFlatEarth},
+    {"10 MHz sea H 100/50 ANS0",     0.20,    0.15,    kFlatEarth},
+    {"10 MHz sea H 2000/100 atm",    0.60,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz sea H 2000/100 ANS0",   0.75,    0.60,    kRaysNearTheHorizon},
+    {"10 MHz land V 100/50 ANS0",    0.15,    kBound,  kFlatEarth},
+    {"10 MHz land V 1000/1000 atm",  0.25,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz land V 1000/1000 ANS0", 0.25,    0.25,    kRaysNearTheHorizon},
+    {"10 MHz land V 2000/100 atm",   0.30,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz land V 2000/100 ANS0",  0.30,    0.30,    kRaysNearTheHorizon},
+    {"10 MHz land H 10/30 ANS0",     0.15,    kBound,  kFlatEarth},
+    {"10 MHz land H 100/50 ANS0",    0.20,    0.15,    kFlatEarth},
+    {"10 MHz land H 1000/1000 atm",  0.25,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz land H 1000/1000 ANS0", 0.30,    0.25,    kRaysNearTheHorizon},
+    {"10 MHz land H 2000/100 atm",   0.50,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz land H 2000/100 ANS0",  0.60,    0.60,    kRaysNearTheHorizon},
+    {"10 MHz dry V 100/50 ANS0",     0.15,    kBound,  kFlatEarth},
+    {"10 MHz dry V 1000/1000 atm",   0.25,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz dry V 1000/1000 ANS0",  0.25,    0.25,    kRaysNearTheHorizon},
+    {"10 MHz dry V 2000/100 atm",    0.40,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz dry V 2000/100 ANS0",   0.45,    0.45,    kRaysNearTheHorizon},
+    {"10 MHz dry H 100/50 ANS0",     0.20,    0.15,    kFlatEarth},
+    {"10 MHz dry H 1000/1000 atm",   0.25,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz dry H 1000/1000 ANS0",  0.30,    0.25,    kRaysNearTheHorizon},
+    {"10 MHz dry H 2000/100 atm",    0.50,    kBound,  kRaysNearTheHorizon},
+    {"10 MHz dry H 2000/100 ANS0",   0.60,    0.55,    kRaysNearTheHorizon},
+    {"30 MHz sea V 1000/1000 atm",   0.20,    kBound,  kRaysNearTheHorizon},
+    {"30 MHz sea V 1000/1000 ANS0",  0.25,    0.20,    kRaysNearTheHorizon},
+    {"30 MHz sea V 2000/100 atm",    1.20,    kBound,  kRaysNearTheHorizon},
+    {"30 MHz sea V 2000/100 ANS0",   1.40,    1.30,    kRaysNearTheHorizon},
+    {"30 MHz sea H 10/30 ANS0",      0.15,    kBound,  kFlatEarth},
+    {"30 MHz sea H 100/50 atm",      0.20,    kBound,  kFlatEarth},
+    {"30 MHz sea H 100/50 ANS0",     0.20,    0.15,    kFlatEarth},
+    {"30 MHz sea H 2000/100 atm",    0.75,    kBound,  kRaysNearTheHorizon},
+    {"30 MHz sea H 2000/100 ANS0",   0.90,    0.80,    kRaysNearTheHorizon},
+    {"30 MHz land V 10/30 ANS0",     0.15,    kBound,  kFlatEarth},
+    {"30 MHz land V 100/50 atm",     0.20,    kBound,  kFlatEarth},
+    {"30 MHz land V 100/50 ANS0",    0.20,    0.15,    kFlatEarth},
+    {"30 MHz land V 1000/1000 ANS0", kBound,  0.85,    kRaysNearTheHorizon},
+    {"30 MHz land V 2000/100 atm",   0.60,    kBound,  kRaysNearTheHorizon},
+    {"30 MHz land V 2000/100 ANS0",  0.70,    0.65,    kRaysNearTheHorizon},
+    {"30 MHz land H 10/30 ANS0",     0.15,    kBound,  kFlatEarth},
+    {"30 MHz land H 100/50 atm",     0.20,    kBound,  kFlatEarth},
+    {"30 MHz land H 100/50 ANS0",    0.20,    0.15,    kFlatEarth},
+    {"30 MHz land H 1000/1000 ANS0", kBound,  1.15,    kRaysNearTheHorizon},
+    {"30 MHz land H 2000/100 atm",   0.70,    kBound,  kRaysNearTheHorizon},
+    {"30 MHz land H 2000/100 ANS0",  0.85,    0.80,    kRaysNearTheHorizon},
+    {"30 MHz dry V 10/30 ANS0",      0.15,    kBound,  kFlatEarth},
+    {"30 MHz dry V 100/50 atm",      0.20,    kBound,  kFlatEarth},
+    {"30 MHz dry V 100/50 ANS0",     0.20,    0.15,    kFlatEarth},
+    {"30 MHz dry V 1000/1000 ANS0",  kBound,  0.95,    kRaysNearTheHorizon},
+    {"30 MHz dry V 2000/100 atm",    0.65,    kBound,  kRaysNearTheHorizon},
+    {"30 MHz dry V 2000/100 ANS0",   0.75,    0.70,    kRaysNearTheHorizon},
+    {"30 MHz dry H 10/30 ANS0",      0.15,    kBound,  kFlatEarth},
+    {"30 MHz dry H 100/50 atm",      0.20,    kBound,  kFlatEarth},
+    {"30 MHz dry H 100/50 ANS0",     0.20,    0.15,    kFlatEarth},
+    {"30 MHz dry H 1000/1000 ANS0",  kBound,  1.10,    kRaysNearTheHorizon},
+    {"30 MHz dry H 2000/100 atm",    0.70,    kBound,  kRaysNearTheHorizon},
+    {"30 MHz dry H 2000/100 ANS0",   0.80,    0.75,    kRaysNearTheHorizon},
+    {"100 MHz sea V 10/30 atm",      0.15,    kBound,  kFlatEarth},
+    {"100 MHz sea V 10/30 ANS0",     0.15,    kBound,  kFlatEarth},
+    {"100 MHz sea V 100/50 atm",     0.15,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz sea V 100/50 ANS0",    0.20,    0.15,    kRaysNearTheHorizon},
+    {"100 MHz sea V 1000/1000 ANS0", 0.15,    0.80,    kRaysNearTheHorizon},
+    {"100 MHz sea V 2000/100 atm",   0.75,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz sea V 2000/100 ANS0",  0.80,    0.75,    kRaysNearTheHorizon},
+    {"100 MHz sea H 1.5/10 ANS0",    0.15,    kBound,  kFlatEarth},
+    {"100 MHz sea H 10/30 atm",      0.20,    kBound,  kFlatEarth},
+    {"100 MHz sea H 10/30 ANS0",     0.20,    0.15,    kFlatEarth},
+    {"100 MHz sea H 100/50 atm",     0.55,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz sea H 100/50 ANS0",    0.55,    0.55,    kRaysNearTheHorizon},
+    {"100 MHz sea H 2000/100 atm",   0.95,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz sea H 2000/100 ANS0",  1.00,    0.90,    kRaysNearTheHorizon},
+    {"100 MHz land V 1.5/10 ANS0",   0.15,    kBound,  kFlatEarth},
+    {"100 MHz land V 10/30 atm",     0.15,    kBound,  kFlatEarth},
+    {"100 MHz land V 10/30 ANS0",    0.20,    0.15,    kFlatEarth},
+    {"100 MHz land V 100/50 atm",    0.55,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz land V 100/50 ANS0",   0.50,    0.50,    kRaysNearTheHorizon},
+    {"100 MHz land V 1000/1000 ANS0", 0.20,    1.10,    kRaysNearTheHorizon},
+    {"100 MHz land V 2000/100 atm",  0.90,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz land V 2000/100 ANS0", 1.00,    0.90,    kRaysNearTheHorizon},
+    {"100 MHz land H 1.5/10 ANS0",   0.15,    kBound,  kFlatEarth},
+    {"100 MHz land H 10/30 atm",     0.20,    kBound,  kFlatEarth},
+    {"100 MHz land H 10/30 ANS0",    0.20,    0.15,    kFlatEarth},
+    {"100 MHz land H 100/50 atm",    0.60,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz land H 100/50 ANS0",   0.55,    0.55,    kRaysNearTheHorizon},
+    {"100 MHz land H 2000/100 atm",  0.90,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz land H 2000/100 ANS0", 1.00,    0.95,    kRaysNearTheHorizon},
+    {"100 MHz dry V 1.5/10 ANS0",    0.15,    kBound,  kFlatEarth},
+    {"100 MHz dry V 10/30 atm",      0.20,    kBound,  kFlatEarth},
+    {"100 MHz dry V 10/30 ANS0",     0.20,    0.15,    kFlatEarth},
+    {"100 MHz dry V 100/50 atm",     0.55,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz dry V 100/50 ANS0",    0.55,    0.50,    kRaysNearTheHorizon},
+    {"100 MHz dry V 1000/1000 ANS0", 0.20,    1.10,    kRaysNearTheHorizon},
+    {"100 MHz dry V 2000/100 atm",   0.90,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz dry V 2000/100 ANS0",  1.00,    0.90,    kRaysNearTheHorizon},
+    {"100 MHz dry H 1.5/10 ANS0",    0.15,    kBound,  kFlatEarth},
+    {"100 MHz dry H 10/30 atm",      0.20,    kBound,  kFlatEarth},
+    {"100 MHz dry H 10/30 ANS0",     0.20,    0.15,    kFlatEarth},
+    {"100 MHz dry H 100/50 atm",     0.60,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz dry H 100/50 ANS0",    0.55,    0.55,    kRaysNearTheHorizon},
+    {"100 MHz dry H 1000/1000 ANS0", 0.20,    1.20,    kRaysNearTheHorizon},
+    {"100 MHz dry H 2000/100 atm",   0.90,    kBound,  kRaysNearTheHorizon},
+    {"100 MHz dry H 2000/100 ANS0",  1.00,    0.90,    kRaysNearTheHorizon},
+    {"300 MHz sea V 1.5/10 atm",     0.15,    kBound,  kFlatEarth},
+    {"300 MHz sea V 1.5/10 ANS0",    0.15,    kBound,  kFlatEarth},
+    {"300 MHz sea V 10/30 atm",      0.20,    kBound,  kFlatEarth},
+    {"300 MHz sea V 10/30 ANS0",     0.20,    0.15,    kFlatEarth},
+    {"300 MHz sea V 100/50 atm",     0.35,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz sea V 100/50 ANS0",    0.40,    0.35,    kRaysNearTheHorizon},
+    {"300 MHz sea V 1000/1000 atm",  0.65,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz sea V 1000/1000 ANS0", 0.90,    1.15,    kRaysNearTheHorizon},
+    {"300 MHz sea V 2000/100 atm",   0.85,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz sea V 2000/100 ANS0",  0.90,    0.80,    kRaysNearTheHorizon},
+    {"300 MHz sea H 1.5/10 atm",     0.15,    kBound,  kFlatEarth},
+    {"300 MHz sea H 1.5/10 ANS0",    0.20,    kBound,  kFlatEarth},
+    {"300 MHz sea H 10/30 atm",      0.25,    kBound,  kFlatEarth},
+    {"300 MHz sea H 10/30 ANS0",     0.25,    0.20,    kFlatEarth},
+    {"300 MHz sea H 100/50 atm",     0.40,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz sea H 100/50 ANS0",    0.45,    0.35,    kRaysNearTheHorizon},
+    {"300 MHz land V 1.5/10 atm",    0.15,    kBound,  kFlatEarth},
+    {"300 MHz land V 1.5/10 ANS0",   0.15,    kBound,  kFlatEarth},
+    {"300 MHz land V 10/30 atm",     0.20,    kBound,  kFlatEarth},
+    {"300 MHz land V 10/30 ANS0",    0.25,    0.20,    kFlatEarth},
+    {"300 MHz land V 100/50 atm",    0.40,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz land V 100/50 ANS0",   0.40,    0.35,    kRaysNearTheHorizon},
+    {"300 MHz land V 1000/1000 atm", 0.70,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz land V 1000/1000 ANS0", 0.90,    1.25,    kRaysNearTheHorizon},
+    {"300 MHz land V 2000/100 atm",  0.90,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz land V 2000/100 ANS0", 0.95,    0.80,    kRaysNearTheHorizon},
+    {"300 MHz land H 1.5/10 atm",    0.15,    kBound,  kFlatEarth},
+    {"300 MHz land H 1.5/10 ANS0",   0.20,    kBound,  kFlatEarth},
+    {"300 MHz land H 10/30 atm",     0.25,    kBound,  kFlatEarth},
+    {"300 MHz land H 10/30 ANS0",    0.25,    0.20,    kFlatEarth},
+    {"300 MHz land H 100/50 atm",    0.40,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz land H 100/50 ANS0",   0.40,    0.35,    kRaysNearTheHorizon},
+    {"300 MHz land H 2000/100 atm",  0.90,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz land H 2000/100 ANS0", 0.95,    0.80,    kRaysNearTheHorizon},
+    {"300 MHz dry V 1.5/10 atm",     0.15,    kBound,  kFlatEarth},
+    {"300 MHz dry V 1.5/10 ANS0",    0.15,    kBound,  kFlatEarth},
+    {"300 MHz dry V 10/30 atm",      0.25,    kBound,  kFlatEarth},
+    {"300 MHz dry V 10/30 ANS0",     0.25,    0.20,    kFlatEarth},
+    {"300 MHz dry V 100/50 atm",     0.40,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz dry V 100/50 ANS0",    0.40,    0.35,    kRaysNearTheHorizon},
+    {"300 MHz dry V 1000/1000 atm",  0.70,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz dry V 1000/1000 ANS0", 0.90,    1.25,    kRaysNearTheHorizon},
+    {"300 MHz dry V 2000/100 atm",   0.90,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz dry V 2000/100 ANS0",  0.95,    0.80,    kRaysNearTheHorizon},
+    {"300 MHz dry H 1.5/10 atm",     0.15,    kBound,  kFlatEarth},
+    {"300 MHz dry H 1.5/10 ANS0",    0.20,    kBound,  kFlatEarth},
+    {"300 MHz dry H 10/30 atm",      0.25,    kBound,  kFlatEarth},
+    {"300 MHz dry H 10/30 ANS0",     0.25,    0.20,    kFlatEarth},
+    {"300 MHz dry H 100/50 atm",     0.40,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz dry H 100/50 ANS0",    0.40,    0.35,    kRaysNearTheHorizon},
+    {"300 MHz dry H 2000/100 atm",   0.90,    kBound,  kRaysNearTheHorizon},
+    {"300 MHz dry H 2000/100 ANS0",  0.95,    0.80,    kRaysNearTheHorizon},
+};
+
+const Exception* exceptionOf(const HandOverCase& c) {
+  const std::string name = c.name();
+  const auto e = std::find_if(std::begin(kExceptions), std::end(kExceptions),
+                              [&](const Exception& x) { return name == x.name; });
+  return e == std::end(kExceptions) ? nullptr : e;
+}
+
+// The run check refuses horizontal polarisation where
+// |EPSLON - i 60 SIGMA lambda| (k h)^2 at the lower terminal is above 4.0E7:
+// the case has no hand-overs then.
+bool refusedForHorizontalPolarisation(const HandOverCase& c) {
+  const double lambda_m = 300.0 / c.FREQ_MHz, k = 0.02094395 * c.FREQ_MHz;
+  const double kh = k * std::min(c.hr_m, c.ht_m);
+  const double ground = std::abs(std::complex<double>(c.ground.EPSLON, -60.0 * c.ground.SIGMA * lambda_m));
+  return c.IPOLRN == 2 && ground * kh * kh > 4.0E7;
+}
+
+TEST(HandOverTable, EveryHandOverWithinItsBound) {
+  const std::vector<HandOverCase> cases = test::handOverCases();
+  for (const Exception& e : kExceptions) {
+    EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&](const HandOverCase& c) { return c.name() == e.name; }))
+        << "no case " << e.name;
+  }
+  for (const HandOverMeasurement& m : test::measureHandOvers(cases, 8)) {
+    std::printf("%s\n", m.line().c_str());
+    SCOPED_TRACE(m.line());
+    EXPECT_EQ(m.error, "");
+    EXPECT_EQ(!m.refusal.empty(), refusedForHorizontalPolarisation(m.c));
+    if (!m.refusal.empty()) continue;
+    // Beyond the horizon only the residue series holds.
+    ASSERT_FALSE(m.handOvers.empty());
+    EXPECT_EQ(m.handOvers.back().above, 'R');
+    const Exception* e = exceptionOf(m.c);
+    EXPECT_LE(m.worstStep_dB(), e ? e->step_dB : kBound) << (e ? e->reason : "");
+    EXPECT_LE(m.worstRowError_dB(), e ? e->rows_dB : kBound) << (e ? e->reason : "");
+  }
+}
+
+}  // namespace
+}  // namespace terfld
