@@ -336,10 +336,12 @@ double tailSquared(const cplx& TERM, const cplx& previousTerm, const cplx& SERIE
 }
 
 // The sum is taken when the tail left out is below 1.0E-3 of it (squared
-// 1.0E-6, 0.0087 dB) after two successive terms, and no term exceeds the sum by more
-// than 1.0E4 (squared 1.0E8): beyond that, the terms' own rounding and the
-// eigenvalues' accuracy would decide the sum.
-constexpr double tailLimitSquared = 1.0E-6, cancellationLimitSquared = 1.0E8;
+// 1.0E-6, 0.0087 dB) after two successive terms, and the moduli of its
+// terms add up to no more than 10 times its own (squared 1.0E2): where the
+// terms cancel further, as between elevated terminals within the line of
+// sight, the height gains' own accuracy (about 1E-2 for a terminal far above
+// a mode's turning point) would decide the sum.
+constexpr double tailLimitSquared = 1.0E-6, cancellationLimitSquared = 1.0E2;
 // Where the near zone's series gives no row short of where the sum settles
 // so, the sum fills the distances down to the near zone's last row when its
 // tail there is below 1.0E-2 of it (squared 1.0E-4, 0.086 dB).
@@ -367,7 +369,7 @@ bool sumPass(const ResidueTables& T, const TerminalGains& gains, const double& D
              const bool scaled, const double shift, const double tailLimit, ModeSum& sum) {
   cplx TERM, previousTerm, SERIES;
   F1<cplx, MAXMOD> AITKEN;
-  double largest = 0.0;
+  double moduli = 0.0;  // the sum of the terms' moduli
   bool tailSmall = false;
   const bool IDEBUG2 = RUNCOM.IDEBUG == 2 && NA > 0;
   for (RUNCOM.M = 1; RUNCOM.M <= gains.NMODE; ++RUNCOM.M) {
@@ -379,13 +381,13 @@ bool sumPass(const ResidueTables& T, const TerminalGains& gains, const double& D
     previousTerm = TERM;
     TERM = complexExp(TERMLG);
     SERIES = M == 1 ? TERM : SERIES + TERM;
-    largest = std::max(largest, CABSQ(TERM));
+    moduli += std::abs(TERM);
     if (IDEBUG2) printTermProgress(M, TERM, previousTerm, SERIES, AITKEN);
     if (M < 2) continue;
     const bool wasSmall = tailSmall;
     tailSmall = tailSquared(TERM, previousTerm, SERIES) < tailLimit;
     if (wasSmall && tailSmall) {
-      const bool cancelled = !(largest < cancellationLimitSquared * CABSQ(SERIES));
+      const bool cancelled = !(moduli * moduli < cancellationLimitSquared * CABSQ(SERIES));
       sum = {cancelled ? SumEnd::Cancelled : SumEnd::Converged, SERIES, shift, M};
       return true;
     }
