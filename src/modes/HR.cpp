@@ -49,6 +49,13 @@ F1<cplx, 4> reflectionAt(const cplx& HB, const F1<cplx, 4>& FIB) {
   return RB;
 }
 
+// The step tolerance of the integrations: 1.0E-11 for the first nine modes;
+// beyond them, whose terms make the tail of the series, 1.0E-8, which
+// keeps their eigenvalues and residues to 1E-7 while the steps, whose
+// number grows with the mode's oscillations below its turning point, fall
+// by four.
+double stepTolerance(const int4& M) { return M <= 9 ? 1.0E-11 : 1.0E-8; }
+
 }  // namespace
 
 // HR: the eigenvalue P0(M) of mode M (M = RUNCOM.M) of the height equation
@@ -77,10 +84,10 @@ void HR(const int4& M, const cplx& PSI0, const double& DEL, const double& SC, co
     if (RUNCOM.IDEBUG == 2) WRITE(HR_1107, HA, HB, TURNPT.H1(M));
     F1<cplx, 4> FIB;
     int4 MSTEP = 0;
-    RUNKT2(DYP0, FIA, FIB, HA, HB, 1.0E-11, 0.1, 2, MSTEP);
+    RUNKT2(DYP0, FIA, FIB, HA, HB, stepTolerance(M), 0.1, 2, MSTEP);
     if (RUNCOM.IDEBUG == 2) WRITE(HR_1112, FIA.span(1, 2), FIB.span(1, 2), MSTEP);
     const F1<cplx, 4> RB = reflectionAt(HB, FIB);
-    RUNKT2(DRP0, RB, R0, HB, cplx(0.0, 0.0), 1.0E-11, 0.25 / M, 2, MSTEP);
+    RUNKT2(DRP0, RB, R0, HB, cplx(0.0, 0.0), stepTolerance(M), 0.25 / M, 2, MSTEP);
     if (RUNCOM.IDEBUG == 2) WRITE(HR_1123, RB.span(1, 2), R0.span(1, 2), MSTEP);
 
     const cplx P0 = MODES.P0(M);

@@ -346,6 +346,8 @@ constexpr double tailLimitSquared = 1.0E-6, cancellationLimitSquared = 1.0E2;
 // so, the sum fills the distances down to the near zone's last row when its
 // tail there is below 1.0E-2 of it (squared 1.0E-4, 0.086 dB).
 constexpr double fillingTailLimitSquared = 1.0E-4;
+// The most modes the search for the hand-over sums where the near zone holds.
+constexpr int4 searchModeLimit = 40;
 
 // The mode sum at one distance: its value BC (the partial sum, over the
 // modes its tail needs, or over all it may take where it does not settle)
@@ -381,7 +383,7 @@ bool sumPass(const ResidueTables& T, const TerminalGains& gains, const double& D
     previousTerm = TERM;
     TERM = complexExp(TERMLG);
     SERIES = M == 1 ? TERM : SERIES + TERM;
-    moduli += std::abs(TERM);
+    moduli += std::sqrt(CABSQ(TERM));
     if (IDEBUG2) printTermProgress(M, TERM, previousTerm, SERIES, AITKEN);
     if (M < 2) continue;
     const bool wasSmall = tailSmall;
@@ -452,25 +454,30 @@ bool residueRowField(const ResidueTables& T, const TerminalGains& gains, const d
 }
 
 // The sums of the search for where the series takes over, at any distance,
-// over as many modes as each needs: a sum that runs out of the modes found
-// makes the tables find the next (up to the end of the modes)
-// and is taken again. `needed`
+// over as many modes as each needs up to a limit: a sum that runs out of the
+// modes found makes the tables find the next (up to the end of the modes)
+// and is taken again. The search takes at most searchModeLimit modes (the cost of
+// a mode's search grows with its number); filling where the near zone gives
+// no row, all MAXMOD. `needed`
 // is the most modes a settled sum of the search took.
 class SearchSums {
  public:
   SearchSums(ResidueTables& T, const int4& LR, const int4& LT, const bool& exchanged)
       : T_(T), LR_(LR), LT_(LT), exchanged_(exchanged) {
-    refreshGains();
+    gains_ = terminalGains(T_, LR_, LT_, exchanged_);
   }
 
-  // The field (dB) at D km, when the sum settles there (its tail below
-  // tailLimit, squared).
-  bool settles(const double& D, double& EDB, const double tailLimit = tailLimitSquared) {
+  // The field (dB) at D km, when the sum over at most modeLimit modes
+  // settles there (its tail below tailLimit, squared).
+  bool settles(const double& D, double& EDB, const double tailLimit = tailLimitSquared,
+               const int4 modeLimit = searchModeLimit) {
     for (;;) {
+      if (gains_.NMODE < T_.NMODE) gains_ = terminalGains(T_, LR_, LT_, exchanged_);
+      gains_.NMODE = std::min(T_.NMODE, modeLimit);
       const ModeSum sum = sumModes(T_, gains_, D, 0, tailLimit);
-      if (sum.end == SumEnd::OutOfModes && T_.NMODE < T_.MODEND) {
+      const bool more = sum.end == SumEnd::OutOfModes && gains_.NMODE < modeLimit;
+      if (more && T_.NMODE < T_.MODEND) {
         findMoreModes(T_, T_.NMODE + 1);
-        refreshGains();
         continue;
       }
       if (sum.end != SumEnd::Converged) return false;
@@ -484,11 +491,6 @@ class SearchSums {
   int4 needed() const { return needed_; }
 
  private:
-  void refreshGains() {
-    gains_ = terminalGains(T_, LR_, LT_, exchanged_);
-    gains_.NMODE = T_.NMODE < MAXMOD ? T_.NMODE : MAXMOD;
-  }
-
   ResidueTables& T_;
   const int4 LR_, LT_;
   const bool exchanged_;
@@ -513,8 +515,8 @@ bool quietNearZone(const NearZoneField& nearZone, const double& D, double& E) {
   return held;
 }
 
-// The two methods give the same field when they differ by at most 0.01 dB.
-constexpr double agreement_dB = 0.01;
+// The two methods give the same field when they differ by at most 0.02 dB.
+constexpr double agreement_dB = 0.02;
 
 // The shortest distance between `failed` (where the sum does not settle) and
 // `settled` (where it does) at which it settles, by halving the interval
@@ -546,7 +548,7 @@ double reachNearZone(SearchSums& sums, const NearZoneField& nearZone, const doub
   double noRow = justShort;
   for (;;) {
     const double inward = noRow / 1.05;
-    if (!sums.settles(inward, EDB, fillingTailLimitSquared)) return from;
+    if (!sums.settles(inward, EDB, fillingTailLimitSquared, MAXMOD)) return from;
     if (quietNearZone(nearZone, inward, EN)) {
       double held = inward;
       while (noRow - held > 1.0E-5 * noRow) {
@@ -558,7 +560,7 @@ double reachNearZone(SearchSums& sums, const NearZoneField& nearZone, const doub
           noRow = middle;
         }
       }
-      return sums.settles(noRow, EDB, fillingTailLimitSquared) ? noRow : from;
+      return sums.settles(noRow, EDB, fillingTailLimitSquared, MAXMOD) ? noRow : from;
     }
     noRow = inward;
   }
@@ -626,7 +628,7 @@ bool residueField(const ResidueTables& T, const TerminalGains& gains, const doub
 // mode has fallen 50 dB below the first (at most the antipode; outward from
 // there by doubling while the sum does not settle) and goes inward in steps
 // of 5 % while the sum settles, comparing it with the near zone: where the
-// two have agreed within 0.01 dB at two steps running, the second is the
+// two have agreed within 0.02 dB at two steps running, the second is the
 // hand-over (inward of it the near zone holds as well as the series, which
 // needs more modes there); where they do not, the shortest distance at
 // which the sum settles (found by halving to 1.0E-5 of the distance), since

@@ -75,7 +75,7 @@ TerminalGains terminalGains(const ResidueTables& T, const int4& LR, const int4& 
 
 // Where the residue series of the pair (LR, LT) (exchanged: see
 // terminalGains) takes over from the near zone, and the gains its sums take:
-// from where both give the same field within 0.01 dB, else from the
+// from where both give the same field within 0.02 dB, else from the
 // shortest distance at which the series settles; the same for every table. The tables find the modes the search
 // needs. Infinite where the series settles nowhere out to the antipode.
 struct HandOver {
