@@ -6,12 +6,17 @@
 
 #include <cerf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "common/areas.h"
+#include "driver/driver.h"
 #include "optics/optics.h"
 #include "support/residue_reference.h"
+#include "support/run_setup.h"
+#include "support/two_ray_sphere.h"
 #include "terfld/terfld.h"
 
 namespace terfld {
@@ -48,6 +53,47 @@ TEST(SurfaceWaveFactor, IsNortonsAttenuationFunction) {
   for (const cplx w : {cplx(3.0E4, -2.0E5), cplx(-1.0E6, -1.0E6)}) {
     const cplx want = -1.0 / (2.0 * w) - 3.0 / (4.0 * w * w);
     EXPECT_LT(std::abs(surfaceWaveFactor(w) / want - 1.0), 1.0E-9) << w;
+  }
+}
+
+struct SurfaceWaveCase {
+  double FREQ, EPSLON, SIGMA;
+  int4 IPOLRN;
+  double h1, h2;  // m, as read
+  const char* source;
+};
+
+const SurfaceWaveCase kSurfaceWave[] = {
+    {30.0, 70.0, 5.0, 1, 50.0, 200.0, "30 MHz sea, V: the surface wave up to 1.0 dB"},
+    {1.0, 4.0, 0.001, 1, 100.0, 2000.0, "1 MHz dry ground, V: up to 0.56 dB"},
+    {0.3, 15.0, 0.005, 1, 100.0, 5000.0, "0.3 MHz land, V: up to 0.35 dB"},
+    {1.0, 15.0, 0.005, 2, 100.0, 2000.0, "1 MHz land, H: below 0.001 dB"},
+};
+
+TEST(RaysWithSurfaceWave, AreTheExactTwoRayFieldWithNortonsSurfaceWave) {
+  // physics: without atmosphere, the exact two-ray field over the sphere of
+  // tests/support/two_ray_sphere with Norton's surface wave (exact Fresnel
+  // coefficient and impedance, exact path, libcerf's w). The program takes
+  // cos^2 of the grazing angle as 1 in its ground term and the spreading
+  // across the plane of the ray over a flat ground: 0.004 dB at most over
+  // these cases, from the first ray distance to the end of the rays, so
+  // 0.01 dB. Rows in a null (20 dB per radian of phase) are left out.
+  for (const SurfaceWaveCase& c : kSurfaceWave) {
+    SCOPED_TRACE(c.source);
+    const cplx PSI0 = test::setUpRun({c.FREQ, c.EPSLON, c.SIGMA, c.IPOLRN, 0.0, 7.35, 0});
+    const cplx HLO(modifiedHeight(std::min(c.h1, c.h2)), 0.0);
+    const cplx HHI(modifiedHeight(std::max(c.h1, c.h2)), 0.0);
+    RayPair r = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, HLO, HHI);
+    int compared = 0;
+    for (double D = firstRayDistance(HHI.real()) + 0.5; D < r.DEND; D += 0.5) {
+      double E = 0.0;
+      ASSERT_TRUE(rayField(r, D, E)) << D;
+      const test::TwoRayField want = test::twoRayField({c.FREQ, c.EPSLON, c.SIGMA, c.IPOLRN, c.h1, c.h2, D});
+      if (std::abs(want.phaseSensitivity) > 20.0) continue;
+      EXPECT_NEAR(E, want.withSurfaceWave, 0.01) << D << " km";
+      ++compared;
+    }
+    EXPECT_GE(compared, 8);
   }
 }
 
