@@ -116,7 +116,6 @@ std::vector<TableEntry> rayEntries(RayPair& r, const double& FIRST, const double
       entry.leftOut = kShortOfRays;
     } else if (D >= r.DZ) {
       entry.leftOut = kBeyondSight;
-
     } else if (!rayField(r, D, entry.E)) {
       entry.leftOut = kNoRay;
     }
@@ -246,12 +245,12 @@ cplx surfaceWave(const RayPair& r, const cplx& S, const cplx& reflected, const d
 // The field E at the distance D (km), in dB above 1 uV/m: the direct ray
 // (kind 1 up to DC, kind 2 beyond) and the ray reflected at the ground, each
 // as the natural logarithm of its field in uV/m, the phase in the imaginary
-// part, and the surface wave that the reflected ray carries. The ground reflects with (PSI0 - S) / (PSI0 + S), where
-// S = sqrt(P0(3)) = sqrt(q(0)) is the sine of the grazing angle times the
-// index at the ground. False when either ray is not found. A logarithm of
-// zero (D = 0, or rays of equal strength in EMIN) is not guarded: it gives
-// an infinite value, which the ray table (print level 1 and above) shows
-// as such.
+// part, and the surface wave that the reflected ray carries. The ground
+// reflects with (PSI0 - S) / (PSI0 + S), where S = sqrt(P0(3)) = sqrt(q(0))
+// is the sine of the grazing angle times the index at the ground. False
+// when either ray is not found. A logarithm of zero (D = 0, or rays of
+// equal strength in EMIN) is not guarded: it gives an infinite value, which
+// the ray table (print level 1 and above) shows as such.
 bool rayField(RayPair& r, const double& D, double& E) {
   RUNCOM.M = D <= r.DC ? 1 : 2;
   if (!traced(r, D)) return false;
