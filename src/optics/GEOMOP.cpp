@@ -31,6 +31,26 @@ constexpr double kRayRangeFactor = 0.0012000000476837158;
 // 20/ln 10: dB per neper of a field amplitude, at full precision.
 constexpr double kDbPerNeper = 8.6858896380650365530;
 
+// The distance (km) at which the reflected ray's grazing angle falls to
+// raysEndAtFockAngles Fock angles. In the parabolic geometry of the rays a
+// leg from the ground to the terminal of horizon distance DT (km), grazing
+// at the angle psi, is d long with psi = ANGF (DT^2 / d - d), ANGF =
+// CURV 250 / (1 + DEL/2) = 1/(2a), a the effective radius in km; so
+// d = 2 DT^2 / (b + sqrt(b^2 + 4 DT^2)) with b = psi / ANGF, and the end is
+// the sum of the two legs (DZ at psi = 0). The bound, measured against the
+// exact residue series without atmosphere (1-300 MHz, sea, land and dry
+// ground, V and H, terminals 50-2000 m): from 4 Fock angles up the ray rows
+// are within 0.1 dB of it except in the nulls of the lobes; at 3 they part
+// by up to 0.46 dB (30 MHz, 1000/1000 m), at 1 by 1.4 dB.
+double raysEnd(const RayPair& r) {
+  const double ANGF = r.CURV * 250.0 / (r.DEL * 0.5 + 1.0);
+  const double radius_m = 500.0 / ANGF;
+  const double psi = raysEndAtFockAngles * std::cbrt(1.0 / (RUNCOM.AK * radius_m));
+  const double b = psi / ANGF;
+  const auto leg = [&](double DT) { return 2.0 * DT * DT / (b + std::sqrt(b * b + 4.0 * DT * DT)); };
+  return leg(r.DH) + leg(r.DL);
+}
+
 // Ranges (km) of rays that are horizontal where their profile term
 // vanishes: DC for the ray horizontal at the lower terminal, reaching the
 // higher one; DH and DL for the ray grazing the ground, reaching the higher
@@ -49,6 +69,7 @@ void rayRanges(RayPair& r) {
   r.DH = (DFAC * PINT(2, r.HHI, RUNCOM.M, r.H1)).real();
   r.DL = (DFAC * PINT(2, r.HLO, RUNCOM.M, r.H1)).real();
   r.DZ = r.DL + r.DH;
+  r.DEND = raysEnd(r);
 }
 
 bool traced(RayPair& r, const double& D) {
@@ -79,9 +100,11 @@ const char* const kBeyondSight = "BEYOND THE LINE OF SIGHT";
 const char* const kNoRay = "NO RAY FOUND";
 
 // The ray table at the distances of the table from DMIN up to DLIM (km):
-// rays hold from their first distance FIRST (km) to the line-of-sight end
-// DZ, where both rays are found; elsewhere the entry says why there is no
-// row, except at DLIM when the residue series takes over there.
+// rays are printed from their first distance FIRST (km) to the
+// line-of-sight end DZ, where both rays are found; elsewhere the entry says
+// why there is no row, except at DLIM when the residue series takes over
+// there. Rows beyond DEND are two rays where they are no longer the field:
+// they fill the table only until the residue series takes over.
 std::vector<TableEntry> rayEntries(RayPair& r, const double& FIRST, const double& DMIN,
                                    const double& DLIM, const double& DSTEP, const int4& LOGLIN,
                                    const bool& residueAtDLIM) {
@@ -112,7 +135,8 @@ std::vector<TableEntry> rayEntries(RayPair& r, const double& FIRST, const double
 // flat-earth series; otherwise each distance gets the sum of a direct and a
 // ground-reflected ray, from the first distance of rays
 // 0.0012 sqrt(67946.67 HMAX) km (closer in, the rays do not hold) to the
-// line-of-sight end DZ. A distance where the near zone's method does not
+// line-of-sight end DZ (beyond DEND only where the residue series has not
+// taken over). A distance where the near zone's method does not
 // hold gets a line that says so instead of a row, unless the residue series
 // covers it (the hand-over distance DLIM itself, when residueAtDM), or the
 // run asks for the near zone alone (IG positive: such distances are not in
@@ -171,10 +195,11 @@ double firstRayDistance(const double& HMAX) {
 }
 
 // The ray geometry of the pair of terminals HLO <= HHI over the ground of
-// PSI0: the ranges DC, DH, DL and the line-of-sight end DZ.
+// PSI0: the ranges DC, DH, DL, the line-of-sight end DZ and the rays' end
+// DEND.
 RayPair raysOfPair(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
                    const cplx& HLO, const cplx& HHI) {
-  RayPair r{DEL, SC, CURV, PSI0, HLO, HHI, 0.0, 0.0, 0.0, 0.0, {}, {}, {}, {}};
+  RayPair r{DEL, SC, CURV, PSI0, HLO, HHI, 0.0, 0.0, 0.0, 0.0, 0.0, {}, {}, {}, {}};
   rayRanges(r);
   return r;
 }
@@ -191,15 +216,41 @@ RayPair raysOfPair(const double& DEL, const double& SC, const double& CURV, cons
 // and flat-earth series. (150000)^2 250 = 5.625E12.
 constexpr double rayConstant = sourceFieldSquared / 4.0 * 250.0;
 
+namespace {
+
+// The surface wave of Norton's field over a plane ground, relative to the
+// direct ray: the reflected ray's spreading and phase times (1 - R) F(w).
+// reflected is that ray relative to the direct one, R its reflection
+// coefficient (S - PSI0) / (S + PSI0), with S = N0 sin(psi) (the minus
+// sign of the program's (PSI0 - S) / (PSI0 + S) is in the reflected ray's
+// quarter periods), so the term is reflected 2 PSI0 / (S - PSI0) F(w). The
+// numerical distance along the reflected path L is
+// w = -i AK L (S + PSI0)^2 / (2 N0^2): Norton's -i k L (sin psi + delta)^2
+// / 2 for the wave number AK N0 and the ground's normalised impedance
+// PSI0 / N0 at the index N0 of the ground, L being the ray's optical length
+// (the phase AK (S x + integral of sqrt(q) dz) of the reflected ray, less
+// that of F(3), N0 x - im F(3) / AK with x = 1000 D m). It matters at LF
+// and MF between elevated terminals, where the two rays nearly cancel over
+// a ground of finite impedance; at high frequency |w| grows as AK and the
+// term falls as 1/w, and over a perfect conductor (PSI0 = 0) it vanishes.
+cplx surfaceWave(const RayPair& r, const cplx& S, const cplx& reflected, const double& D) {
+  const double N0sq = 1.0 + r.DEL;
+  const double L = std::sqrt(N0sq) * (D * 1000.0) - r.F(3).imag() / RUNCOM.AK;
+  const cplx w = cplx(0.0, -RUNCOM.AK * L / (2.0 * N0sq)) * (S + r.PSI0) * (S + r.PSI0);
+  return reflected * (2.0 * r.PSI0 / (S - r.PSI0)) * surfaceWaveFactor(w);
+}
+
+}  // namespace
+
 // The field E at the distance D (km), in dB above 1 uV/m: the direct ray
 // (kind 1 up to DC, kind 2 beyond) and the ray reflected at the ground, each
 // as the natural logarithm of its field in uV/m, the phase in the imaginary
-// part. The ground reflects with (PSI0 - S) / (PSI0 + S), where
-// S = sqrt(P0(3)) = sqrt(q(0)) is the sine of the grazing angle times the
-// index at the ground. False when either ray is not found. A logarithm of
-// zero (D = 0, or rays of equal strength in EMIN) is not guarded: it gives
-// an infinite value, which the ray table (print level 1 and above) shows
-// as such.
+// part, and the surface wave that the reflected ray carries. The ground
+// reflects with (PSI0 - S) / (PSI0 + S), where S = sqrt(P0(3)) = sqrt(q(0))
+// is the sine of the grazing angle times the index at the ground. False
+// when either ray is not found. A logarithm of zero (D = 0, or rays of
+// equal strength in EMIN) is not guarded: it gives an infinite value, which
+// the ray table (print level 1 and above) shows as such.
 bool rayField(RayPair& r, const double& D, double& E) {
   RUNCOM.M = D <= r.DC ? 1 : 2;
   if (!traced(r, D)) return false;
@@ -218,8 +269,10 @@ bool rayField(RayPair& r, const double& D, double& E) {
   const cplx REF(L3.real() / 2.0 + r.F(3).real() + LR3.real() + 0.0,
                  L3.imag() / 2.0 + r.F(3).imag() + LR3.imag() + 3.0 * std::numbers::pi / 2.0);
 
+  const cplx reflected = std::exp(REF - DIR);
+  const cplx surface = surfaceWave(r, S, reflected, D);
   const double ED = DIR.real() * kDbPerNeper;
-  E = 10.0 * std::log10(CABSQ(1.0 + std::exp(REF - DIR))) + ED;
+  E = 10.0 * std::log10(CABSQ(1.0 + reflected + surface)) + ED;
   if (RUNCOM.IDEBUG >= 1) printRayTerms(D, E, ED, DIR, REF);
   return true;
 }

@@ -22,9 +22,17 @@ struct RayPair {
   double DEL, SC, CURV;
   cplx PSI0, HLO, HHI;   // ground term; lower and higher modified terminal heights, m
   double DC, DH, DL, DZ;  // ranges of the horizontal rays and the line-of-sight end, km
+  double DEND;            // km: where the reflected ray's grazing angle falls to
+                          // raysEndAtFockAngles Fock angles (at or short of DZ): beyond,
+                          // two rays are not the field, and the residue series takes over
   F1<cplx, MAXMOD> H1;
   F1<cplx, 3> F, FDD, G;
 };
+
+// The grazing angle at the ground, in Fock angles (AK a)^(-1/3) of the
+// earth of effective radius a, below which two rays are not the field: the
+// ray rows end where the reflected ray's grazing angle falls to it.
+inline constexpr double raysEndAtFockAngles = 4.0;
 
 // True when the flat-earth series takes the near zone of a pair with these
 // modified heights (m), false when rays take it.
@@ -37,8 +45,15 @@ double firstRayDistance(const double& HMAX);
 RayPair raysOfPair(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
                    const cplx& HLO, const cplx& HHI);
 
-// The field of the two rays at the distance D (km), dB above 1 uV/m; false
-// when a ray is not found.
+// The Faddeeva function w(z) = exp(-z^2) erfc(-iz) of any complex z.
+cplx faddeeva(const cplx& z);
+
+// The attenuation function F(w) = 1 - i sqrt(pi w) exp(-w) erfc(i sqrt w)
+// of the surface wave at the numerical distance w.
+cplx surfaceWaveFactor(const cplx& w);
+
+// The field of the two rays and the surface wave at the distance D (km), dB
+// above 1 uV/m; false when a ray is not found.
 bool rayField(RayPair& r, const double& D, double& E);
 
 // GEOMOP: the table header and the near-zone rows of the pair (LR, LT), from

@@ -172,7 +172,11 @@ TEST(GEOMOP, DirectRayIsTheFreeSpaceFieldAtShortRange) {
 TEST(GEOMOP, RayRowsAgreeWithTheExactTwoRayFieldOverTheSphere) {
   // physics: without an atmosphere (ANS 0) rays are straight lines over the
   // sphere, and the field is the exact two-ray sum of the reference (exact
-  // reflection point, spherical divergence, exact Fresnel coefficient).
+  // reflection point, spherical divergence, exact Fresnel coefficient) with
+  // Norton's surface wave, which matters only over sea in vertical
+  // polarisation at 30 MHz (0.8-0.9 dB at 200/50 m; there the exact residue
+  // series, where it converges at 5-25 km, is within 0.09 dB of the rays
+  // with it and 0.9 dB above the two rays alone).
   // Terminals of up to 2000 m at 30 to 300 MHz, both polarisations, land
   // and sea. At 30 MHz the lowest pair is 200/50 m: below HLIM (164 m
   // there) the flat-earth series takes the pair. The rays meet the
@@ -214,7 +218,7 @@ TEST(GEOMOP, RayRowsAgreeWithTheExactTwoRayFieldOverTheSphere) {
           EXPECT_NEAR(ED, want.direct, 0.01) << D;
           if (std::abs(want.phaseSensitivity) > 20.0) continue;
           ++compared;
-          EXPECT_NEAR(E, want.E, 0.15) << D;
+          EXPECT_NEAR(E, want.withSurfaceWave, 0.15) << D;
         }
         EXPECT_GT(compared, rows.size() / 2);
       }

@@ -43,9 +43,10 @@ TEST(RayConvergence, EveryDistanceOfTheVhfGridShortOfTheLineOfSightEndHasItsRays
   // kilometre of DC, where the direct ray is horizontal at the lower
   // terminal. physics: without an atmosphere (ANS 0) the rays are straight
   // lines over the sphere and the field is the exact two-ray sum of the
-  // reference; away from its nulls (where a phase error of 0.001 rad moves
-  // the field by more than 0.02 dB) it holds to 0.015 dB, 0.15 dB being the
-  // bound of a trusted row, as over the ranges the rays always held.
+  // reference with Norton's surface wave; away from its nulls (where a
+  // phase error of 0.001 rad moves the field by more than 0.02 dB) it holds
+  // to 0.015 dB, 0.15 dB being the bound of a trusted row, as over the
+  // ranges the rays always held.
   for (double ANS : {315.0, 0.0}) {
     for (double FREQ : kFrequencies) {
       for (const Ground& g : kGrounds) {
@@ -74,9 +75,10 @@ TEST(RayConvergence, EveryDistanceOfTheVhfGridShortOfTheLineOfSightEndHasItsRays
                 const test::TwoRayField want = test::twoRayField({FREQ, g.EPSLON, g.SIGMA, 1, h1, h2, D});
                 if (std::abs(want.phaseSensitivity) > 20.0) continue;
                 ++compared;
-                if (std::abs(E - want.E) > 0.15) {
+                if (std::abs(E - want.withSurfaceWave) > 0.15) {
                   ++off;
-                  ADD_FAILURE() << D << " km: " << E << " dB, the two rays " << want.E << " dB";
+                  ADD_FAILURE() << D << " km: " << E << " dB, the two rays and the surface wave "
+                                << want.withSurfaceWave << " dB";
                 }
               }
             });

@@ -1,7 +1,10 @@
 #include "support/two_ray_sphere.h"
 
+#include <cerf.h>
+
 #include <cmath>
 #include <complex>
+#include <numbers>
 
 namespace terfld::test {
 
@@ -49,6 +52,19 @@ cplx fresnel(const cplx& eps, double s, int IPOLRN) {
   return (n - root) / (n + root);
 }
 
+// The ground's normalised impedance at the grazing angle of sine s.
+cplx impedance(const cplx& eps, double s, int IPOLRN) {
+  const cplx root = std::sqrt(eps - (1.0 - s * s));
+  return IPOLRN == 1 ? root / eps : root;
+}
+
+// Norton's attenuation function F(w) = 1 - i sqrt(pi w) exp(-w) erfc(i sqrt w).
+cplx attenuation(const cplx& w) {
+  const cplx z = -std::sqrt(w);
+  const cplx wz(re_w_of_z(z.real(), z.imag()), im_w_of_z(z.real(), z.imag()));
+  return 1.0 + cplx(0.0, std::sqrt(std::numbers::pi)) * z * wz;
+}
+
 }  // namespace
 
 TwoRayField twoRayField(const TwoRayCase& c) {
@@ -89,8 +105,13 @@ TwoRayField twoRayField(const TwoRayCase& c) {
   const cplx reflected = 1.5E8 * reflectedAmplitude * gamma * std::exp(cplx(0.0, -AK * extraPath));
   const cplx ratio = reflected / direct;
 
+  const cplx delta = impedance(eps / (c.index * c.index), sinPsi, c.IPOLRN);
+  const cplx w = cplx(0.0, -AK * L / 2.0) * (sinPsi + delta) * (sinPsi + delta);
+  const cplx surface = reflected / gamma * (1.0 - gamma) * attenuation(w);
+
   TwoRayField f;
   f.E = 20.0 * std::log10(std::abs(direct + reflected));
+  f.withSurfaceWave = 20.0 * std::log10(std::abs(direct + reflected + surface));
   f.direct = 20.0 * std::log10(std::abs(direct));
   f.reflected = 20.0 * std::log10(std::abs(reflected));
   f.grazing = std::asin(sinPsi);

@@ -28,6 +28,13 @@ struct TwoRayCase {
 
 struct TwoRayField {
   double E;           // field strength, dB above 1 uV/m
+  // E with Norton's surface wave added: the reflected ray's spreading and
+  // phase times (1 - R) F(w), R the Fresnel coefficient, w = -i k L
+  // (sin psi + delta)^2 / 2 along the reflected path L, delta the ground's
+  // normalised impedance sqrt(eps - cos^2 psi) (over eps in vertical
+  // polarisation), F(w) = 1 + i sqrt(pi) z w(z), z = -sqrt(w), with libcerf's
+  // Faddeeva function w.
+  double withSurfaceWave;
   double direct;      // field of the direct ray alone, dB
   double reflected;   // field of the reflected ray alone, dB
   double grazing;     // grazing angle at the reflection point, rad
