@@ -467,15 +467,14 @@ class SearchSums {
     gains_ = terminalGains(T_, LR_, LT_, exchanged_);
   }
 
-  // The field (dB) at D km, when the sum over at most modeLimit modes
-  // settles there (its tail below tailLimit, squared).
-  bool settles(const double& D, double& EDB, const double tailLimit = tailLimitSquared,
-               const int4 modeLimit = searchModeLimit) {
+  // The field (dB) at D km, when the sum over at most searchModeLimit modes
+  // settles there.
+  bool settles(const double& D, double& EDB) {
     for (;;) {
       if (gains_.NMODE < T_.NMODE) gains_ = terminalGains(T_, LR_, LT_, exchanged_);
-      gains_.NMODE = std::min(T_.NMODE, modeLimit);
-      const ModeSum sum = sumModes(T_, gains_, D, 0, tailLimit);
-      const bool more = sum.end == SumEnd::OutOfModes && gains_.NMODE < modeLimit;
+      gains_.NMODE = std::min(T_.NMODE, searchModeLimit);
+      const ModeSum sum = sumModes(T_, gains_, D, 0);
+      const bool more = sum.end == SumEnd::OutOfModes && gains_.NMODE < searchModeLimit;
       if (more && T_.NMODE < T_.MODEND) {
         findMoreModes(T_, T_.NMODE + 1);
         continue;
@@ -485,6 +484,24 @@ class SearchSums {
       EDB = residueFieldDb(sum, D);
       return std::isfinite(EDB);
     }
+  }
+
+  // Whether the sum over every mode there is (up to MAXMOD) fills in at D
+  // km where the near zone gives no row: it settles, or the tail of the
+  // sum's first terms falls below 1.0E-2 of it; the pair's rows then take
+  // every mode.
+  bool fills(const double& D) {
+    findMoreModes(T_, MAXMOD);
+    gains_ = terminalGains(T_, LR_, LT_, exchanged_);
+    gains_.NMODE = T_.NMODE;
+    const ModeSum sum = sumModes(T_, gains_, D, 0);
+    if (sum.end == SumEnd::Converged) {
+      needed_ = std::max(needed_, sum.modes);
+      return true;
+    }
+    if (sumModes(T_, gains_, D, 0, fillingTailLimitSquared).end != SumEnd::Converged) return false;
+    needed_ = T_.NMODE;
+    return true;
   }
 
   const TerminalGains& gains() const { return gains_; }
@@ -536,19 +553,19 @@ double shortestSettled(SearchSums& sums, double failed, double settled) {
 }
 
 // Where the near zone gives no row just short of `from` (the shortest
-// distance at which the sum settles), the sum fills inward, in steps of 5 %
-// while its tail stays below 1.0E-2 of it, to the first distance where the
-// near zone holds again; the near zone's last distance is then found by
+// distance at which the sum settles), the sum over every mode fills inward,
+// in steps of 5 % while it fills (SearchSums::fills), to the first distance
+// where the near zone holds again; the near zone's last distance is then found by
 // halving to 1.0E-5 of it, and the series takes over there. `from` where
 // the near zone holds just short of it, or the sum does not reach it.
 double reachNearZone(SearchSums& sums, const NearZoneField& nearZone, const double& from) {
-  double EN = 0.0, EDB = 0.0;
+  double EN = 0.0;
   const double justShort = from * (1.0 - 1.0E-5);
   if (!nearZone || quietNearZone(nearZone, justShort, EN)) return from;
   double noRow = justShort;
   for (;;) {
     const double inward = noRow / 1.05;
-    if (!sums.settles(inward, EDB, fillingTailLimitSquared, MAXMOD)) return from;
+    if (!sums.fills(inward)) return from;
     if (quietNearZone(nearZone, inward, EN)) {
       double held = inward;
       while (noRow - held > 1.0E-5 * noRow) {
@@ -560,7 +577,7 @@ double reachNearZone(SearchSums& sums, const NearZoneField& nearZone, const doub
           noRow = middle;
         }
       }
-      return sums.settles(noRow, EDB, fillingTailLimitSquared, MAXMOD) ? noRow : from;
+      return sums.fills(noRow) ? noRow : from;
     }
     noRow = inward;
   }
