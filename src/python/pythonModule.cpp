@@ -441,7 +441,7 @@ table.to_pandas(). Tables pickle: Table(rx_height_m, tx_height_m, method,
 distance_km, field_dbuv_per_m, loss_db) makes one from its columns.
 
 >>> import terfld
->>> table = terfld.compute(dmax_km=50.0)[0]
+>>> table = terfld.compute(dmax_km=100.0)[0]
 >>> len(table) == table.distance_km.size, str(table.method[-1])
 (True, 'R')
 >>> sorted(table.to_dict())
