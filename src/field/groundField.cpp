@@ -14,16 +14,16 @@ constexpr double nowhere = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-// The flat-earth series takes the near zone of two low terminals, with its
-// height coefficients formed once for the pair; rays take it otherwise,
+// The flat-earth series takes the near zone from where it holds, with its
+// height coefficients formed once for the pair; rays take it closer in,
 // from their first distance on.
 PairNearZone pairNearZone(const double& HRM, const double& HTM) {
   PairNearZone z;
   z.HLO = cplx(std::min(HTM, HRM), 0.0);
   z.HHI = cplx(std::max(HTM, HRM), 0.0);
-  z.flatEarth = nearZoneByFlatEarth(HRM, HTM);
-  if (z.flatEarth) YCALC(z.HLO, z.HHI, z.YD, z.YR);
-  z.firstRay = firstRayDistance(z.HHI.real());
+  z.flatFrom = flatEarthFrom(z.HLO.real(), z.HHI.real());
+  if (std::isfinite(z.flatFrom)) YCALC(z.HLO, z.HHI, z.YD, z.YR);
+  z.firstRay = firstRayDistance(z.HLO.real(), z.HHI.real());
   return z;
 }
 
@@ -56,7 +56,7 @@ void GroundField::beginPair(const TableRange& range, const PairNearZone& nearZon
   nearZone_ = nearZone;
   fromTransmitter_ = direction(LR, LT, false);
   exchanged_ = direction(LR, LT, true);
-  if (!nearZone.flatEarth)
+  if (nearZone.flatFrom > nearZone.firstRay)
     rays_ = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0_, nearZone.HLO, nearZone.HHI);
 }
 
@@ -68,13 +68,13 @@ bool GroundField::field(const double& x, const bool& exchanged, double& E) const
   return range_.IG >= 0 && nearZoneField(x, E);
 }
 
-// The flat-earth series where its terms are below 5 % of its field; rays
-// from their first distance up to the line-of-sight end, where both rays
-// are found. The near zone is the same in either direction: it depends on
-// the lower and the higher terminal only.
+// The flat-earth series from where it holds, where its terms are below 5 %
+// of its field; closer in, rays from their first distance up to the
+// line-of-sight end, where both rays are found. The near zone is the same
+// in either direction: it depends on the lower and the higher terminal only.
 bool GroundField::nearZoneField(const double& x, double& E) const {
   const PairNearZone& z = nearZone_;
-  if (z.flatEarth) return flatEarthField(ATMCOM.DEL, PSI0_, z.HLO, z.HHI, z.YD, z.YR, x, E);
+  if (x >= z.flatFrom) return flatEarthField(ATMCOM.DEL, PSI0_, z.HLO, z.HHI, z.YD, z.YR, x, E);
   if (x < z.firstRay || x >= rays_.DZ) return false;
   RayPair rays = rays_;  // the rays of this distance, on their geometry
   return rayField(rays, x, E) && std::isfinite(E);
@@ -82,7 +82,7 @@ bool GroundField::nearZoneField(const double& x, double& E) const {
 
 ResultMethod GroundField::methodAt(const double& x) const {
   if (x >= fromTransmitter_.residueFrom) return ResultMethod::residue;
-  return nearZone_.flatEarth ? ResultMethod::flatEarth : ResultMethod::rays;
+  return x >= nearZone_.flatFrom ? ResultMethod::flatEarth : ResultMethod::rays;
 }
 
 }  // namespace terfld

@@ -26,12 +26,17 @@ struct RayPair {
   F1<cplx, 3> F, FDD, G;
 };
 
-// True when the flat-earth series takes the near zone of a pair with these
-// modified heights (m), false when rays take it.
+// True when the flat-earth series' height expansion allows a pair with
+// these modified heights (m).
 bool nearZoneByFlatEarth(const double& HRM, const double& HTM);
 
-// The first distance (km) of rays for a higher modified terminal height HMAX (m).
-double firstRayDistance(const double& HMAX);
+// The distance (km) from which the flat-earth series takes the near zone
+// of the modified heights HLO <= HHI (m); rays take it closer in. Infinite
+// where the heights do not allow the series.
+double flatEarthFrom(const double& HLO, const double& HHI);
+
+// The first distance (km) of rays between the modified heights HLO <= HHI (m).
+double firstRayDistance(const double& HLO, const double& HHI);
 
 // The ray geometry of the terminals HLO <= HHI (m) over the ground of PSI0.
 RayPair raysOfPair(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
