@@ -24,15 +24,8 @@ namespace {
 constexpr double kLandEpsilon = 15.0, kLandSigma = 0.005;
 
 test::ReferenceCase referenceCase(double freq, int polarisation, double h1, double h2) {
-  test::ReferenceCase c;
-  c.FREQ_MHz = freq;
-  c.EPSLON = kLandEpsilon;
-  c.SIGMA_S_per_m = kLandSigma;
-  c.IPOLRN = polarisation;
-  c.hr_m = h1;
-  c.ht_m = h2;
-  c.ANS_N = 0.0;
-  return c;
+  return {.FREQ_MHz = freq, .EPSLON = kLandEpsilon, .SIGMA_S_per_m = kLandSigma,
+          .IPOLRN = polarisation, .hr_m = h1, .ht_m = h2, .ANS_N = 0.0};
 }
 
 // The exact residue series where it converges at d km, none elsewhere.

@@ -40,14 +40,8 @@ int main(int argc, char** argv) {
   for (int i = 7; i < argc; ++i) D.push_back(std::atof(argv[i]));
 
   const double ANS = std::getenv("ANS") ? std::atof(std::getenv("ANS")) : 0.0;
-  test::ReferenceCase rc;
-  rc.FREQ_MHz = FREQ;
-  rc.EPSLON = EPS;
-  rc.SIGMA_S_per_m = SIG;
-  rc.IPOLRN = POL;
-  rc.hr_m = h1;
-  rc.ht_m = h2;
-  rc.ANS_N = ANS;
+  const test::ReferenceCase rc{.FREQ_MHz = FREQ, .EPSLON = EPS, .SIGMA_S_per_m = SIG, .IPOLRN = POL,
+                               .hr_m = h1, .ht_m = h2, .ANS_N = ANS};
   test::ReferenceOptions ro;
   ro.minDistance_km = std::getenv("REFMIN") ? std::atof(std::getenv("REFMIN")) : 10.0;
   std::optional<test::ResidueReference> ref;
