@@ -31,11 +31,10 @@ const Layout flatEarthMarker{R"L((" ", 73X, "(F)"))L"};
 // most 0.5, (h1 + h2)/d <= 0.5: steeper, the ray iteration and the ground's
 // reflection at grazing drift from the exact two-ray field.
 constexpr double kSteepestRaySlope = 0.5;
-// The flat-earth series holds where its parabolic paths do: the slope
-// (h1 + h2)/d of the reflected ray at most 0.1, and the phase its
+// The flat-earth series holds where its parabolic paths do: the phase its
 // parabolic path difference leaves out, AK (h1 + h2)^4 / (8 d^3), at most
-// 0.003 rad.
-constexpr double kFlatEarthSlope = 0.1;
+// 0.003 rad, and the slope (h1 + h2)/d of the reflected ray at most 0.15.
+constexpr double kFlatEarthSlope = 0.15;
 constexpr double kFlatEarthPhase = 0.003;
 // 20/ln 10: dB per neper of a field amplitude, at full precision.
 constexpr double kDbPerNeper = 8.6858896380650365530;
