@@ -81,6 +81,13 @@ void printRayTerms(const double& D, const double& E, const double& ED, const cpl
   WRITE(GEOMOP_2304, D, E, EFS, ED, ER, EMAX, EMIN, PHDIFF);
 }
 
+// The flat-earth series' height expansion allows a terminal whose modified
+// height (m) is at or below HLIM = 120 AK^(-2/3) m, the scale of the
+// earth's curvature in height.
+bool belowCurvatureHeight(const double& H) {
+  return H <= 120.0 * std::pow(RUNCOM.AK, -0.6666666666666666);
+}
+
 // Why rays give no row at a distance.
 const char* const kShortOfRays = "SHORT OF THE FIRST RAY DISTANCE";
 const char* const kBeyondSight = "BEYOND THE LINE OF SIGHT";
@@ -169,19 +176,11 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
   static_cast<void>(printTableEntries(ResultMethod::flatEarth, flatEntries, IG == 0));
 }
 
-// The flat-earth series' height expansion allows a pair whose modified
-// heights (m) are both at or below HLIM = 120 AK^(-2/3) m, the scale of
-// the earth's curvature in height.
-bool nearZoneByFlatEarth(const double& HRM, const double& HTM) {
-  const double HLIM = 120.0 * std::pow(RUNCOM.AK, -0.6666666666666666);
-  return HRM <= HLIM && HTM <= HLIM;
-}
-
 // The distance (km) from which the flat-earth series holds for the
 // modified heights HLO <= HHI (m): where its parabolic paths do (both
 // bounds above); infinite for a pair above HLIM.
 double flatEarthFrom(const double& HLO, const double& HHI) {
-  if (!nearZoneByFlatEarth(HLO, HHI)) return std::numeric_limits<double>::infinity();
+  if (!belowCurvatureHeight(HHI)) return std::numeric_limits<double>::infinity();
   const double H = HLO + HHI;
   const double bySlope = H / kFlatEarthSlope;
   const double byPhase = std::cbrt(RUNCOM.AK * H * H * H * H / (8.0 * kFlatEarthPhase));

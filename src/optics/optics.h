@@ -26,10 +26,6 @@ struct RayPair {
   F1<cplx, 3> F, FDD, G;
 };
 
-// True when the flat-earth series' height expansion allows a pair with
-// these modified heights (m).
-bool nearZoneByFlatEarth(const double& HRM, const double& HTM);
-
 // The distance (km) from which the flat-earth series takes the near zone
 // of the modified heights HLO <= HHI (m); rays take it closer in. Infinite
 // where the heights do not allow the series.
