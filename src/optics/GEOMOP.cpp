@@ -33,8 +33,8 @@ const Layout flatEarthMarker{R"L((" ", 73X, "(F)"))L"};
 constexpr double kSteepestRaySlope = 0.5;
 // The flat-earth series holds where its parabolic paths do: the phase its
 // parabolic path difference leaves out, AK (h1 + h2)^4 / (8 d^3), at most
-// 0.003 rad, and the slope (h1 + h2)/d of the reflected ray at most 0.15.
-constexpr double kFlatEarthSlope = 0.15;
+// 0.003 rad. At two wavelengths and beyond that keeps the reflected ray's
+// slope (h1 + h2)/d below 0.21.
 constexpr double kFlatEarthPhase = 0.003;
 // 20/ln 10: dB per neper of a field amplitude, at full precision.
 constexpr double kDbPerNeper = 8.6858896380650365530;
@@ -177,14 +177,12 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
 }
 
 // The distance (km) from which the flat-earth series holds for the
-// modified heights HLO <= HHI (m): where its parabolic paths do (both
-// bounds above); infinite for a pair above HLIM.
+// modified heights HLO <= HHI (m): where its parabolic paths do (the bound
+// above); infinite for a pair above HLIM.
 double flatEarthFrom(const double& HLO, const double& HHI) {
   if (!belowCurvatureHeight(HHI)) return std::numeric_limits<double>::infinity();
   const double H = HLO + HHI;
-  const double bySlope = H / kFlatEarthSlope;
-  const double byPhase = std::cbrt(RUNCOM.AK * H * H * H * H / (8.0 * kFlatEarthPhase));
-  return std::max(bySlope, byPhase) / 1000.0;
+  return std::cbrt(RUNCOM.AK * H * H * H * H / (8.0 * kFlatEarthPhase)) / 1000.0;
 }
 
 // The first distance (km) at which rays hold between the modified heights

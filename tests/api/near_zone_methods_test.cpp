@@ -1,6 +1,6 @@
 // The near zone's two methods each where it holds: the flat-earth series
-// from where its parabolic paths hold, (h1 + h2)/d at most 0.15 and the
-// phase they leave out, AK (h1 + h2)^4 / (8 d^3), at most 0.003 rad; rays
+// from where its parabolic paths hold, the phase they leave out,
+// AK (h1 + h2)^4 / (8 d^3), at most 0.003 rad; rays
 // closer in, from where the reflected ray's slope (h1 + h2)/d falls to 0.5.
 // Every expected field comes from the exact references: the two-ray field
 // over the sphere (where two rays are the field) and the residue series
@@ -50,8 +50,7 @@ struct HighPair {
 // 4.0636 km at 0.5 MHz (DMIN raised to two wavelengths); the table's
 // distances are those of its single-precision DMIN and DSTEP, within 1E-7
 // of these. The flat-earth series from
-// the larger of (h1 + h2)/0.15 = 13.33 km and cbrt(AK (h1 + h2)^4 / 0.024):
-// 19.11 km at 0.5 MHz, 24.08 km at 1 MHz. 100/50 m at 30 MHz: rays from
+// cbrt(AK (h1 + h2)^4 / 0.024): 19.11 km at 0.5 MHz, 24.08 km at 1 MHz. 100/50 m at 30 MHz: rays from
 // 0.299998 km, the first table distance beyond it 0.02 x 1.05^56 =
 // 0.3072 km; flat earth from cbrt(0.628319 x 150^4 / 0.024) = 2.366 km.
 const HighPair kHighPairs[] = {
@@ -159,9 +158,9 @@ const SideCase kSides[] = {
      0.05},
     {"1000/1000 m at 0.5 MHz beyond 19.11 km: flat earth", 0.5, 1, 1000.0, 1000.0, 19.2, 'F',
      Exact::residueSeries, 0.1},
-    {"1000/1000 m at 0.1 MHz beyond (h1 + h2)/0.15 = 13.33 km: flat earth", 0.1, 1, 1000.0, 1000.0, 13.4,
-     'F', Exact::residueSeries, 0.05},
-    {"1000/1000 m at 0.1 MHz inside 13.33 km: rays", 0.1, 1, 1000.0, 1000.0, 13.2, 'G', Exact::twoRays,
+    {"1000/1000 m at 0.1 MHz beyond 11.18 km: flat earth", 0.1, 1, 1000.0, 1000.0, 11.3, 'F',
+     Exact::residueSeries, 0.05},
+    {"1000/1000 m at 0.1 MHz inside 11.18 km: rays", 0.1, 1, 1000.0, 1000.0, 11.0, 'G', Exact::twoRays,
      0.05},
     {"100/50 m at 30 MHz inside 2.366 km: rays", 30.0, 1, 100.0, 50.0, 2.3, 'G', Exact::twoRays, 0.05},
     {"100/50 m at 30 MHz beyond 2.366 km: flat earth", 30.0, 1, 100.0, 50.0, 2.5, 'F', Exact::twoRays,
