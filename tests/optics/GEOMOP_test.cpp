@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -323,6 +324,32 @@ TEST(GEOMOP, LowTerminalsGoToTheFlatEarthSeries) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].D, 10.0);
   EXPECT_EQ(r.DMIN, 10.0);
+}
+
+// 1000/1000 m at 1 MHz: rays from 3.9997 km, the flat-earth series from
+// cbrt(AK (h1 + h2)^4 / 0.024) = 24.08 km (hand, modified heights 999.92 m).
+// From 20 to 30 km the rays have 20 to 24 km under the header's "(G) ", a
+// line "(F)" under the method column follows, then the flat-earth rows
+// from 25 km; one table of eleven rows.
+TEST(GEOMOP, RaysThenTheFlatEarthSeriesInOneTable) {
+  PairRun p{{1.0, 15.0, 0.005, 1, 315.0, 7.35, 0}, 1000.0, 1000.0};
+  p.DMIN = 20.0;
+  p.DM = 30.0;
+  const Result r = runGeomop(p);
+  EXPECT_TRUE(r.listing.starts_with(header("    1.000", "  1000.0", "  1000.0", "(G) ") + "\n"))
+      << r.listing;
+  const std::vector<std::string> lines = listingLines(r.listing);
+  const auto marker = std::find(lines.begin(), lines.end(), std::string(73, ' ') + "(F)");
+  ASSERT_NE(marker, lines.end()) << r.listing;
+  std::vector<Row> rays, flat;
+  for (auto it = lines.begin(); it != lines.end(); ++it)
+    if (Row row; test::tableRow(*it, row)) (it < marker ? rays : flat).push_back(row);
+  ASSERT_EQ(rays.size(), 5u);
+  ASSERT_EQ(flat.size(), 6u);
+  EXPECT_EQ(rays.front().D, 20.0);
+  EXPECT_EQ(rays.back().D, 24.0);
+  EXPECT_EQ(flat.front().D, 25.0);
+  EXPECT_EQ(flat.back().D, 30.0);
 }
 
 // A pair whose boundary DM stands at DMIN without a residue row there (a
