@@ -38,8 +38,10 @@ const Ground kGrounds[] = {{15.0, 0.005}, {70.0, 5.0}};
 
 TEST(RayConvergence, EveryDistanceOfTheVhfGridShortOfTheLineOfSightEndHasItsRays) {
   // Every distance from the first ray distance to the line-of-sight end DZ
-  // finds both rays, with no not-converged line, in the standard atmosphere
-  // and without one. Those before included the distances within about a
+  // (or to where the flat-earth series takes over) finds both rays, with no
+  // not-converged line, in the standard atmosphere and without one; a pair
+  // whose rays hold over a distance or two of the grid alone may have them
+  // all in nulls. Those before included the distances within about a
   // kilometre of DC, where the direct ray is horizontal at the lower
   // terminal. physics: without an atmosphere (ANS 0) the rays are straight
   // lines over the sphere and the field is the exact two-ray sum of the
