@@ -16,12 +16,13 @@ struct TableRange {
 };
 
 // The near zone of one height pair, the same over every ground: the lower
-// and the higher modified terminal height (m), whether the flat-earth
-// series takes it (both terminals low) or rays, the flat-earth series'
-// height coefficients, and the first distance of rays (km).
+// and the higher modified terminal height (m), the distance (km) from which
+// the flat-earth series takes it (infinite: rays take it all), the
+// flat-earth series' height coefficients, and the first distance of rays
+// (km).
 struct PairNearZone {
   cplx HLO, HHI;
-  bool flatEarth = true;
+  double flatFrom = 0;
   F1<cplx, 7> YD;
   F2<cplx, 3, 7> YR;
   double firstRay = 0;
@@ -41,7 +42,8 @@ class NearZoneOfPair {
   // The field E (dB above 1 uV/m) at x km; false where the near zone's
   // method does not hold there.
   bool field(const double& x, double& E) const;
-  bool byFlatEarth() const { return zone_.flatEarth; }
+  // The distance (km) from which the flat-earth series takes it.
+  double flatFrom() const { return zone_.flatFrom; }
 
  private:
   PairNearZone zone_;

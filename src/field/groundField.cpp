@@ -14,16 +14,16 @@ constexpr double nowhere = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-// The flat-earth series takes the near zone of two low terminals, with its
-// height coefficients formed once for the pair; rays take it otherwise,
+// The flat-earth series takes the near zone from where it holds, with its
+// height coefficients formed once for the pair; rays take it closer in,
 // from their first distance on.
 PairNearZone pairNearZone(const double& HRM, const double& HTM) {
   PairNearZone z;
   z.HLO = cplx(std::min(HTM, HRM), 0.0);
   z.HHI = cplx(std::max(HTM, HRM), 0.0);
-  z.flatEarth = nearZoneByFlatEarth(HRM, HTM);
-  if (z.flatEarth) YCALC(z.HLO, z.HHI, z.YD, z.YR);
-  z.firstRay = firstRayDistance(z.HHI.real());
+  z.flatFrom = flatEarthFrom(z.HLO.real(), z.HHI.real());
+  if (std::isfinite(z.flatFrom)) YCALC(z.HLO, z.HHI, z.YD, z.YR);
+  z.firstRay = firstRayDistance(z.HLO.real(), z.HHI.real());
   return z;
 }
 
@@ -40,17 +40,17 @@ void GroundField::useModes(const cplx& PSI0, const ResidueTables& modes) {
 
 NearZoneOfPair::NearZoneOfPair(const PairNearZone& zone, const cplx& PSI0)
     : zone_(zone), PSI0_(PSI0) {
-  if (!zone.flatEarth)
+  if (zone.flatFrom > zone.firstRay)
     rays_ = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, zone.HLO, zone.HHI);
 }
 
-// The flat-earth series where its terms are below 5 % of its field; rays
-// from their first distance up to the line-of-sight end, where both rays
-// are found. The near zone is the same in either direction: it depends on
-// the lower and the higher terminal only.
+// The flat-earth series from where it holds, where its terms are below 5 %
+// of its field; closer in, rays from their first distance up to the
+// line-of-sight end, where both rays are found. The near zone is the same
+// in either direction: it depends on the lower and the higher terminal only.
 bool NearZoneOfPair::field(const double& x, double& E) const {
   const PairNearZone& z = zone_;
-  if (z.flatEarth) return flatEarthField(ATMCOM.DEL, PSI0_, z.HLO, z.HHI, z.YD, z.YR, x, E);
+  if (x >= z.flatFrom) return flatEarthField(ATMCOM.DEL, PSI0_, z.HLO, z.HHI, z.YD, z.YR, x, E);
   if (x < z.firstRay || x >= rays_.DZ) return false;
   RayPair rays = rays_;  // the rays of this distance, on their geometry
   return rayField(rays, x, E) && std::isfinite(E);
@@ -92,7 +92,7 @@ bool GroundField::field(const double& x, const bool& exchanged, double& E) const
 
 ResultMethod GroundField::methodAt(const double& x) const {
   if (x >= fromTransmitter_.residueFrom) return ResultMethod::residue;
-  return nearZone_.byFlatEarth() ? ResultMethod::flatEarth : ResultMethod::rays;
+  return x >= nearZone_.flatFrom() ? ResultMethod::flatEarth : ResultMethod::rays;
 }
 
 }  // namespace terfld

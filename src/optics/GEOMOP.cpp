@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "common/areas.h"
@@ -23,11 +24,18 @@ const Layout TABLE_HEADER{
 const Layout GEOMOP_2238{
     R"L((/, /, /, /, " GEOMETRICAL OPTICS FIELD FROM GEOMOP", /, "  HT=", E14.7, "M  HR=", E14.7, "M  DC=", E14.7, "KM  DH=", E14.7, "KM  DL=", E14.7, "KM  DZ=", E14.7, "KM", /, /, 7X, "D", 15X, "E", 14X, "EFS", 14X, "ED", 14X, "ER", 13X, "EMAX", 12X, "EMIN", 11X, "PHDIFF", /, 7X, "KM", 6(14X, "DB"), 14X, "2*PI", /, " GEOMOP-2238"))L"};
 const Layout GEOMOP_2304{R"L((E15.7, 7E16.7, " GEOMOP-2304"))L"};
+// Under the method column: the flat-earth rows that follow the ray rows.
+const Layout flatEarthMarker{R"L((" ", 73X, "(F)"))L"};
 
-// The single-precision 0.0012 of the ray-range rule, as the program has
-// always held it: 0.0012000000476837158 (float(1.2) / 1000, not the float
-// nearest 0.0012).
-constexpr double kRayRangeFactor = 0.0012000000476837158;
+// Rays hold where the reflected ray's grazing angle has a tangent of at
+// most 0.5, (h1 + h2)/d <= 0.5: steeper, the ray iteration and the ground's
+// reflection at grazing drift from the exact two-ray field.
+constexpr double kSteepestRaySlope = 0.5;
+// The flat-earth series holds where its parabolic paths do: the phase its
+// parabolic path difference leaves out, AK (h1 + h2)^4 / (8 d^3), at most
+// 0.003 rad. At two wavelengths and beyond that keeps the reflected ray's
+// slope (h1 + h2)/d below 0.21.
+constexpr double kFlatEarthPhase = 0.003;
 // 20/ln 10: dB per neper of a field amplitude, at full precision.
 constexpr double kDbPerNeper = 8.6858896380650365530;
 
@@ -94,6 +102,13 @@ void printRayTerms(const double& D, const double& E, const double& ED, const cpl
   WRITE(GEOMOP_2304, D, E, EFS, ED, ER, EMAX, EMIN, PHDIFF);
 }
 
+// The flat-earth series' height expansion allows a terminal whose modified
+// height (m) is at or below HLIM = 120 AK^(-2/3) m, the scale of the
+// earth's curvature in height.
+bool belowCurvatureHeight(const double& H) {
+  return H <= 120.0 * std::pow(RUNCOM.AK, -0.6666666666666666);
+}
+
 // Why rays give no row at a distance.
 const char* const kShortOfRays = "SHORT OF THE FIRST RAY DISTANCE";
 const char* const kBeyondSight = "BEYOND THE LINE OF SIGHT";
@@ -130,21 +145,19 @@ std::vector<TableEntry> rayEntries(RayPair& r, const double& FIRST, const double
 
 // GEOMOP: the table header and the near-zone rows of the height pair
 // (LR, LT) at the distances of the table from DMIN up to DLIM, the smaller
-// of DM(LR, LT) (where the residue series takes over, km) and DMAX. Both
-// modified heights at or below HLIM = 120 AK^(-2/3) m hand the rows to the
-// flat-earth series; otherwise each distance gets the sum of a direct and a
-// ground-reflected ray, from the first distance of rays
-// 0.0012 sqrt(67946.67 HMAX) km (closer in, the rays do not hold) to the
-// line-of-sight end DZ (beyond DEND only where the residue series has not
-// taken over). A distance where the near zone's method does not
+// of DM(LR, LT) (where the residue series takes over, km) and DMAX. The
+// flat-earth series takes the distances from flatEarthFrom on; closer in
+// each distance gets the sum of a direct and a ground-reflected ray, from
+// firstRayDistance (closer in, the rays do not hold) to the line-of-sight
+// end DZ. Ray rows come first; flat-earth rows after them are marked "(F)"
+// under the method column. A distance where the near zone's method does not
 // hold gets a line that says so instead of a row, unless the residue series
 // covers it (the hand-over distance DLIM itself, when residueAtDM), or the
 // run asks for the near zone alone (IG positive: such distances are not in
-// its table). Stores
-// the pair's loss constant CLOSS; leaves RUNCOM.M at the last ray kind and
-// P0(1..3) of MODES changed. Print level 0 gives the plain table, whose
-// header names the method only when it has a row; 1 and above the ray table
-// with every field term.
+// its table). Stores the pair's loss constant CLOSS; leaves RUNCOM.M at the
+// last ray kind and P0(1..3) of MODES changed. Print level 0 gives the
+// plain table, whose header names the method of its first row; 1 and above
+// the ray table with every field term.
 void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,
             double& DMIN, const double& DMAX, const double& DSTEP, const int4& LOGLIN,
             const int4& /*JR*/, const int4& /*JT*/, const int4& LR, const int4& LT,
@@ -157,41 +170,48 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
   const double DLIM = std::min(DM(LR, LT), DMAX);
   const bool covered = residueAtDM && DLIM == DM(LR, LT);
 
-  if (nearZoneByFlatEarth(HRM(LR), HTM(LT))) {
-    const std::vector<TableEntry> entries =
-        FLATX3(DEL, PSI0, DMIN, DLIM, DSTEP, LOGLIN, HLO, HHI, covered);
-    if (!printTable) return;
-    WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR),
-          anyRow(entries) ? "(F) " : "    ");
-    static_cast<void>(printTableEntries(ResultMethod::flatEarth, entries, IG == 0));
-    return;
+  const double FLAT = flatEarthFrom(HLO.real(), HHI.real());
+  const std::vector<double> distances =
+      DLIM < DMIN ? std::vector<double>{} : tableDistances(DMIN, DSTEP, DLIM, LOGLIN);
+  const auto flatStart = std::find_if(distances.begin(), distances.end(),
+                                      [&](const double& D) { return D >= FLAT; });
+  std::vector<TableEntry> rayRows;
+  if (flatStart != distances.begin()) {
+    const double FIRST = firstRayDistance(HLO.real(), HHI.real());
+    RayPair r = raysOfPair(DEL, SC, CURV, PSI0, HLO, HHI);
+    if (RUNCOM.IDEBUG >= 1) WRITE(GEOMOP_2238, HTM(LT), HRM(LR), r.DC, r.DH, r.DL, r.DZ);
+    if (RUNCOM.IDEBUG >= 1)
+      PRINT("DMIN", std::max(FIRST, DMIN), "DZ", r.DZ, "N", int4{1}, "LR", LR, "LT", LT, "DM",
+            DLIM, "GEOMOP-2253");
+    const double last = flatStart == distances.end() ? DLIM : *(flatStart - 1);
+    rayRows = rayEntries(r, FIRST, DMIN, last, DSTEP, LOGLIN, covered && last == DLIM);
   }
-
-  const double FIRST = firstRayDistance(HHI.real());
-  RayPair r = raysOfPair(DEL, SC, CURV, PSI0, HLO, HHI);
-  if (RUNCOM.IDEBUG >= 1) WRITE(GEOMOP_2238, HTM(LT), HRM(LR), r.DC, r.DH, r.DL, r.DZ);
-  if (RUNCOM.IDEBUG >= 1)
-    PRINT("DMIN", std::max(FIRST, DMIN), "DZ", r.DZ, "N", int4{1}, "LR", LR, "LT", LT, "DM", DLIM,
-          "GEOMOP-2253");
-  const std::vector<TableEntry> entries =
-      rayEntries(r, FIRST, DMIN, DLIM, DSTEP, LOGLIN, covered);
+  const std::vector<TableEntry> flatEntries =
+      flatStart == distances.end()
+          ? std::vector<TableEntry>{}
+          : FLATX3(DEL, PSI0, *flatStart, DLIM, DSTEP, LOGLIN, HLO, HHI, covered);
   if (!printTable) return;
+  const bool raysPrinted = anyRow(rayRows);
   WRITE(TABLE_HEADER, TERMCOM.FREQ, TERMCOM.HTT(LT), TERMCOM.HRR(LR),
-        anyRow(entries) ? "(G) " : "    ");
-  static_cast<void>(printTableEntries(ResultMethod::rays, entries, IG == 0));
+        raysPrinted ? "(G) " : (anyRow(flatEntries) ? "(F) " : "    "));
+  if (!printTableEntries(ResultMethod::rays, rayRows, IG == 0)) return;
+  if (raysPrinted && anyRow(flatEntries)) WRITE(flatEarthMarker);
+  static_cast<void>(printTableEntries(ResultMethod::flatEarth, flatEntries, IG == 0));
 }
 
-// The flat-earth series takes a pair's near zone when both modified heights
-// (m) are at or below HLIM = 120 AK^(-2/3) m; rays take it otherwise.
-bool nearZoneByFlatEarth(const double& HRM, const double& HTM) {
-  const double HLIM = 120.0 * std::pow(RUNCOM.AK, -0.6666666666666666);
-  return HRM <= HLIM && HTM <= HLIM;
+// The distance (km) from which the flat-earth series holds for the
+// modified heights HLO <= HHI (m): where its parabolic paths do (the bound
+// above); infinite for a pair above HLIM.
+double flatEarthFrom(const double& HLO, const double& HHI) {
+  if (!belowCurvatureHeight(HHI)) return std::numeric_limits<double>::infinity();
+  const double H = HLO + HHI;
+  return std::cbrt(RUNCOM.AK * H * H * H * H / (8.0 * kFlatEarthPhase)) / 1000.0;
 }
 
-// The first distance (km) at which rays hold for a higher terminal at the
-// modified height HMAX (m): 0.0012 sqrt(67946.67 HMAX).
-double firstRayDistance(const double& HMAX) {
-  return kRayRangeFactor * std::sqrt(67946.66666666667 * HMAX);
+// The first distance (km) at which rays hold between the modified heights
+// HLO <= HHI (m).
+double firstRayDistance(const double& HLO, const double& HHI) {
+  return (HLO + HHI) / kSteepestRaySlope / 1000.0;
 }
 
 // The ray geometry of the pair of terminals HLO <= HHI over the ground of

@@ -168,38 +168,51 @@ SineVariable sineVariable(const int4& M, F1<cplx, MAXMOD>& P0, const cplx& HLO, 
 int4 branchOf(const int4& M, double s) { return M == 3 ? 3 : (s > 0.0 ? 1 : 2); }
 
 // True when COMINT leaves out the leg of a direct ray between its turning
-// point and the lower terminal: it goes through PINT (always for kind 2,
+// point and the terminal at Z: it goes through PINT (always for kind 2,
 // for kind 1 unless the turning point lies deep below), which takes a
 // segment shorter than 1.0E-3 of the turning point's height as of no
 // length. Near the ray that is horizontal at the lower terminal that leg is
 // short, but its integrands are not small: 1/sqrt(q) and its derivative are
 // singular where q vanishes, and the leg holds up to a kilometre of range
-// and nearly all of the second derivative.
-bool lowerLegLeftOut(const int4& M, const cplx& HLO, const cplx& HHI, const F1<cplx, MAXMOD>& H1) {
+// and nearly all of the second derivative. Between terminals of nearly the
+// same height the leg to the higher one is as short (the ray's vertex a
+// fraction of a metre below both, out to about 7 km for 1000 m).
+bool legLeftOut(const int4& M, const cplx& Z, const cplx& HLO, const cplx& HHI,
+                const F1<cplx, MAXMOD>& H1) {
   if (M == 3) return false;
   if (M == 1 && (HLO - H1(1)).real() >= std::max((HHI - HLO).real(), 10.0)) return false;
-  return CABSQ(HLO - H1(M)) <= 1.0E-6 * CABSQ(H1(M));
+  return CABSQ(Z - H1(M)) <= 1.0E-6 * CABSQ(H1(M));
 }
 
-// The kind-K integral of that short leg, from the turning point to the lower
+// The kind-K integral of such a short leg, from the turning point to the
 // terminal, over which q is linear: q = s^2 at the terminal with the slope
 // q1, so the leg is s^2/q1 long. I_1 = i AK (2/3) |s|^3/q1,
 // I_2 = i AK |s|/q1, and I_3, the finite part, is its end term
-// (i AK/2)/(|s| q1). A ray of kind 1 adds the leg and one of kind 2
-// subtracts it, which the sign of s gives. The relative error of the linear
-// profile is the leg's length over the profile's scale, below 1.0E-5.
-cplx shortLowerLeg(const int4& K, double s, const SineVariable& v) {
-  if (K == 1) return RUNCOM.IAK * (2.0 / 3.0) * (s * s * s) / v.q1;
-  if (K == 2) return RUNCOM.IAK * s / v.q1;
-  return RUNCOM.IAK * 0.5 / (s * v.q1);
+// (i AK/2)/(|s| q1). A ray of kind 1 adds the lower leg and one of kind 2
+// subtracts it, which the sign of s gives; both subtract the upper leg. The
+// relative error of the linear profile is the leg's length over the
+// profile's scale, below 1.0E-5.
+cplx shortLeg(const int4& K, double s, const double& q1) {
+  if (K == 1) return RUNCOM.IAK * (2.0 / 3.0) * (s * s * s) / q1;
+  if (K == 2) return RUNCOM.IAK * s / q1;
+  return RUNCOM.IAK * 0.5 / (s * q1);
 }
 
-// COMINT of the ray of parameter s, with the short lower leg where COMINT
-// leaves it out.
+// The leg to the higher terminal: the sine there is sqrt(q(HHI)) > 0.
+cplx shortUpperLeg(const int4& K, const cplx& HHI) {
+  QPROF(1, HHI);
+  const double q = std::max(QDERIV.Q.real(), 0.0);
+  return -shortLeg(K, std::max(std::sqrt(q), 1.0E-12), QDERIV.Q1.real());
+}
+
+// COMINT of the ray of parameter s, with the short legs that COMINT leaves
+// out.
 cplx rayIntegral(const int4& K, const int4& M, double s, const SineVariable& v, const cplx& HLO,
                  const cplx& HHI, const F1<cplx, MAXMOD>& H1) {
-  const cplx I = COMINT(K, M, HLO, HHI, H1);
-  return lowerLegLeftOut(M, HLO, HHI, H1) ? I + shortLowerLeg(K, s, v) : I;
+  cplx I = COMINT(K, M, HLO, HHI, H1);
+  if (legLeftOut(M, HLO, HLO, HHI, H1)) I += shortLeg(K, s, v.q1);
+  if (legLeftOut(M, HHI, HLO, HHI, H1)) I += shortUpperLeg(K, HHI);
+  return I;
 }
 
 // Sets P0(M) for s and follows the turning point. False for a value that
@@ -213,7 +226,7 @@ bool placeRay(double s, const SineVariable& v, const double& DEL, const double& 
   if (!(s * s < v.cap) || s == 0.0 || (M == 3 && s < 0.0)) return false;
   P0(M) = cplx(s * s - v.q0, 0.0);
   TPOINT(DEL, SC, M, P0, H1);
-  return branchOf(M, s) == M || lowerLegLeftOut(M, HLO, HHI, H1);
+  return branchOf(M, s) == M || legLeftOut(M, HLO, HLO, HHI, H1);
 }
 
 // The signed sine of the start that startingValue left in P0(M). Where the

@@ -30,16 +30,16 @@ struct RayPair {
 };
 
 // The grazing angle at the ground, in Fock angles (AK a)^(-1/3) of the
-// earth of effective radius a, below which two rays are not the field: the
-// ray rows end where the reflected ray's grazing angle falls to it.
+// earth of effective radius a, below which two rays are not the field.
 inline constexpr double raysEndAtFockAngles = 4.0;
 
-// True when the flat-earth series takes the near zone of a pair with these
-// modified heights (m), false when rays take it.
-bool nearZoneByFlatEarth(const double& HRM, const double& HTM);
+// The distance (km) from which the flat-earth series takes the near zone
+// of the modified heights HLO <= HHI (m); rays take it closer in. Infinite
+// where the heights do not allow the series.
+double flatEarthFrom(const double& HLO, const double& HHI);
 
-// The first distance (km) of rays for a higher modified terminal height HMAX (m).
-double firstRayDistance(const double& HMAX);
+// The first distance (km) of rays between the modified heights HLO <= HHI (m).
+double firstRayDistance(const double& HLO, const double& HHI);
 
 // The ray geometry of the terminals HLO <= HHI (m) over the ground of PSI0.
 RayPair raysOfPair(const double& DEL, const double& SC, const double& CURV, const cplx& PSI0,

@@ -110,10 +110,11 @@ TEST(Link, RowsAreTheTablesRowsBitForBit) {
 }
 
 // Where no method holds the row says so: rays are short of their first
-// distance at 1 km for terminals at 60 and 80 m at 100 MHz.
+// distance at 0.2 km for terminals at 60 and 80 m at 100 MHz (the
+// reflected ray's slope 140/200 above 0.5).
 TEST(Link, ARowWhereNoMethodHoldsIsNotANumber) {
   const Link link(linkOf(100.0, 15.0, 0.005, 1, 60.0, 80.0));
-  const Row r = link.field(1.0);
+  const Row r = link.field(0.2);
   EXPECT_EQ(r.method, '-');
   EXPECT_TRUE(std::isnan(r.field_dBuV_per_m));
   EXPECT_TRUE(std::isnan(r.loss_dB));

@@ -57,6 +57,7 @@ std::vector<ListedRow> listedRows(const std::string& listing) {
   const std::string banner = "******TERFLD  (RELEASE 2 AT 23/10/1985 )********";
   const std::string unitsLine = std::string(20, ' ') + "   KM            DB(UV/M)               DB";
   const std::string marker = std::string(73, ' ') + "(R)";
+  const std::string flatEarthMarker = std::string(73, ' ') + "(F)";  // after ray rows
   const std::string sectionHeading = std::string(24, ' ') + "SECTION";
   std::vector<ListedRow> rows;
   ListedRow context;
@@ -99,6 +100,8 @@ std::vector<ListedRow> listedRows(const std::string& listing) {
       context.method = line.size() > 74 ? line[74] : '?';
     } else if (line == marker) {
       context.method = 'R';
+    } else if (line == flatEarthMarker) {
+      context.method = 'F';
     } else if (test::tableRow(line, values)) {
       ListedRow row = context;
       row.D = columns(line, 22, 7);

@@ -240,12 +240,12 @@ TEST(MixedPath, ListingShowsTheSectionsAndTheRowsCarryTheGroundUnderTheReceiver)
 }
 
 TEST(MixedPath, DistancesWithoutAValueSaySoInOneLine) {
-  // 100 MHz, terminals at 100 and 50 m: rays hold from 0.0012 sqrt(67946.67
-  // x 99.999215) = 3.128 km on (the modified height of 100 m), so just past
-  // a coast the field from the receiver's end over the next ground, 1 to 3
-  // km long, has no value; from 4 km past it, it has.
+  // 100 MHz, both terminals at 1000 m (modified 999.92 m): rays hold where
+  // the reflected ray's slope (h1 + h2)/d is at most 0.5, from 3.9997 km
+  // on, so just past a coast the field from the receiver's end over the
+  // next ground, 1 to 3 km long, has no value; from 4 km past it, it has.
   const CsvRun run = runWithCsv(
-      "FREQ 100 PATH 20 15 0.005  30 70 5  1 15 0.005\nDMIN 18 DSTEP 1 DMAX 25\nGO\n");
+      "FREQ 100 HRR 1000 HTT 1000 PATH 20 15 0.005  30 70 5  1 15 0.005\nDMIN 18 DSTEP 1 DMAX 25\nGO\n");
   ASSERT_EQ(run.status, 1) << "distances left out";
   for (int x = 1; x <= 3; ++x) {
     // (" ", 22X, "*** NO VALUE AT", F9.2, " KM: NO METHOD GIVES THE FIELD

@@ -481,8 +481,8 @@ TEST(WholeProgram, RowsStandInsideTheRangeAskedFor) {
   const Case cases[] = {
       {"FREQ 0.01 IPOLRN 2 HRR 0 HTT 0 LOGLIN 1 DMIN 181 DSTEP 1.05 DMAX 300\nGO\n", 181.0, 300.0, 0,
        "10 kHz, horizontal: the residue series fills where the flat-earth series fails"},
-      {"FREQ 100 HRR 100 HTT 50 DMIN 1 DSTEP 1 DMAX 3\nGO\n", 1.0, 3.0, 1,
-       "100 MHz, the whole table short of the rays' 3.128 km"},
+      {"FREQ 100 HRR 1000 HTT 1000 DMIN 1 DSTEP 1 DMAX 3\nGO\n", 1.0, 3.0, 1,
+       "100 MHz, the whole table short of the rays' 3.9997 km"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -770,8 +770,8 @@ TEST(WholeProgram, ATableOfOneDistancePrintsItsRow) {
       {"FREQ 100 ", "50", " 0", 'R', "", "100 MHz: the residue series holds"},
       {"FREQ 100 ", "50", " 1", 'G', "", "100 MHz, rays alone, within the line of sight"},
       {"FREQ 100 ", "50", "-1", 'R', "", "100 MHz, the residue series alone"},
-      {"DMIN 0.1 ", "0.60000002384185791", " 1", 'F', "DMIN 0.1 DSTEP 0.1 DMAX 2",
-       "one distance after the raise of DMIN 0.1 to two wavelengths"},
+      {"DMIN 0.1 ", "0.60000002384185791", " 1", 'G', "DMIN 0.1 DSTEP 0.1 DMAX 2",
+       "one distance after the raise of DMIN 0.1 to two wavelengths, short of the flat-earth series"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

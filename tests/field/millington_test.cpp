@@ -40,7 +40,7 @@ Ground of(double length_km, const Ground& g) { return {length_km, g.EPSLON, g.SI
 const PathCase kCases[] = {
     {"land-sea-land, 1 MHz vertical", 1.0, 1, 100.0, 50.0, 1.0, 1.5, 149.5,
      {of(30, land), of(40, sea), of(1, land)}},
-    {"land-sea-land, one distance 0.1 km past the coast", 1.0, 1, 100.0, 50.0, 30.1, 1.0, 30.1,
+    {"land-sea-land, one distance 0.5 km past the coast", 1.0, 1, 100.0, 50.0, 30.5, 1.0, 30.5,
      {of(30, land), of(40, sea), of(1, land)}},
     {"sea-land, 1 MHz vertical", 1.0, 1, 100.0, 50.0, 2.0, 2.0, 200.0,
      {of(40, sea), of(1, land)}},

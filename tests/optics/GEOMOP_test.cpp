@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -82,25 +83,27 @@ std::vector<Row> tableRows(const std::string& listing) {
 }
 
 // HLIM = 120 AK^(-2/3) is about 73.3 m at 100 MHz: the 100 m terminal is
-// above it. Rays hold from 0.0012 sqrt(67946.67 HMAX) km, about 3.128 km for
-// the 100 m terminal: the table's distances 1, 2 and 3 km get one line that
-// says so, and every distance from 4 km on gets its row, the table's own
-// distances (DMIN stays as it was).
+// above it, and rays take the whole near zone. They hold from where the
+// reflected ray's slope (h1 + h2)/d falls to 0.5, 2 (49.9998 + 99.9992) m
+// = 0.299998 km: the table's distances 0.1 and 0.2 km get one line that says
+// so, and every distance from 0.3 km on gets its row, the table's own
+// distances (DMIN stays as it was). The line of sight ends at DH + DL,
+// about 41.8 + 29.6 km: with DM = 100 km beyond it, the rows stop at the
+// last distance below it.
 TEST(GEOMOP, ElevatedTerminalsTakeTheRayBranchFromTheirFirstDistance) {
-  const PairRun p{vhfLand()};
+  PairRun p{vhfLand()};
+  p.DMIN = 0.1;
+  p.DSTEP = 0.1;
   const Result r = runGeomop(p);
-  EXPECT_EQ(r.DMIN, 1.0);
-  EXPECT_NEAR(0.0012000000476837158 * std::sqrt(67946.66666666667 * modified(100.0)), 3.128, 0.0005);
+  EXPECT_EQ(r.DMIN, 0.1);
   const std::string leftOut = std::string(22, ' ') +
-      "*** NO ROWS FROM     1.00 TO     3.00 KM (3 DISTANCES): SHORT OF THE FIRST RAY DISTANCE\n";
+      "*** NO ROWS FROM      .10 TO      .20 KM (2 DISTANCES): SHORT OF THE FIRST RAY DISTANCE\n";
   EXPECT_TRUE(r.listing.starts_with(header("  100.000", "    50.0", "   100.0", "(G) ") + "\n" + leftOut))
       << r.listing.substr(0, 900);
   const std::vector<Row> rows = tableRows(r.listing);
-  ASSERT_GT(rows.size(), 50u);
-  EXPECT_EQ(rows.front().D, 4.0);
-  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].D, rows[i - 1].D + 1.0) << i;
-  // The line of sight ends at DH + DL, about 41.8 + 29.6 km: DM = 100 km lies
-  // beyond, so the rows stop at the last distance below it.
+  ASSERT_GT(rows.size(), 500u);
+  EXPECT_NEAR(rows.front().D, 0.3, 1.0E-12);
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_NEAR(rows[i].D, rows[i - 1].D + 0.1, 0.011) << i;
   EXPECT_GT(rows.back().D, 70.0);
   EXPECT_LT(rows.back().D, 71.5);
 }
@@ -160,7 +163,8 @@ TEST(GEOMOP, DirectRayIsTheFreeSpaceFieldAtShortRange) {
   for (const auto& v : rows) {
     ASSERT_EQ(v.size(), 8u);
     const double D = v[0], E = v[1], EFS = v[2], ED = v[3], EMAX = v[5], EMIN = v[6];
-    EXPECT_NEAR(EFS, 20.0 * std::log10(150000.0 / D), 1.0E-5);
+    // E16.7: seven digits, four decimals above 100 dB.
+    EXPECT_NEAR(EFS, 20.0 * std::log10(150000.0 / D), 5.0E-5);
     if (D <= 10.0) {
       EXPECT_NEAR(ED, EFS, 0.1) << D;
     }
@@ -263,12 +267,12 @@ TEST(GEOMOP, DebugPrintsOfTheRayBranch) {
   // (F24.15), N, LR, LT as integers (I11), each after one blank. The item
   // after "LR" no longer fits in the 79 columns: it starts the next line,
   // its separating blank serving as carriage control.
-  EXPECT_TRUE(test::fitsTemplate(lines[10], "DMIN        3.1279776######## DZ       71.############### N           1 LR"))
+  EXPECT_TRUE(test::fitsTemplate(lines[10], "DMIN        1.000000000000000 DZ       71.############### N           1 LR"))
       << lines[10];
   EXPECT_EQ(lines[11], "          1 LT           1 DM      100.000000000000000 GEOMOP-2253");
   // GEOMOP-2304 rows: E15.7 (its first blank the carriage control) and
   // seven E16.7, then the tag.
-  EXPECT_TRUE(lines[12].starts_with("  .4000000E+01")) << lines[12];
+  EXPECT_TRUE(lines[12].starts_with("  .1000000E+01")) << lines[12];
   EXPECT_TRUE(lines[12].ends_with(" GEOMOP-2304")) << lines[12];
   EXPECT_EQ(lines[12].size(), 14u + 7u * 16u + 12u);
   EXPECT_EQ(exponentFields(lines[12]).size(), 8u)
@@ -286,16 +290,17 @@ TEST(GEOMOP, APairCoveredByTheResidueSeriesFromDminHasOnlyItsHeader) {
 }
 
 // Every distance of the table from the first ray distance to the end of
-// the line of sight gets its row, however many: steps of 0.1 km from 1 km,
-// the first row at 3.2 km (1 + 22 x 0.1 km, the first beyond 3.128 km).
+// the line of sight gets its row, however many: steps of 0.01 km from
+// 0.01 km, the first row at 0.30 km (the first beyond 0.299998 km).
 TEST(GEOMOP, EveryDistanceOfTheTableGetsARow) {
   PairRun p{vhfLand()};
-  p.DSTEP = 0.1;
+  p.DMIN = 0.01;
+  p.DSTEP = 0.01;
   const std::vector<Row> rows = tableRows(runGeomop(p).listing);
-  ASSERT_GT(rows.size(), 600u);
-  EXPECT_EQ(rows.front().D, 3.2);
+  ASSERT_GT(rows.size(), 6000u);
+  EXPECT_NEAR(rows.front().D, 0.3, 1.0E-9);
   for (std::size_t i = 1; i < rows.size(); ++i)
-    EXPECT_NEAR(rows[i].D - rows[i - 1].D, 0.1, 0.011) << rows[i].D;
+    EXPECT_NEAR(rows[i].D - rows[i - 1].D, 0.01, 0.0011) << rows[i].D;
 }
 
 TEST(GEOMOP, GeometricProgressionMultipliesTheDistance) {
@@ -303,11 +308,11 @@ TEST(GEOMOP, GeometricProgressionMultipliesTheDistance) {
   p.LOGLIN = 1;
   p.DSTEP = 2.0;
   const std::vector<Row> rows = tableRows(runGeomop(p).listing);
-  // hand: 1, 2 short of the rays' 3.128 km; 4 to 64; DMAX = 100 beyond the
+  // hand: 1 to 64, beyond the rays' first 0.3 km; DMAX = 100 beyond the
   // line of sight (71 km), where the residue series takes over
-  const double want[] = {4.0, 8.0, 16.0, 32.0, 64.0};
-  ASSERT_EQ(rows.size(), 5u);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[i].D, want[i]);
+  const double want[] = {1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0};
+  ASSERT_EQ(rows.size(), 7u);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(rows[i].D, want[i]);
 }
 
 TEST(GEOMOP, LowTerminalsGoToTheFlatEarthSeries) {
@@ -323,6 +328,32 @@ TEST(GEOMOP, LowTerminalsGoToTheFlatEarthSeries) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].D, 10.0);
   EXPECT_EQ(r.DMIN, 10.0);
+}
+
+// 1000/1000 m at 1 MHz: rays from 3.9997 km, the flat-earth series from
+// cbrt(AK (h1 + h2)^4 / 0.024) = 24.08 km (hand, modified heights 999.92 m).
+// From 20 to 30 km the rays have 20 to 24 km under the header's "(G) ", a
+// line "(F)" under the method column follows, then the flat-earth rows
+// from 25 km; one table of eleven rows.
+TEST(GEOMOP, RaysThenTheFlatEarthSeriesInOneTable) {
+  PairRun p{{1.0, 15.0, 0.005, 1, 315.0, 7.35, 0}, 1000.0, 1000.0};
+  p.DMIN = 20.0;
+  p.DM = 30.0;
+  const Result r = runGeomop(p);
+  EXPECT_TRUE(r.listing.starts_with(header("    1.000", "  1000.0", "  1000.0", "(G) ") + "\n"))
+      << r.listing;
+  const std::vector<std::string> lines = listingLines(r.listing);
+  const auto marker = std::find(lines.begin(), lines.end(), std::string(73, ' ') + "(F)");
+  ASSERT_NE(marker, lines.end()) << r.listing;
+  std::vector<Row> rays, flat;
+  for (auto it = lines.begin(); it != lines.end(); ++it)
+    if (Row row; test::tableRow(*it, row)) (it < marker ? rays : flat).push_back(row);
+  ASSERT_EQ(rays.size(), 5u);
+  ASSERT_EQ(flat.size(), 6u);
+  EXPECT_EQ(rays.front().D, 20.0);
+  EXPECT_EQ(rays.back().D, 24.0);
+  EXPECT_EQ(flat.front().D, 25.0);
+  EXPECT_EQ(flat.back().D, 30.0);
 }
 
 // A pair whose boundary DM stands at DMIN without a residue row there (a

@@ -85,7 +85,7 @@ TEST(DebugPrints, RayBranchPrintsAppearWithTheirLayoutsAtTheirLevels) {
 
 TEST(DebugPrints, EveryDistanceGetsOneRayTableRow) {
   // hand: the table's distances from 1 km in 1 km steps; rays hold from
-  // 3.128 km, so 4 to 39 km, 36 distances, and the last at DM = DMAX =
+  // 0.3 km, so 1 to 39 km, 39 distances, and the last at DM = DMAX =
   // 40 km, those on either side of DC (29.5 km), where the direct ray is
   // horizontal at the lower terminal, included.
   for (int4 level : {0, 1, 2}) {
@@ -93,7 +93,7 @@ TEST(DebugPrints, EveryDistanceGetsOneRayTableRow) {
     const std::vector<std::string> lines = rayRun(level);
     EXPECT_EQ(count(lines, "HAS NOT CONVERGED IN RAY"), 0);
     if (level >= 1) {
-      EXPECT_EQ(count(lines, "GEOMOP-2304"), 36 + 1);
+      EXPECT_EQ(count(lines, "GEOMOP-2304"), 39 + 1);
     }
   }
 }

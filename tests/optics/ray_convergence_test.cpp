@@ -38,8 +38,10 @@ const Ground kGrounds[] = {{15.0, 0.005}, {70.0, 5.0}};
 
 TEST(RayConvergence, EveryDistanceOfTheVhfGridShortOfTheLineOfSightEndHasItsRays) {
   // Every distance from the first ray distance to the line-of-sight end DZ
-  // finds both rays, with no not-converged line, in the standard atmosphere
-  // and without one. Those before included the distances within about a
+  // (or to where the flat-earth series takes over) finds both rays, with no
+  // not-converged line, in the standard atmosphere and without one; a pair
+  // whose rays hold over a distance or two of the grid alone may have them
+  // all in nulls. Those before included the distances within about a
   // kilometre of DC, where the direct ray is horizontal at the lower
   // terminal. physics: without an atmosphere (ANS 0) the rays are straight
   // lines over the sphere and the field is the exact two-ray sum of the
@@ -57,15 +59,16 @@ TEST(RayConvergence, EveryDistanceOfTheVhfGridShortOfTheLineOfSightEndHasItsRays
                                             << "/" << g.SIGMA << ", " << h1 << "/" << h2 << " m");
             cplx PSI0;
             RayPair r = pairOfRun({FREQ, g.EPSLON, g.SIGMA, 1, ANS, 7.35, 0}, h1, h2, PSI0);
-            if (nearZoneByFlatEarth(r.HLO.real(), r.HHI.real())) continue;  // flat-earth rows
-            const double first = firstRayDistance(r.HHI.real());
+            const double first = firstRayDistance(r.HLO.real(), r.HHI.real());
+            const double flatFrom = flatEarthFrom(r.HLO.real(), r.HHI.real());
             std::vector<double> distances{first};
             for (int k = 0; k < 496; ++k) distances.push_back(1.0 + 0.2 * k);
-            int missing = 0, compared = 0, off = 0;
+            int missing = 0, traced = 0, compared = 0, off = 0;
             const std::string listing = captureListing([&] {
               for (double D : distances) {
-                if (D < first || D >= r.DZ) continue;
+                if (D < first || D >= r.DZ || D >= flatFrom) continue;  // not a ray row
                 double E = 0.0;
+                ++traced;
                 if (!rayField(r, D, E) || !std::isfinite(E)) {
                   ++missing;
                   ADD_FAILURE() << "no rays at " << D << " km (DC " << r.DC << ", DZ " << r.DZ << ")";
@@ -85,7 +88,7 @@ TEST(RayConvergence, EveryDistanceOfTheVhfGridShortOfTheLineOfSightEndHasItsRays
             EXPECT_EQ(listing, "");
             EXPECT_EQ(missing, 0);
             EXPECT_EQ(off, 0);
-            if (ANS == 0.0) {
+            if (ANS == 0.0 && traced > 2) {
               EXPECT_GT(compared, 0);
             }
           }

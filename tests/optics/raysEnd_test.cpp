@@ -52,7 +52,7 @@ TEST(RaysEnd, RowsJustShortOfItAreTheField) {
     const cplx HHI(modifiedHeight(std::max(c.h1, c.h2)), 0.0);
     RayPair r = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, HLO, HHI);
     ASSERT_LT(r.DEND, r.DZ);
-    ASSERT_GT(r.DEND, firstRayDistance(HHI.real()));
+    ASSERT_GT(r.DEND, firstRayDistance(HLO.real(), HHI.real()));
 
     test::ReferenceCase rc;
     rc.FREQ_MHz = c.FREQ;

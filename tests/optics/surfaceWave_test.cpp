@@ -85,7 +85,7 @@ TEST(RaysWithSurfaceWave, AreTheExactTwoRayFieldWithNortonsSurfaceWave) {
     const cplx HHI(modifiedHeight(std::max(c.h1, c.h2)), 0.0);
     RayPair r = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, HLO, HHI);
     int compared = 0;
-    for (double D = firstRayDistance(HHI.real()) + 0.5; D < r.DEND; D += 0.5) {
+    for (double D = firstRayDistance(HLO.real(), HHI.real()) + 0.5; D < r.DEND; D += 0.5) {
       double E = 0.0;
       ASSERT_TRUE(rayField(r, D, E)) << D;
       const test::TwoRayField want = test::twoRayField({c.FREQ, c.EPSLON, c.SIGMA, c.IPOLRN, c.h1, c.h2, D});

@@ -68,7 +68,7 @@ def test_wrong_keywords_and_values_are_named():
 
 
 def test_no_method_gives_nan():
-    rows = terfld.Link(**CASES["100 MHz rays"]).field(1.0)
+    rows = terfld.Link(**CASES["100 MHz rays"]).field(0.2)  # short of the rays: slope 140/200 above 0.5
     assert rows.method.tolist() == ["-"]
     assert np.isnan(rows.field_dbuv_per_m[0]) and np.isnan(rows.loss_db[0])
 
