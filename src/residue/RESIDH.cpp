@@ -556,15 +556,19 @@ double shortestSettled(SearchSums& sums, double failed, double settled) {
 // distance at which the sum settles), the sum over every mode fills inward,
 // in steps of 5 % while it fills (SearchSums::fills), to the first distance
 // where the near zone holds again; the near zone's last distance is then found by
-// halving to 1.0E-5 of it, and the series takes over there. `from` where
-// the near zone holds just short of it, or the sum does not reach it.
-double reachNearZone(SearchSums& sums, const NearZoneField& nearZone, const double& from) {
+// halving to 1.0E-5 of it, and the series takes over there; where the near
+// zone holds nowhere inward, from `lowest` if the sum fills down to it.
+// `from` where the near zone holds just short of it, or the sum does not
+// reach it.
+double reachNearZone(SearchSums& sums, const NearZoneField& nearZone, const double& from,
+                     const double& lowest) {
   double EN = 0.0;
   const double justShort = from * (1.0 - 1.0E-5);
-  if (!nearZone || quietNearZone(nearZone, justShort, EN)) return from;
+  if (!nearZone || !(justShort > lowest) || quietNearZone(nearZone, justShort, EN)) return from;
   double noRow = justShort;
   for (;;) {
     const double inward = noRow / 1.05;
+    if (!(inward > lowest)) return sums.fills(lowest) ? lowest : from;
     if (!sums.fills(inward)) return from;
     if (quietNearZone(nearZone, inward, EN)) {
       double held = inward;
@@ -685,7 +689,7 @@ HandOver residueHandOver(ResidueTables& T, const int4& LR, const int4& LT, const
     }
   }
   if (failed == 0.0) return result(lowest);
-  return result(reachNearZone(sums, nearZone, shortestSettled(sums, failed, settled)));
+  return result(reachNearZone(sums, nearZone, shortestSettled(sums, failed, settled), lowest));
 }
 
 // The shortest distance (km) a table of the run at FREQ (MHz) can hold: two

@@ -35,8 +35,9 @@ std::optional<double> exactResidueField(const test::ResidueReference& ref, doubl
   return f.E_dBuV_per_m;
 }
 
+// The exact two-ray field with Norton's surface wave, which the rays carry.
 double twoRays(double freq, int polarisation, double h1, double h2, double d) {
-  return test::twoRayField({freq, kLandEpsilon, kLandSigma, polarisation, h1, h2, d}).E;
+  return test::twoRayField({freq, kLandEpsilon, kLandSigma, polarisation, h1, h2, d}).withSurfaceWave;
 }
 
 struct HighPair {
@@ -129,10 +130,8 @@ TEST(NearZoneMethods, DistancesShortOfBothMethodsSaySoInOneLine) {
 }
 
 // One distance of a link each side of the bounds, with its method and the
-// exact field the row must meet. A ray row is two rays, with no surface
-// wave: at 0.1 to 1 MHz over land the exact field differs from it by up to
-// 1 dB at such distances, which the flat-earth series, where it holds,
-// carries.
+// exact field the row must meet. A ray row is two rays with Norton's
+// surface wave.
 enum class Exact { twoRays, residueSeries, none };
 struct SideCase {
   const char* source;
@@ -145,9 +144,9 @@ struct SideCase {
 };
 
 const SideCase kSides[] = {
-    {"low terminals keep the flat-earth series up to the hand-over (59.3 km)", 1.0, 1, 0.0, 1.5, 55.0,
+    {"low terminals keep the flat-earth series up to the hand-over (42.5 km)", 1.0, 1, 0.0, 1.5, 38.0,
      'F', Exact::residueSeries, 0.05},
-    {"low terminals, just short of the hand-over", 1.0, 1, 0.0, 1.5, 59.0, 'F', Exact::residueSeries,
+    {"low terminals, just short of the hand-over", 1.0, 1, 0.0, 1.5, 42.4, 'F', Exact::residueSeries,
      0.05},
     {"low terminals, horizontal", 1.0, 2, 0.0, 1.5, 40.0, 'F', Exact::residueSeries, 0.07},
     {"1000/1000 m at 1 MHz inside 24.08 km: rays", 1.0, 1, 1000.0, 1000.0, 23.9, 'G', Exact::twoRays,

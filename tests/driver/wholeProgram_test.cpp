@@ -683,7 +683,7 @@ TEST(WholeProgram, ADistanceWithoutAResidueValueGetsNoRow) {
   // the table printed after the (R) line as a field of 0.00 dB, and which
   // the CSV and the chart took for one. 1 MHz over land with the default
   // heights: DH is 119.8 km (the RESIDH-1140 line), and the series takes
-  // over from the near zone short of 50 km, the near zone up to there. Now the
+  // over from the near zone short of 60 km, the near zone up to there. Now the
   // distance that does not converge is the near zone's last, and a "(R)"
   // line with no row under it is left out. Every row is one that the table
   // from 10 to 200 km prints, and every field plus its loss is the pair's
@@ -693,16 +693,19 @@ TEST(WholeProgram, ADistanceWithoutAResidueValueGetsNoRow) {
   ASSERT_EQ(wide.size(), 1u);
   // The series takes over at the wide table's first residue-series row (the
   // hand-over the table prints twice, once for each method), between 40 and
-  // 50 km.
+  // 60 km.
   ASSERT_FALSE(wide[0].residue.empty());
   ASSERT_TRUE(wide[0].residue.front().D);
   const double handOver = *wide[0].residue.front().D;
   ASSERT_GT(handOver, 40.0);
-  ASSERT_LT(handOver, 50.0);
-  std::vector<std::pair<char, double>> to100 = steps('F', 10.0, 40.0);
+  ASSERT_LT(handOver, 60.0);
+  std::vector<std::pair<char, double>> to100;
+  for (const auto& row : steps('F', 10.0, 100.0))
+    if (row.second < handOver) to100.push_back(row);
   to100.emplace_back('F', handOver);
   to100.emplace_back('R', handOver);
-  for (const auto& row : steps('R', 50.0, 100.0)) to100.push_back(row);
+  for (const auto& row : steps('R', 10.0, 100.0))
+    if (row.second > handOver) to100.push_back(row);
   struct Case {
     const char* range;
     const char* IG;

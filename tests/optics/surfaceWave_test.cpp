@@ -76,7 +76,7 @@ TEST(RaysWithSurfaceWave, AreTheExactTwoRayFieldWithNortonsSurfaceWave) {
   // coefficient and impedance, exact path, libcerf's w). The program takes
   // cos^2 of the grazing angle as 1 in its ground term and the spreading
   // across the plane of the ray over a flat ground: 0.004 dB at most over
-  // these cases, from the first ray distance to the end of the rays, so
+  // these cases, from where they graze shallowly to the end of the rays, so
   // 0.01 dB. Rows in a null (20 dB per radian of phase) are left out.
   for (const SurfaceWaveCase& c : kSurfaceWave) {
     SCOPED_TRACE(c.source);
@@ -85,7 +85,11 @@ TEST(RaysWithSurfaceWave, AreTheExactTwoRayFieldWithNortonsSurfaceWave) {
     const cplx HHI(modifiedHeight(std::max(c.h1, c.h2)), 0.0);
     RayPair r = raysOfPair(ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, PSI0, HLO, HHI);
     int compared = 0;
-    for (double D = firstRayDistance(HLO.real(), HHI.real()) + 0.5; D < r.DEND; D += 0.5) {
+    // From where the rays graze shallowly enough for the program's cos^2 = 1
+    // (slopes up to about 0.15: 0.0012 sqrt(67946.67 h) km for the higher
+    // modified height h in m); steeper, closer in, the two part by more.
+    const double from = 0.0012 * std::sqrt(67946.67 * HHI.real());
+    for (double D = std::max(from, firstRayDistance(HLO.real(), HHI.real())) + 0.5; D < r.DEND; D += 0.5) {
       double E = 0.0;
       ASSERT_TRUE(rayField(r, D, E)) << D;
       const test::TwoRayField want = test::twoRayField({c.FREQ, c.EPSLON, c.SIGMA, c.IPOLRN, c.h1, c.h2, D});
