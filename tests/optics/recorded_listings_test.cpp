@@ -105,19 +105,19 @@ struct RecordedDigests {
 // every row (the decks give no POWER), and otherwise byte for byte.
 
 const RecordedDigests kDigests[] = {
-    {"default", nullptr, "eda132dfe47131660b254fe92490510ae7b601c2e3b9b516ddedd51e4014adf4"},
-    {"mode_setup", nullptr, "2d4a8b7e3e35742c9438ccb13c10655dc1a79609180bc59b02bcb741fc5f7c03"},
-    {"curve_family", nullptr, "6073deaf8e7daac528f298f973962306da0ade49794732dc6b4d918efa283bea"},
-    {"height_grid", nullptr, "05e5254a8d06d60f034e72df2995154516dc18915685b3931345687e42ca1dcf"},
-    {"elevated", nullptr, "a93bfa2149aea2befd8171a9a38468cc94629ef6291ce79eb34fa41cd6e1e234"},
-    {"grid_land_v_linear", "d322aa415e6c8be173b74669d91b4eda4388794188791869f3122c367a022fc5",
-     "cd9b270badd3c074ee3e2ce35b07939dc0a2919f1ada583047fb28eafb484ddb"},
-    {"grid_land_v_geometric", "2f9a4c8ca63f0ae4e56f67b90c719f945e389708340924b05893cb8ce9e44a08",
-     "430b4e5bd78b197108dbb9213051521867cc4ce9ac90d290b046a8f4d64f7480"},
-    {"grid_sea_v_geometric", "7db2c5c86069c3e955f0e1bf3447fcb12c67312cdad087a3a24356853c5b5c94",
-     "0357516a596581567c103ed66de83c2a616ad42f5a3f495dc727a6b4edb02365"},
-    {"grid_land_h_geometric", "203c33c1e7ac850313b847aee4a718a49a9149aa1aa9377619a9c39de56dc2a9",
-     "394055a5a9c363db9751cbaab92fdb23b8184de4c2337b73b2bd96231133ecaf"},
+    {"default", nullptr, "c78c930b65dd89090382385d86900ea51d14f63a0a8f018bf7687c05c33472b2"},
+    {"mode_setup", nullptr, "4fb6994632c21b20a661947df84f894a744dd93abd03b160c17f042817c4ef94"},
+    {"curve_family", nullptr, "c6146d0a94031f5b30f7d00eb60efba20995f608fb41138a9a1cf7b85e06fdab"},
+    {"height_grid", nullptr, "3a6f1f2e27976732ff41e085d0dddbb8e813e63f89127acfc5ffce84dbae5e6a"},
+    {"elevated", nullptr, "c2be383bd0659da850e519ed9106f76a6c3bbfecc6fffda101a80422620e03f3"},
+    {"grid_land_v_linear", "d7c6e30bfdb324ad5d1eb1d4848fa1e94103bf87443649fc13fb85f8b5e262e0",
+     "a720c1d01352e84779b8a57cb2af8f0201bce395789a95242482ae9496d8980e"},
+    {"grid_land_v_geometric", "ee32140bebf6499b141cb1974cd75f6f95ce3178e5184799897271ac4057a0aa",
+     "8ef4d991b3cf57ad1aa0645ef5a0669e75483696af20d560c784e16bbf21a3e6"},
+    {"grid_sea_v_geometric", "776f13feb22fdc6f25706467c66484bfac499c7304a0aa90044ce013f26a958d",
+     "feee2b370d1716b32e5dbac2bb9dbf0160bfaaf5d3b8cc3412ddd4e3c1897d3a"},
+    {"grid_land_h_geometric", "c6d32503532065fbdefe665dd107d0e17582f6e7a9e8e02290ed3df07d342322",
+     "bc24c183b86a07286b89b3ab8a17773ffe05ab94a1b668fe8945ea0899209ec5"},
 };
 
 void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }
