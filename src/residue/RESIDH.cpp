@@ -555,10 +555,10 @@ double shortestSettled(SearchSums& sums, double failed, double settled) {
 // Where the near zone gives no row just short of `from` (the shortest
 // distance at which the sum settles), the sum over every mode fills inward,
 // in steps of 5 % while it fills (SearchSums::fills), to the first distance
-// where the near zone holds again; the near zone's last distance is then found by
-// halving to 1.0E-5 of it, and the series takes over there; where the near
-// zone holds nowhere inward, from `lowest` if the sum fills down to it.
-// `from` where the near zone holds just short of it, or the sum does not
+// where the near zone holds again; the near zone's last distance is then
+// found by halving to 1.0E-5 of it, and the series takes over there; where
+// the near zone holds nowhere inward, from `lowest` if the sum fills down to
+// it. `from` where the near zone holds just short of it, or the sum does not
 // reach it.
 double reachNearZone(SearchSums& sums, const NearZoneField& nearZone, const double& from,
                      const double& lowest) {
