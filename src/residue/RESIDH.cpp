@@ -266,10 +266,12 @@ void sweepHeightGains(ResidueTables& T, const int4 first, const int4 last) {
 // by one in line. A mode whose search or height gains end at one of their
 // iteration limits (in an atmosphere far from the earth's, or at a terminal
 // far above the mode's turning point) is the end of the modes: no more are
-// found, and the series is summed over those before it.
+// found, and the series is summed over those before it. A run its caller
+// stops ends before each mode.
 void findMoreModes(ResidueTables& T, const int4 count) {
   const int4 last = std::min(count, T.MODEND);
   for (int4 M = T.NMODE + 1; M <= last; ++M) {
+    stopIfCancelled();  // a mode's search is some milliseconds
     try {
       std::array<FoundMode, MAXMOD> found;
       searchModes(T, M, M, found, false);
