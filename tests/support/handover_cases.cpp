@@ -107,8 +107,10 @@ double lineOfSight_km(double h1_m, double h2_m) {
 }
 
 // The reference field at one distance: the converged residue series, else,
-// without the atmosphere and in line of sight, the exact two rays; none
-// where neither holds.
+// without the atmosphere and in line of sight, the exact two rays with
+// Norton's surface wave (which close to the source, where the series does
+// not converge, is most of the field of low terminals); none where neither
+// holds.
 struct ReferenceValue {
   std::optional<double> E_dBuV_per_m;
   bool byTwoRay = false;
@@ -119,7 +121,7 @@ ReferenceValue referenceField(const HandOverCase& c, const ResidueReference& ref
   if (f.status == ReferenceStatus::Converged) return {f.E_dBuV_per_m, false, f.modes};
   if (!c.atmosphere && c.hr_m > 0.0 && c.ht_m > 0.0 && d_km < lineOfSight_km(c.ht_m, c.hr_m)) {
     const TwoRayField rays = twoRayField({c.FREQ_MHz, c.ground.EPSLON, c.ground.SIGMA, c.IPOLRN, c.ht_m, c.hr_m, d_km});
-    return {rays.E, true, 0};
+    return {rays.withSurfaceWave, true, 0};
   }
   return {};
 }
