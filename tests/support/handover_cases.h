@@ -3,8 +3,9 @@
 // changes, the step between the two methods evaluated at the same distance,
 // and, without the atmosphere, how far the rows around the hand-over stand
 // from the exact residue series (or, in line of sight where that series
-// cancels, from the exact two-ray field with Norton's surface wave). Shared by the hand-over test and
-// the measurement tool, so that both measure the same thing.
+// cancels, from the exact two-ray field with Norton's surface wave). Shared
+// by the hand-over test and the measurement tool, so that both measure the
+// same thing.
 #pragma once
 
 #include <string>
