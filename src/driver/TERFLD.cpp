@@ -261,7 +261,7 @@ std::vector<std::vector<std::size_t>> partnerGroups(const std::vector<Pair>& pai
   return groups;
 }
 
-// The set-up's tasks for the nine modes on the threads of --jobs, one task
+// The set-up's tasks for the first nine modes on the threads of --jobs, one task
 // to a thread at a time; a helper starts from the state the set-up has
 // reached.
 void shareModeTasks(std::size_t count, const std::function<void(std::size_t)>& task) {

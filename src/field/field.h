@@ -55,7 +55,7 @@ class NearZoneOfPair {
 // any distance: the field its homogeneous table would give there.
 class GroundField {
  public:
-  // Once per run: the nine modes of the ground of PSI0 and their height
+  // Once per run: the first modes of the ground of PSI0 and their height
   // gains at every terminal height (m) of the run.
   void findModes(const cplx& PSI0, const int4& ICALL, const int4& JR, const int4& JT,
                  const F1<double, 20>& HRM, const F1<double, 20>& HTM);
