@@ -163,9 +163,7 @@ void computePair(const int4& IG, double& DMIN, const double& DMAX, const double&
                                   terfld.PSI0);
     RESIDH(terfld.ICALL, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV, terfld.PSI0, DMIN, DMAX, DSTEP,
            LOGLIN, JR, JT, terfld.LR, terfld.LT, terfld.HRM, terfld.HTM, terfld.DM,
-           IG < 0 ? NearZoneField{}
-                  : [&nearZone](const double& x, double& E) { return nearZone.field(x, E); },
-           terfld.residueRows);
+           nearZone.comparedBy(IG), terfld.residueRows);
   }
   terfld.ICALL = 2;
   const bool residueAtDM = IG <= 0 && terfld.DM(terfld.LR, terfld.LT) <= DMAX;

@@ -44,6 +44,10 @@ class NearZoneOfPair {
   bool field(const double& x, double& E) const;
   // The distance (km) from which the flat-earth series takes it.
   double flatFrom() const { return zone_.flatFrom; }
+  // The near zone that the search for the residue series' hand-over
+  // compares with, on this object: none where the run asks for the residue
+  // series alone (IG negative), which then holds from where it settles.
+  NearZoneField comparedBy(const int4& IG) const;
 
  private:
   PairNearZone zone_;

@@ -56,6 +56,11 @@ bool NearZoneOfPair::field(const double& x, double& E) const {
   return rayField(rays, x, E) && std::isfinite(E);
 }
 
+NearZoneField NearZoneOfPair::comparedBy(const int4& IG) const {
+  if (IG < 0) return {};
+  return [this](const double& x, double& E) { return field(x, E); };
+}
+
 // The residue series holds from where it takes over from the near zone for
 // this ground and pair of terminals (the distance the pair's homogeneous
 // tables hand over at, whatever their range), unless the run asks for the
@@ -65,12 +70,9 @@ GroundField::Direction GroundField::direction(const int4& LR, const int4& LT,
                                               const bool& exchanged) {
   Direction d{terminalGains(modes_, LR, LT, exchanged), nowhere};
   if (range_.IG > 0) return d;
-  const NearZoneOfPair& nearZone = nearZone_;
-  const NearZoneField compared =
-      range_.IG < 0 ? NearZoneField{}
-                    : [&nearZone](const double& x, double& E) { return nearZone.field(x, E); };
   const HandOver h = residueHandOver(modes_, LR, LT, exchanged,
-                                     shortestTableDistance(TERMCOM.FREQ), compared);
+                                     shortestTableDistance(TERMCOM.FREQ),
+                                     nearZone_.comparedBy(range_.IG));
   return {h.gains, h.distance_km};
 }
 
