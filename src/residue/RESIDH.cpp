@@ -466,19 +466,19 @@ class SearchSums {
  public:
   SearchSums(ResidueTables& T, const int4& LR, const int4& LT, const bool& exchanged)
       : T_(T), LR_(LR), LT_(LT), exchanged_(exchanged) {
-    gains_ = terminalGains(T_, LR_, LT_, exchanged_);
+    takeGains();
   }
 
   // The field (dB) at D km, when the sum over at most searchModeLimit modes
   // settles there.
   bool settles(const double& D, double& EDB) {
     for (;;) {
-      if (gains_.NMODE < T_.NMODE) gains_ = terminalGains(T_, LR_, LT_, exchanged_);
       gains_.NMODE = std::min(T_.NMODE, searchModeLimit);
       const ModeSum sum = sumModes(T_, gains_, D, 0);
       const bool more = sum.end == SumEnd::OutOfModes && gains_.NMODE < searchModeLimit;
       if (more && T_.NMODE < T_.MODEND) {
         findMoreModes(T_, T_.NMODE + 1);
+        takeGains();
         continue;
       }
       if (sum.end != SumEnd::Converged) return false;
@@ -494,7 +494,7 @@ class SearchSums {
   // every mode.
   bool fills(const double& D) {
     findMoreModes(T_, MAXMOD);
-    gains_ = terminalGains(T_, LR_, LT_, exchanged_);
+    takeGains();
     gains_.NMODE = T_.NMODE;
     const ModeSum sum = sumModes(T_, gains_, D, 0);
     if (sum.end == SumEnd::Converged) {
@@ -510,6 +510,9 @@ class SearchSums {
   int4 needed() const { return needed_; }
 
  private:
+  // The pair's gains of every mode the tables have found.
+  void takeGains() { gains_ = terminalGains(T_, LR_, LT_, exchanged_); }
+
   ResidueTables& T_;
   const int4 LR_, LT_;
   const bool exchanged_;
@@ -663,7 +666,7 @@ HandOver residueHandOver(ResidueTables& T, const int4& LR, const int4& LT, const
   SearchSums sums(T, LR, LT, exchanged);
   const auto result = [&sums](const double& distance) {
     HandOver h{distance, sums.gains()};
-    h.gains.NMODE = std::max(std::min(NFIRST, h.gains.NMODE), sums.needed());
+    h.gains.NMODE = std::max(NFIRST, sums.needed());
     return h;
   };
   double settled = modeSeparationDistance(T, sums.gains());
@@ -720,9 +723,11 @@ void RESIDH(const int4& ICALL, const double& DEL, const double& SC, const double
   if (ICALL < 2) findResidueTables(residh.tables, ICALL, DEL, SC, CURV, PSI0, JR, JT, HRM, HTM);
   ResidueTables& T = residh.tables;
   TERMCOM.CLOSS = TLCON(TERMCOM.HTT(LT), TERMCOM.HRR(LR), TERMCOM.FREQ * 1.0E6, TERMCOM.IPOLRN);
-  const double DH = modeSeparationDistance(T, terminalGains(T, LR, LT, false));
-  if (RUNCOM.IDEBUG >= 1) PRINT("DH", DH, "RESIDH-1140");
-  if (DMAX <= DH && RUNCOM.IDEBUG >= 1) WRITE(RESIDH_1142, DMAX, DH);
+  if (RUNCOM.IDEBUG >= 1) {
+    const double DH = modeSeparationDistance(T, terminalGains(T, LR, LT, false));
+    PRINT("DH", DH, "RESIDH-1140");
+    if (DMAX <= DH) WRITE(RESIDH_1142, DMAX, DH);
+  }
   const HandOver found =
       residueHandOver(T, LR, LT, false, shortestTableDistance(TERMCOM.FREQ), nearZone);
   const double handOver = found.distance_km;
