@@ -77,12 +77,10 @@ bool refuseRun(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int
                const int4& JHT, const F1<double, 20>& HRR, const F1<double, 20>& HTT,
                const double& ANS, const double& HSCALE);
 
-// The grounds of a mixed path's sections after the first under the checks
-// of refuseRun that depend on the frequency and the heights; prints the
-// refusal line and returns true when one fails.
-bool refusePathGrounds(const int4& IPOLRN, const double& FREQ, const GroundPath& PATH,
-                       const int4& JR, const int4& JT, const int4& JHT,
-                       const F1<double, 20>& HRR, const F1<double, 20>& HTT);
+// The grounds of a mixed path's sections after the first under the check
+// of refuseRun that depends on the frequency; prints the refusal line and
+// returns true when one fails.
+bool refusePathGrounds(const double& FREQ, const GroundPath& PATH);
 
 // The first value of a path (by its place in the PATH list, from 1) that a
 // run could not use, and why, e.g. "A SECTION LENGTH IS NOT ABOVE 0"; an

@@ -52,13 +52,6 @@ constexpr double highestEpsilon = 1.0E5;
 // 1.0001 that of EPSLON 1E4): the model of the ground holds only where it
 // is clearly denser than air.
 constexpr double lowestPermittivityModulus = 2.0;
-// In horizontal polarisation the height gains of a ground of high
-// conductivity lose their digits with |NES| (k h)^2 at the lower terminal
-// of a pair. Against an independent mode sum, from 0.1 to 30 MHz with lower
-// terminals of 1 to 1000 m, the residue rows are off by at most 0.04 dB up
-// to 3.9E7, by 0.08 to 0.12 dB from 6E7 to 8E7, by 0.35 to 0.5 dB from
-// 2E8 to 8E8, and by tens to hundreds of dB beyond.
-constexpr double highestHorizontalGainMeasure = 4.0E7;
 // The header's fields: ANS in F6.2, HSCALE in F6.3; a geometric DSTEP in
 // F10.3. Surface refractivities lie between 250 and 450 N-units, scale
 // heights between 4 and 10 km; tables of a useful length have factors of 2
@@ -112,38 +105,15 @@ bool refuseHeights(const char* name, const F1<double, 20>& heights, const int4& 
   return false;
 }
 
-// |NES| (k h)^2 at the lower terminal of the pair that makes it largest,
-// |NES| the modulus of the ground's complex permittivity: the measure of
-// how far the horizontal height gains above a highly conducting ground lose
-// their digits (see highestHorizontalGainMeasure).
-double horizontalGainMeasure(const double& NES, const double& FREQ, const int4& JR,
-                             const int4& JT, const int4& JHT, const F1<double, 20>& HRR,
-                             const F1<double, 20>& HTT) {
-  const double AK = 0.02094395 * FREQ;
-  double lowest = 0.0;
-  forEachHeightPair(JR, JT, JHT, [&](int4 LR, int4 LT) {
-    lowest = std::max(lowest, std::min(HRR(LR), HTT(LT)));
-  });
-  return NES * (AK * lowest) * (AK * lowest);
-}
-
 // A ground that the model cannot take at this frequency: one too close to
-// air, or, in horizontal polarisation, one beyond the precision of the
-// height gains at the heights of the pairs. The line names the value under
-// epsilonName or sigmaName. FREQ and the heights have passed their checks.
-bool refuseGround(std::string_view epsilonName, std::string_view sigmaName, const int4& IPOLRN,
-                  const double& FREQ, const double& EPSLON, const double& SIGMA, const int4& JR,
-                  const int4& JT, const int4& JHT, const F1<double, 20>& HRR,
-                  const F1<double, 20>& HTT) {
+// air. The line names the value under epsilonName. FREQ has passed its
+// check.
+bool refuseGround(std::string_view epsilonName, const double& FREQ, const double& EPSLON,
+                  const double& SIGMA) {
   const double NES = std::abs(cplx(EPSLON, -(18000.0 * SIGMA / FREQ)));
   return refuseReal(epsilonName, EPSLON, NES < lowestPermittivityModulus,
                     "WITH THIS SIGMA MAKES A GROUND TOO CLOSE TO AIR: |EPSLON - I 60 SIGMA "
-                    "LAMBDA| IS BELOW 2") ||
-         refuseReal(sigmaName, SIGMA,
-                    IPOLRN != 1 && horizontalGainMeasure(NES, FREQ, JR, JT, JHT, HRR, HTT) >
-                                       highestHorizontalGainMeasure,
-                    "IS TOO HIGH FOR HORIZONTAL POLARISATION AT THESE HEIGHTS: |EPSLON - I 60 "
-                    "SIGMA LAMBDA| (K H)**2 AT THE LOWER TERMINAL IS ABOVE 4.0E7");
+                    "LAMBDA| IS BELOW 2");
 }
 
 // 1 + DEL (1 - SC), the denominator of the earth-radius factor K0, with DEL
@@ -197,7 +167,7 @@ bool refuseGo(const int4& IDEBUG, const int4& IG, const int4& IPOLRN, const int4
   const RunGround ground = runGround(PATH, EPSLON, SIGMA);
   return refuseRun(IDEBUG, IG, IPOLRN, LOGLIN, FREQ, ground.EPSLON, ground.SIGMA, DMIN, DSTEP,
                    DMAX, JR, JT, JHT, HRR, HTT, ANS, HSCALE) ||
-         refusePathGrounds(IPOLRN, FREQ, PATH, JR, JT, JHT, HRR, HTT) ||
+         refusePathGrounds(FREQ, PATH) ||
          (POWER && refusePower(*POWER));
 }
 
@@ -230,15 +200,13 @@ void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
 // earth-radius factor is infinite (1 + DEL (1 - SC) exactly 0 with the
 // constants of PROF, or, for vertical polarisation, with the DEL that
 // MODIFY forms); a receiver or transmitter height below 0 or above 30000 m;
-// in horizontal polarisation, a SIGMA whose |NES| (k h)^2 at the lower
-// terminal of a pair exceeds 4E7; and any value that is not a finite
-// number. Not refused: a ducting atmosphere with 1 + DEL (1 - SC) < 0, JR
-// or JT 0. Every division is made only after its divisor has passed its
+// and any value that is not a finite number. Not refused: a ducting
+// atmosphere with 1 + DEL (1 - SC) < 0, JR or JT 0. Every division is made only after its divisor has passed its
 // check.
 bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
                const int4& LOGLIN, const double& FREQ, const double& EPSLON,
                const double& SIGMA, const double& DMIN, const double& DSTEP,
-               const double& DMAX, const int4& JR, const int4& JT, const int4& JHT,
+               const double& DMAX, const int4& JR, const int4& JT, const int4& /*JHT*/,
                const F1<double, 20>& HRR, const F1<double, 20>& HTT, const double& ANS,
                const double& HSCALE) {
   if (IPOLRN != 1 && IPOLRN != 2) return refuse("IPOLRN", IPOLRN, "IS NEITHER 1 NOR 2");
@@ -289,19 +257,15 @@ bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
                     "MAKES THE EARTH-RADIUS FACTOR INFINITE FOR VERTICAL POLARISATION");
   }
   return refuseHeights("HRR", HRR, JR) || refuseHeights("HTT", HTT, JT) ||
-         refuseGround("EPSLON", "SIGMA", IPOLRN, FREQ, EPSLON, SIGMA, JR, JT, JHT, HRR, HTT);
+         refuseGround("EPSLON", FREQ, EPSLON, SIGMA);
 }
 
 // The sections after the first (whose ground the run check takes for
-// EPSLON and SIGMA) under the ground checks that depend on the frequency
-// and the heights.
-bool refusePathGrounds(const int4& IPOLRN, const double& FREQ, const GroundPath& PATH,
-                       const int4& JR, const int4& JT, const int4& JHT,
-                       const F1<double, 20>& HRR, const F1<double, 20>& HTT) {
+// EPSLON and SIGMA) under the ground check that depends on the frequency.
+bool refusePathGrounds(const double& FREQ, const GroundPath& PATH) {
   for (int4 k = 2; k <= PATH.count; ++k) {
     const std::string section = " OF SECTION " + std::to_string(k);
-    if (refuseGround("EPSLON" + section, "SIGMA" + section, IPOLRN, FREQ,
-                     PATH.sections(k).EPSLON, PATH.sections(k).SIGMA, JR, JT, JHT, HRR, HTT))
+    if (refuseGround("EPSLON" + section, FREQ, PATH.sections(k).EPSLON, PATH.sections(k).SIGMA))
       return true;
   }
   return false;

@@ -14,8 +14,8 @@ namespace {
 // of HGY: both for the reflection and the Riccati forms, ln h alone for the
 // WKB form. It starts from a copy of the current values and copies the
 // result back.
-void integrateHeightGain(DerivFn FCN, const int4 NEQ, const double FR0, const double from,
-                         const double to) {
+void integrateSegment(DerivFn FCN, const int4 NEQ, const double FR0, const double from,
+                      const double to) {
   const int4 first = 3 - NEQ;
   F1<cplx, 4> start;
   for (int4 i = 1; i <= NEQ; ++i) start(i) = HGCOM.HGY(first + i - 1);
@@ -23,6 +23,42 @@ void integrateHeightGain(DerivFn FCN, const int4 NEQ, const double FR0, const do
   int4 MSTEP = 0;
   RUNKT2(FCN, start, end, cplx(from, 0.0), cplx(to, 0.0), 1.0E-10, FR0, NEQ, MSTEP);
   for (int4 i = 1; i <= NEQ; ++i) HGCOM.HGY(first + i - 1) = end(i);
+}
+
+// The distance (m) from `from` at which h, going as it starts, would reach
+// zero: 1/|h'/h|, with h'/h from the state of the band (R below the turning
+// point, h'/h itself above it).
+double distanceToZero(DerivFn FCN, const double from) {
+  cplx y = HGCOM.HGY(1);
+  if (FCN == DRLN) {
+    QPROF(0, cplx(from, 0.0));
+    const cplx R = HGCOM.HGY(1);
+    y = RUNCOM.IAK * principalSqrt(QDERIV.Q) * (1.0 - R) / (1.0 + R);
+  }
+  return 1.0 / std::abs(y);
+}
+
+// Where the ground all but forces h to zero (horizontal polarisation over
+// sea: h'(0) = i AK PSI0 with |PSI0| near 70 at 10 MHz), h passes zero a few
+// centimetres from the ground in the complex height plane, and ln h has its
+// branch point that close to the path. The integrator's smallest step is a
+// fixed part (2E-4) of its segment, 0.4 m of a 2000 m one: it would step over
+// that structure and accept the step whatever its error (ln h 0.03 low and
+// 0.36 rad out at 2000 m). The band is therefore integrated in segments
+// growing tenfold from ten times that distance, each with the smallest step
+// it needs; where h starts slowly (vertical polarisation, high in the band)
+// the band is one segment.
+void integrateHeightGain(DerivFn FCN, const int4 NEQ, const double FR0, const double from,
+                         const double to) {
+  double segmentStart = from;
+  if (NEQ == 2) {
+    for (double length = 10.0 * distanceToZero(FCN, from); segmentStart + length < to;
+         length *= 10.0) {
+      integrateSegment(FCN, NEQ, FR0, segmentStart, segmentStart + length);
+      segmentStart += length;
+    }
+  }
+  integrateSegment(FCN, NEQ, FR0, segmentStart, to);
 }
 
 void reflectionBand(const double from, const double to) {

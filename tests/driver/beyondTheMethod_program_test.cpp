@@ -29,18 +29,9 @@ TEST(BeyondTheMethod, RunsAreRefusedWithTheirReason) {
   // The lines by hand from ("0*** RUN NOT MADE: ", A, " =", 1P, E13.5, 2X, A):
   // an empty line first (control 0, no line open), one digit before the
   // point, a three-digit exponent without its letter.
-  const std::string horizontal =
-      "IS TOO HIGH FOR HORIZONTAL POLARISATION AT THESE HEIGHTS: |EPSLON - I 60 SIGMA LAMBDA| "
-      "(K H)**2 AT THE LOWER TERMINAL IS ABOVE 4.0E7";
   const std::string air =
       "WITH THIS SIGMA MAKES A GROUND TOO CLOSE TO AIR: |EPSLON - I 60 SIGMA LAMBDA| IS BELOW 2";
   const RefusedDeck cases[] = {
-      {"SIGMA 1E9 IPOLRN 2", "SIGMA =  1.00000E+09  " + horizontal,
-       "regression: residue rows of 1626 dB"},
-      {"FREQ 30 HRR 10 HTT 10 SIGMA 1E9 IPOLRN 2", "SIGMA =  1.00000E+09  " + horizontal,
-       "regression: 1798 dB at 21.9 km"},
-      {"SIGMA 1E5 IPOLRN 2", "SIGMA =  1.00000E+05  " + horizontal,
-       "regression: the first residue row 0.64 dB above the near zone's"},
       {"EPSLON 1 SIGMA 0 HRR 0 HTT 0", "EPSLON =  1.00000E+00  " + air,
        "regression: a ground of air gave the perfect conductor's 89.45 dB at 10 km"},
       {"EPSLON 1.0001 SIGMA 0", "EPSLON =  1.00010E+00  " + air,
@@ -64,8 +55,8 @@ TEST(BeyondTheMethod, RunsAreRefusedWithTheirReason) {
       {"DSTEP 1E300", "DSTEP =  1.00000+300  IS BEYOND THE ANTIPODE, 20010.14 KM",
        "asterisks for the step"},
       {"LOGLIN 1 DSTEP 1E6", "DSTEP =  1.00000E+06  IS ABOVE 1.0E5", "asterisks for the factor"},
-      {"IPOLRN 2 PATH 20 15 0.01 50 70 1E9",
-       "SIGMA OF SECTION 2 =  1.00000E+09  " + horizontal, "a section after the first"},
+      {"PATH 20 15 0.01 50 1 0", "EPSLON OF SECTION 2 =  1.00000E+00  " + air,
+       "a section after the first"},
   };
   for (const RefusedDeck& c : cases) {
     SCOPED_TRACE(std::string(c.source) + ": " + c.deck);

@@ -103,21 +103,8 @@ TEST(RefuseRun, DecisionTable) {
       {[](RunArguments& r) { r.LOGLIN = 1; r.DSTEP = 1.00001e5; }, true, "a factor above 1E5"},
       {[](RunArguments& r) { r.HRR(1) = 30000.0; }, false, "a terminal at the top, 30 km"},
       {[](RunArguments& r) { r.HTT(1) = 30000.1; }, true, "a terminal above 30 km"},
-      // |NES| (k h)^2 at the lower terminal, 50 m: k h = 1.0471975 at 1 MHz,
-      // (k h)^2 = 1.0966224, |NES| = 18000 SIGMA to 1E-9: 4E7 at 2026.4 S/m.
-      {[](RunArguments& r) { r.IPOLRN = 2; r.SIGMA = 2026.0; }, false, "hand: 3.99992E7"},
-      {[](RunArguments& r) { r.IPOLRN = 2; r.SIGMA = 2027.0; }, true, "hand: 4.00012E7"},
-      {[](RunArguments& r) { r.SIGMA = 2027.0; }, false, "vertically the bound does not apply"},
-      {[](RunArguments& r) { r.IPOLRN = 2; r.SIGMA = 1e9; r.HTT(1) = 0.0; }, false,
-       "hand: a terminal on the ground makes the measure 0"},
-      {[](RunArguments& r) {
-         r.IPOLRN = 2; r.SIGMA = 1e9; r.HTT(1) = 0.0; r.JT = 2; r.HTT(2) = 10.0; r.JHT = 2;
-       },
-       false, "hand: JHT 2 pairs HRR(1) with HTT(1) alone"},
-      {[](RunArguments& r) {
-         r.IPOLRN = 2; r.SIGMA = 1e9; r.HTT(1) = 0.0; r.JT = 2; r.HTT(2) = 10.0;
-       },
-       true, "hand: JHT 1 takes the pair (1, 2), whose lower terminal is at 10 m"},
+      {[](RunArguments& r) { r.IPOLRN = 2; r.SIGMA = 1e9; }, false,
+       "horizontal polarisation over a ground of any conductivity"},
       {[](RunArguments& r) { r.SIGMA = -0.001; }, true, "negative SIGMA"},
       {[](RunArguments& r) { r.SIGMA = -0.0; }, false, "SIGMA -0 is not below 0"},
       {[](RunArguments& r) { r.LOGLIN = 2; }, true, "LOGLIN 2"},
@@ -247,9 +234,6 @@ TEST(RefuseRun, MessageLine) {
       {[](RunArguments& r) { r.EPSLON = 1.0; r.SIGMA = 0.0; },
        "EPSLON =  1.00000E+00  WITH THIS SIGMA MAKES A GROUND TOO CLOSE TO AIR: |EPSLON - I 60 "
        "SIGMA LAMBDA| IS BELOW 2", "a ground of air"},
-      {[](RunArguments& r) { r.IPOLRN = 2; r.SIGMA = 1e9; },
-       "SIGMA =  1.00000E+09  IS TOO HIGH FOR HORIZONTAL POLARISATION AT THESE HEIGHTS: |EPSLON "
-       "- I 60 SIGMA LAMBDA| (K H)**2 AT THE LOWER TERMINAL IS ABOVE 4.0E7", "SIGMA 1E9"},
       {[](RunArguments& r) { r.HRR(1) = 1e6; },
        "HRR(1) =  1.00000E+06  IS ABOVE 30000 M, THE TOP OF THE ATMOSPHERE MODEL", "1E6 m"},
       {[](RunArguments& r) { r.ANS = 1000.0; }, "ANS =  1.00000E+03  IS ABOVE 999.99 N-UNITS",

@@ -109,15 +109,15 @@ const RecordedDigests kDigests[] = {
     {"mode_setup", nullptr, "4fb6994632c21b20a661947df84f894a744dd93abd03b160c17f042817c4ef94"},
     {"curve_family", nullptr, "c6146d0a94031f5b30f7d00eb60efba20995f608fb41138a9a1cf7b85e06fdab"},
     {"height_grid", nullptr, "3a6f1f2e27976732ff41e085d0dddbb8e813e63f89127acfc5ffce84dbae5e6a"},
-    {"elevated", nullptr, "c2be383bd0659da850e519ed9106f76a6c3bbfecc6fffda101a80422620e03f3"},
+    {"elevated", nullptr, "70027e10275be82d6851c81a689e2354c555aaea819a9cd51c6e59519a9578c1"},
     {"grid_land_v_linear", "d7c6e30bfdb324ad5d1eb1d4848fa1e94103bf87443649fc13fb85f8b5e262e0",
      "a720c1d01352e84779b8a57cb2af8f0201bce395789a95242482ae9496d8980e"},
     {"grid_land_v_geometric", "ee32140bebf6499b141cb1974cd75f6f95ce3178e5184799897271ac4057a0aa",
      "8ef4d991b3cf57ad1aa0645ef5a0669e75483696af20d560c784e16bbf21a3e6"},
     {"grid_sea_v_geometric", "776f13feb22fdc6f25706467c66484bfac499c7304a0aa90044ce013f26a958d",
      "feee2b370d1716b32e5dbac2bb9dbf0160bfaaf5d3b8cc3412ddd4e3c1897d3a"},
-    {"grid_land_h_geometric", "c6d32503532065fbdefe665dd107d0e17582f6e7a9e8e02290ed3df07d342322",
-     "bc24c183b86a07286b89b3ab8a17773ffe05ab94a1b668fe8945ea0899209ec5"},
+    {"grid_land_h_geometric", "43e847bafc17887be82d12169f2f854bb4ff38a42dc9666ba0f869c6cbc4c05b",
+     "120eedd66ab0a78fa783af9041289218617eb454766cfed08656633203ff70e5"},
 };
 
 void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }

@@ -227,5 +227,52 @@ TEST(HGSTEP, ModeFromTheGroundAgreesWithTheReferenceSolution) {
   }
 }
 
+// Horizontal polarisation over a ground that all but forces h to zero:
+// h'(0) = i AK PSI0 with |PSI0| near 95 at 10 MHz over sea and 42000 at
+// 1 MHz over 1E5 S/m, so that h passes zero 5 cm and 1 mm from the ground in
+// the complex height plane. Against ln h of the height equation solved by
+// mpmath's Taylor-series integrator in 30 digits (h(0) = 1, h'(0) = i AK
+// PSI0, straight up the real axis, where neither solution grows against the
+// other below the turning point), at eigenvalues of the size the runs have
+// and without the atmosphere. Stepping over the near zero at the
+// integrator's smallest step, ln h came out 0.01-0.03 low and 0.01-0.44 rad
+// out.
+TEST(HGSTEP, NearZeroOfTheHeightGainAtTheGround) {
+  struct NearZeroCase {
+    double FREQ, SIGMA;
+    int4 M;
+    cplx P0;
+    double z;    // the terminal on the flattened earth, m
+    cplx want;   // ln h there (mpmath)
+  };
+  const NearZeroCase cases[] = {
+      {10.0, 5.0, 1, {-0.00015311419966979173, 0.00026525243020959836}, 1999.6860657260045,
+       {11.666529894502, 1.573904168849}},
+      {10.0, 5.0, 4, {-0.00044438918341478434, 0.00077007607813859452}, 1999.6860657260045,
+       {16.387579290731, 0.168042029433}},
+      {10.0, 5.0, 9, {-0.00078143025330035059, 0.001354611239239025}, 1999.6860657260045,
+       {20.044934157149, -1.534146456581}},
+      {1.0, 1.0E5, 1, {-0.00071053314494123334, 0.001231610716354613}, 49.999803751024125,
+       {10.701784222261, 0.785157167290}},
+  };
+  for (const NearZeroCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.FREQ << " MHz, " << c.SIGMA << " S/m, mode " << c.M);
+    test::RunParameters run;
+    run.FREQ = c.FREQ;
+    run.SIGMA = c.SIGMA;
+    run.IPOLRN = 2;
+    run.ANS = 0.0;
+    const cplx PSI0 = test::setUpRun(run);
+    RUNCOM.M = c.M;
+    MODES.P0(c.M) = c.P0;
+    TPOINT(ATMCOM.DEL, ATMCOM.SC, RUNCOM.M, MODES.P0, TURNPT.H1);
+    HCHAR.HCH(c.M) = 1.0E9;
+    HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(c.P0) + PSI0);
+    HGCOM.HGY(2) = cplx(0.0, 0.0);
+    HGSTEP(RUNCOM.M, 0.0, c.z);
+    EXPECT_LT(std::abs(std::exp(HGCOM.HGY(2) - c.want) - 1.0), kTol) << HGCOM.HGY(2);
+  }
+}
+
 }  // namespace
 }  // namespace terfld

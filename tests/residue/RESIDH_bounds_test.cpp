@@ -1,10 +1,7 @@
 // The residue series at the bounds of the run check, against the
-// independent mode sum of residue_reference.h. Horizontal polarisation over
-// grounds of high conductivity: where the check accepts the run, the rows
-// meet the mode sum within 0.1 dB; where it refuses, the rows would not.
-// The bound of the check, |NES| (k h)^2 = 4E7 at the lower terminal of a
-// pair, was measured against the same mode sum (refuseRun.cpp). The lowest
-// frequency the check accepts, 0.01 MHz.
+// independent mode sum of residue_reference.h: horizontal polarisation over
+// grounds of any conductivity, and the lowest frequency the check accepts,
+// 0.01 MHz.
 
 #include <gtest/gtest.h>
 
@@ -55,25 +52,26 @@ RowsAndReference walkWithReference(const RunParameters& run, double hr, double h
   return {r, test::referenceSeries(r.PSI0, test::modifiedHeight(hr), test::modifiedHeight(ht))};
 }
 
-// 0.1 dB is the bound asked of a row; the rows compared are the walk's last
-// five, where the nine modes of both sums have settled far below it (the
-// series' own tail is under 0.03 dB, its first rows near where it stops
-// converging are left out). A refused run's rows are more than 0.1 dB off
-// at least somewhere, so the bound refuses no run that was right.
-TEST(ResidueHorizontalBound, AcceptedRowsMeetTheIndependentModeSum) {
+// Horizontal polarisation over grounds of high conductivity, where the
+// height gains pass near zero just above the ground: the run check takes
+// every run, and the rows meet the mode sum within 0.1 dB (the walk's last
+// five rows, where the nine modes of both sums have settled far below it).
+// |NES| (k h)^2 at the lower terminal reaches 2E11; the height gains lost
+// their digits from about 4E7, and beyond 2E8 the rows were off by tens to
+// hundreds of dB.
+TEST(ResidueHorizontalBound, RowsOfEveryConductivityMeetTheIndependentModeSum) {
   const HorizontalCase cases[] = {
-      {1.0, 0.0, 100.0, 1000.0, 100.0, "1 MHz, terminals on the ground: the measure is 0"},
+      {1.0, 0.0, 100.0, 1000.0, 100.0, "1 MHz, terminals on the ground"},
       {1.0, 5.0, 100.0, 1000.0, 100.0, "1 MHz at 5 m: 1E5 S/m gives 1.97E7"},
       {1.0, 50.0, 100.0, 1000.0, 100.0, "1 MHz at 50 m: 1E3 S/m gives 1.97E7, 1E5 1.97E9"},
       {30.0, 0.0, 20.0, 200.0, 20.0, "30 MHz, terminals on the ground"},
       {30.0, 1.0, 20.0, 200.0, 20.0, "30 MHz at 1 m: 1E5 S/m gives 2.37E7"},
       {30.0, 10.0, 20.0, 200.0, 20.0, "30 MHz at 10 m: 1E3 S/m gives 2.37E7, 1E5 2.37E9"},
   };
-  int acceptedRuns = 0, refusedRuns = 0;
   for (const HorizontalCase& c : cases) {
     for (double SIGMA : {1.0E3, 1.0E5, 1.0E7}) {
       SCOPED_TRACE(testing::Message() << c.source << ", " << SIGMA << " S/m");
-      const bool ok = accepted(c.FREQ, SIGMA, c.h, c.dmax);
+      EXPECT_TRUE(accepted(c.FREQ, SIGMA, c.h, c.dmax));
       RunParameters run;
       run.FREQ = c.FREQ;
       run.SIGMA = SIGMA;
@@ -81,22 +79,10 @@ TEST(ResidueHorizontalBound, AcceptedRowsMeetTheIndependentModeSum) {
       const RowsAndReference w = walkWithReference(run, c.h, c.h, c.dmin, c.dmax, c.dstep);
       const std::vector<double> D = w.rows.distances(), E = w.rows.fields();
       ASSERT_GE(D.size(), 5u);
-      double worst = 0.0;
-      for (std::size_t n = D.size() - 5; n < D.size(); ++n) {
-        const double want = test::referenceField(w.reference, D[n]);
-        worst = std::max(worst, std::abs(E[n] - want));
-      }
-      if (ok) {
-        ++acceptedRuns;
-        EXPECT_LT(worst, 0.1);
-      } else {
-        ++refusedRuns;
-        EXPECT_GT(worst, 0.1);
-      }
+      for (std::size_t n = D.size() - 5; n < D.size(); ++n)
+        EXPECT_NEAR(E[n], test::referenceField(w.reference, D[n]), 0.1) << D[n] << " km";
     }
   }
-  EXPECT_EQ(acceptedRuns, 12) << "the ground, 5 m and 1 m at every conductivity but 1E7 S/m";
-  EXPECT_EQ(refusedRuns, 6);
 }
 
 // At the lowest frequency, 0.01 MHz, over sea and raised terminals, and at
