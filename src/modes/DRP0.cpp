@@ -52,9 +52,21 @@ constexpr auto logarithmPointAt = [](const cplx& Z) -> LogarithmPoint {
   return {v.qq, 2.0 * RUNCOM.IAK * v.sq, RUNCOM.IAK * v.sq};
 };
 
+// d(ln u)/dz of the outgoing solution in the phase-integral form to second
+// order: -i AK sqrt(q) - q'/(4q) + (5 q'^2/(16 q^2) - q''/(4q))/(2 i AK sqrt(q)).
+// The first order alone leaves ln u 1E-3 out above a mode's changeover
+// height (1.2E-3 to 3.7E-3 for the first five modes at 300 MHz and 1000 m,
+// against the height equation solved in 30 digits): the term it leaves out
+// falls only as the -3/2 power of the height in Airy lengths, alike at every
+// frequency, and the mode sum between elevated terminals multiplies such
+// errors by its cancellation.
 constexpr auto phaseSlopeAt = [](const cplx& Z) -> cplx {
-  const RootAndLogSlope v = rootAndLogSlopeAt(Z);
-  return -RUNCOM.IAK * v.sq - v.qq / 4.0;
+  QPROFAfresh(2, Z);
+  const cplx sq = principalSqrt(QDERIV.Q);
+  const cplx qq = QDERIV.Q1 / QDERIV.Q;
+  const cplx secondOrder =
+      (0.3125 * qq * qq - 0.25 * (QDERIV.Q2 / QDERIV.Q)) / (2.0 * RUNCOM.IAK * sq);
+  return (-RUNCOM.IAK * sq - qq / 4.0) + secondOrder;
 };
 
 // d(rho)/dz of the local reflection coefficient rho, defined by
@@ -111,7 +123,8 @@ cplx DRP0(const int4& I, const cplx& X, const F1<cplx, 4>& Y) {
 }
 
 // DWKB: Y(1) = ln of the phase-integral form q^(-1/4) exp(-i AK int sqrt(q) dz)
-// of the height-gain function, valid well above the turning point.
+// of the height-gain function with its second-order term, valid well above
+// the turning point.
 cplx DWKB(const int4& I, const cplx& X, const F1<cplx, 4>&) {
   return drp0.phase.forStage(I, X, phaseSlopeAt);
 }

@@ -50,11 +50,13 @@ F1<cplx, 4> reflectionAt(const cplx& HB, const F1<cplx, 4>& FIB) {
 }
 
 // The step tolerance of the integrations: 1.0E-11 for the first nine modes;
-// beyond them, whose terms make the tail of the series, 1.0E-8, which
-// keeps their eigenvalues and residues to 1E-7 while the steps, whose
-// number grows with the mode's oscillations below its turning point, fall
-// by four.
-double stepTolerance(const int4& M) { return M <= 9 ? 1.0E-11 : 1.0E-8; }
+// 1.0E-10 beyond them, which keeps their eigenvalues within 3E-6 of those
+// of an independent mode search (relative, 300 MHz) while the steps,
+// whose number grows with the mode's oscillations below its turning point,
+// fall by a quarter. Between elevated terminals the series' terms cancel up
+// to a thousandfold and the phase of a term moves by AK d dP0/2: 1.0E-8 left
+// the eigenvalues 3E-5 out and the sums 0.5 dB.
+double stepTolerance(const int4& M) { return M <= 9 ? 1.0E-11 : 1.0E-10; }
 
 }  // namespace
 

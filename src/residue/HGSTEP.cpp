@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -25,16 +27,16 @@ void integrateSegment(DerivFn FCN, const int4 NEQ, const double FR0, const doubl
   for (int4 i = 1; i <= NEQ; ++i) HGCOM.HGY(first + i - 1) = end(i);
 }
 
-// The distance (m) from `from` at which h, going as it starts, would reach
-// zero: 1/|h'/h|, with h'/h from the state of the band (R below the turning
-// point, h'/h itself above it).
-double distanceToZero(DerivFn FCN, const double from) {
-  cplx y = HGCOM.HGY(1);
-  if (FCN == DRLN) {
-    QPROF(0, cplx(from, 0.0));
-    const cplx R = HGCOM.HGY(1);
-    y = RUNCOM.IAK * principalSqrt(QDERIV.Q) * (1.0 - R) / (1.0 + R);
-  }
+// Where h changes much faster than the mode's own wave (|h'/h| above ten
+// times AK |sqrt(q)|), the distance (m) from `from` at which it would reach
+// zero going as it starts, 1/|h'/h|; infinite elsewhere. h'/h comes from
+// the state of the band: R below the turning point, h'/h itself above it.
+double distanceToNearZero(DerivFn FCN, const double from) {
+  QPROF(0, cplx(from, 0.0));
+  const cplx wave = RUNCOM.IAK * principalSqrt(QDERIV.Q);
+  const cplx R = HGCOM.HGY(1);
+  const cplx y = FCN == DRLN ? wave * (1.0 - R) / (1.0 + R) : HGCOM.HGY(1);
+  if (!(std::abs(y) > 10.0 * std::abs(wave))) return std::numeric_limits<double>::infinity();
   return 1.0 / std::abs(y);
 }
 
@@ -46,13 +48,12 @@ double distanceToZero(DerivFn FCN, const double from) {
 // that structure and accept the step whatever its error (ln h 0.03 low and
 // 0.36 rad out at 2000 m). The band is therefore integrated in segments
 // growing tenfold from ten times that distance, each with the smallest step
-// it needs; where h starts slowly (vertical polarisation, high in the band)
-// the band is one segment.
+// it needs.
 void integrateHeightGain(DerivFn FCN, const int4 NEQ, const double FR0, const double from,
                          const double to) {
   double segmentStart = from;
   if (NEQ == 2) {
-    for (double length = 10.0 * distanceToZero(FCN, from); segmentStart + length < to;
+    for (double length = 10.0 * distanceToNearZero(FCN, from); segmentStart + length < to;
          length *= 10.0) {
       integrateSegment(FCN, NEQ, FR0, segmentStart, segmentStart + length);
       segmentStart += length;
@@ -81,8 +82,17 @@ void reflectionToLogDerivative(const double ZT) {
   HGCOM.HGY(1) = RUNCOM.IAK * principalSqrt(QDERIV.Q) * (1.0 - R) / (1.0 + R);
 }
 
-// From a height at or above the turning point: the Riccati form up to the
-// changeover height HC, the WKB form beyond it.
+// The height (m) from which ln h of mode M follows the phase-integral form:
+// twice the mode's changeover height HCH(M). From HCH(M) itself its
+// second-order form leaves ln h 1E-4 out (the next term of the series falls
+// as the -3 power of the height in Airy lengths), from twice it 1E-5 (at
+// 300 MHz, 1000 and 2000 m, against the height equation solved in 30
+// digits), as the Riccati form does. Far above, where the Riccati form
+// would need thousands of steps, the phase-integral form is exact enough.
+double wkbFrom(const int4& M) { return 2.0 * HCHAR.HCH(M); }
+
+// From a height at or above the turning point: the Riccati form up to HC
+// (wkbFrom), the WKB form beyond it.
 void aboveTurningPoint(const double from, const double to, const double HC) {
   if (HC <= from) {
     wkbBand(from, to);
@@ -99,9 +109,9 @@ void aboveTurningPoint(const double from, const double to, const double HC) {
 // HGSTEP: carries the height-gain state HGY of mode M (= RUNCOM.M) from the
 // real height ZFROM up to ZTO (m). HGY(2) is ln h; HGY(1) is the local
 // reflection variable R below the turning point ZT = re H1(M), the
-// logarithmic derivative y = h'/h from ZT up to the changeover height
-// HCH(M), and is left as it was at HCH(M) above it, where ln h follows the
-// WKB form alone. Each band has its own equation routine and first step; the
+// logarithmic derivative y = h'/h from ZT up to twice the changeover height
+// HCH(M) (wkbFrom), and is left as it was there above it, where ln h
+// follows the WKB form alone. Each band has its own equation routine and first step; the
 // tolerance of every integration is 1.0E-10.
 //
 // A height equal to ZT counts as at or above the turning point. A call that
@@ -110,7 +120,7 @@ void aboveTurningPoint(const double from, const double to, const double HC) {
 // HGY(1) as it expects; without it R would be taken for y.
 void HGSTEP(const int4& M, const double& ZFROM, const double& ZTO) {
   const double ZT = TURNPT.H1(M).real();
-  const double HC = HCHAR.HCH(M);
+  const double HC = wkbFrom(M);
   if (ZT <= ZFROM) {
     aboveTurningPoint(ZFROM, ZTO, HC);
     return;
@@ -135,14 +145,14 @@ void HGSTEP(const int4& M, const double& ZFROM, const double& ZTO) {
 // HGSTEP(M, 0, z) carries it: the same bands with the same integrations, so
 // that the value at a height depends on nothing but the mode and the height,
 // whatever other heights a run holds. The states at the turning point (after
-// the change of variable) and at the changeover height, where the bands
+// the change of variable) and at twice the changeover height, where the bands
 // meet, are made once and each height starts from the last of them below
 // it. A height at the ground gets ln h = ln 1 = 0. HGCOM is left as the last
 // height left it.
 void heightGainsFromGround(const int4& M, const std::vector<double>& heights,
                            std::vector<cplx>& lnh) {
   const double ZT = TURNPT.H1(M).real();
-  const double HC = HCHAR.HCH(M);
+  const double HC = wkbFrom(M);
   const F1<cplx, 2> ground = HGCOM.HGY;
   std::optional<F1<cplx, 2>> atZT, atHC;
   // The state at the turning point ZT > 0, made at the first height above it.
@@ -155,7 +165,7 @@ void heightGainsFromGround(const int4& M, const std::vector<double>& heights,
     }
     return *atZT;
   };
-  // The state at the changeover height HC, reached by the Riccati form from
+  // The state at HC (wkbFrom), reached by the Riccati form from
   // `from` (the turning point, or the ground when the mode turns below it).
   const auto changeover = [&](const double from, const F1<cplx, 2>& start) {
     if (!atHC) {

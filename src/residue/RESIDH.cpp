@@ -339,11 +339,11 @@ double tailSquared(const cplx& TERM, const cplx& previousTerm, const cplx& SERIE
 
 // The sum is taken when the tail left out is below 1.0E-3 of it (squared
 // 1.0E-6, 0.0087 dB) after two successive terms, and the moduli of its
-// terms add up to no more than 100 times its own (squared 1.0E4): where the
-// terms cancel further, as between elevated terminals well within the line
-// of sight, the terms' own errors (height gains to about 1E-5) would decide
-// the sum.
-constexpr double tailLimitSquared = 1.0E-6, cancellationLimitSquared = 1.0E4;
+// terms add up to no more than 1000 times its own (squared 1.0E6): where
+// the terms cancel further, as between elevated terminals well within the
+// line of sight, the terms' own errors (height gains and phases to about
+// 1E-5) would decide the sum.
+constexpr double tailLimitSquared = 1.0E-6, cancellationLimitSquared = 1.0E6;
 // Where the near zone's series gives no row short of where the sum settles
 // so, the sum fills the distances down to the near zone's last row when its
 // tail there is below 1.0E-2 of it (squared 1.0E-4, 0.086 dB).

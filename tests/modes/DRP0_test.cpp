@@ -99,11 +99,12 @@ TEST(DRLN, ReflectionCoefficientAndLogarithmOfTheSolution) {
 }
 
 // Far above the turning point the height gain takes the phase-integral form
-// q^(-1/4) exp(-i AK int sqrt(q) dz); DWKB integrates its logarithm, which
-// is -ln(q(B)/q(A))/4 - i AK int_A^B sqrt(q) dz exactly (24-point Gauss,
-// 8 panels, for the integral). Real heights well above the first mode's
-// turning point, as the height gains use them; the integrator at TOL
-// 1.0E-10 keeps some 0.0 of the phase.
+// q^(-1/4) exp(-i AK int sqrt(q) dz) with its second-order term; DWKB
+// integrates its logarithm, which is -ln(q(B)/q(A))/4 - i AK int_A^B sqrt(q)
+// dz + int_A^B (5 q'^2/(16 q^2) - q''/(4 q))/(2 i AK sqrt(q)) dz exactly
+// (24-point Gauss, 8 panels, for the integrals; q' and q'' from QPROF).
+// Real heights well above the first mode's turning point, as the height
+// gains use them; the integrator at TOL 1.0E-10 keeps some 0.0 of the phase.
 TEST(DWKB, LogarithmOfThePhaseIntegralForm) {
   test::setUpRun(test::defaultDeck());
   RUNCOM.M = 1;
@@ -120,10 +121,19 @@ TEST(DWKB, LogarithmOfThePhaseIntegralForm) {
                             },
                             24, 8) *
                         (B - A);
+  const cplx secondOrder = test::integrate01(
+                               [&](double t) {
+                                 QPROF(2, A + t * (B - A));
+                                 const cplx q = QDERIV.Q, q1 = QDERIV.Q1, q2 = QDERIV.Q2;
+                                 return (5.0 * q1 * q1 / (16.0 * q * q) - q2 / (4.0 * q)) /
+                                        (2.0 * RUNCOM.IAK * std::sqrt(q));
+                               },
+                               24, 8) *
+                           (B - A);
   QPROF(0, A);
   const cplx qA = QDERIV.Q;
   QPROF(0, B);
-  const cplx want = -std::log(QDERIV.Q / qA) / 4.0 - RUNCOM.IAK * integral;
+  const cplx want = -std::log(QDERIV.Q / qA) / 4.0 - RUNCOM.IAK * integral + secondOrder;
   EXPECT_LT(std::abs(YF(1) - want), 5e-6 * std::abs(want));
 }
 

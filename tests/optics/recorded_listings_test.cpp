@@ -105,19 +105,19 @@ struct RecordedDigests {
 // every row (the decks give no POWER), and otherwise byte for byte.
 
 const RecordedDigests kDigests[] = {
-    {"default", nullptr, "c78c930b65dd89090382385d86900ea51d14f63a0a8f018bf7687c05c33472b2"},
+    {"default", nullptr, "9e48f42a4eb8c1d1372cf0b9d3d7a0f62ebd88f6cc2f6f3c6fd0dc621e19d87b"},
     {"mode_setup", nullptr, "4fb6994632c21b20a661947df84f894a744dd93abd03b160c17f042817c4ef94"},
-    {"curve_family", nullptr, "c6146d0a94031f5b30f7d00eb60efba20995f608fb41138a9a1cf7b85e06fdab"},
-    {"height_grid", nullptr, "3a6f1f2e27976732ff41e085d0dddbb8e813e63f89127acfc5ffce84dbae5e6a"},
-    {"elevated", nullptr, "70027e10275be82d6851c81a689e2354c555aaea819a9cd51c6e59519a9578c1"},
-    {"grid_land_v_linear", "d7c6e30bfdb324ad5d1eb1d4848fa1e94103bf87443649fc13fb85f8b5e262e0",
-     "a720c1d01352e84779b8a57cb2af8f0201bce395789a95242482ae9496d8980e"},
-    {"grid_land_v_geometric", "ee32140bebf6499b141cb1974cd75f6f95ce3178e5184799897271ac4057a0aa",
-     "8ef4d991b3cf57ad1aa0645ef5a0669e75483696af20d560c784e16bbf21a3e6"},
+    {"curve_family", nullptr, "865d786f26c28be1e66a84db7d31deca498b6b9a75e8b25119311244c24d4a5f"},
+    {"height_grid", nullptr, "d88ef874134c872fad564bde3e79c34f9fdfd92baf25179821ddc8bd7f81bf24"},
+    {"elevated", nullptr, "f00de5302f027bae8a127041aa8760e683d5974ccb653938ee3f665564249312"},
+    {"grid_land_v_linear", "584546b0602db85ea26c7573d223a79c429ecfbaf69709ae24189fad5b7ad213",
+     "07adc355b9cf7c36ef694d919708334afa12aa44187c49c9906f0677e01e4e5b"},
+    {"grid_land_v_geometric", "086986368f12a5ff4ef0ce24e9e92883d91e23a437ca15b616be0fd227df3756",
+     "2297e15232838bdbe5c6931cdde8d721735bd1f4c762282dc4b797979357d76d"},
     {"grid_sea_v_geometric", "776f13feb22fdc6f25706467c66484bfac499c7304a0aa90044ce013f26a958d",
-     "feee2b370d1716b32e5dbac2bb9dbf0160bfaaf5d3b8cc3412ddd4e3c1897d3a"},
-    {"grid_land_h_geometric", "43e847bafc17887be82d12169f2f854bb4ff38a42dc9666ba0f869c6cbc4c05b",
-     "120eedd66ab0a78fa783af9041289218617eb454766cfed08656633203ff70e5"},
+     "08f56714966a6a386fcd34251aee7a0a2f4b931dccc3de9573635382104cf9b4"},
+    {"grid_land_h_geometric", "7f021d67dd797c4efc154ff302aa86f90e775bf69520ba94e805b3732abceaf7",
+     "390fdc207312d784cca6e68914a8a21f237537726a48cd3ac18a92b6b348901c"},
 };
 
 void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }

@@ -1,9 +1,10 @@
 // The height-gain step against an independent solution of the height
 // equation h'' + AK^2 q(z) h = 0 on the real axis: the linear equation for
 // (h, h') by classical Runge-Kutta with metre steps, its logarithm followed
-// step by step, and above the changeover height the WKB continuation
-// ln h(z1) = ln h(z0) - i AK int sqrt(q) dz - ln(q(z1)/q(z0))/4 by
-// Gauss-Legendre quadrature. Each band is recognised by what the second
+// step by step, and above twice the changeover height the WKB continuation
+// ln h(z1) = ln h(z0) - i AK int sqrt(q) dz - ln(q(z1)/q(z0))/4
+//            + int (5 q'^2/(16 q^2) - q''/(4 q))/(2 i AK sqrt(q)) dz
+// by Gauss-Legendre quadrature, q' and q'' by central differences. Each band is recognised by what the second
 // variable means afterwards: R below the turning point, y = h'/h above it.
 
 #include <gtest/gtest.h>
@@ -62,20 +63,31 @@ Gain exactGain(Gain g, double z0, double z1) {
   return g;
 }
 
+cplx secondOrderSlope(double z) {
+  const double h = 10.0;
+  const cplx q = profile(z), q1 = (profile(z + h) - profile(z - h)) / (2.0 * h);
+  const cplx q2 = (profile(z + h) - 2.0 * q + profile(z - h)) / (h * h);
+  return (5.0 * q1 * q1 / (16.0 * q * q) - q2 / (4.0 * q)) / (2.0 * RUNCOM.IAK * principalSqrt(q));
+}
+
 cplx wkbGain(const cplx& lnh, double z0, double z1) {
   const cplx phase = test::integrate01(
       [&](double t) { return principalSqrt(profile(z0 + t * (z1 - z0))); }, 16, 40);
-  return lnh - RUNCOM.IAK * phase * (z1 - z0) - std::log(profile(z1) / profile(z0)) / 4.0;
+  const cplx correction =
+      test::integrate01([&](double t) { return secondOrderSlope(z0 + t * (z1 - z0)); }, 16, 40);
+  return lnh - RUNCOM.IAK * phase * (z1 - z0) - std::log(profile(z1) / profile(z0)) / 4.0 +
+         correction * (z1 - z0);
 }
 
 // 1 MHz over sea and a mode-1 eigenvalue of about the size the run has: the
 // turning point lies near 1.1 km. Its real part is the ZT that HGSTEP reads.
+// The phase-integral form takes over at HC, twice the changeover height.
 double setUpMode(const cplx& P0, double HC) {
   test::setUpRun(test::RunParameters{});
   RUNCOM.M = 1;
   MODES.P0(1) = P0;
   TURNPT.H1(1) = test::profileRoot(-P0 / ATMCOM.CURV);
-  HCHAR.HCH(1) = HC;
+  HCHAR.HCH(1) = HC / 2.0;
   return TURNPT.H1(1).real();
 }
 
@@ -113,7 +125,7 @@ struct BandCase {
   const char* source;
 };
 
-// Heights relative to ZT = 1.1 km and HC.
+// Heights relative to ZT = 1.1 km and HC (twice the changeover height).
 const BandCase kBands[] = {
     {0.0, 600.0, 8000.0, "below the turning point: R and ln h"},
     {0.0, 3000.0, 8000.0, "through the turning point, change of variable, then y"},
@@ -270,6 +282,40 @@ TEST(HGSTEP, NearZeroOfTheHeightGainAtTheGround) {
     HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(c.P0) + PSI0);
     HGCOM.HGY(2) = cplx(0.0, 0.0);
     HGSTEP(RUNCOM.M, 0.0, c.z);
+    EXPECT_LT(std::abs(std::exp(HGCOM.HGY(2) - c.want) - 1.0), kTol) << HGCOM.HGY(2);
+  }
+}
+
+// High above the turning point, 1000 m at 300 MHz (the turning points of
+// the first modes lie below 100 m, their changeover heights at 400-500 m)
+// against the same mpmath solution: the Riccati form to twice the
+// changeover height and the second-order phase-integral form above carry
+// ln h within 2E-5. The first-order form from the changeover height left it
+// 1.2E-3 to 3.7E-3 out.
+TEST(HGSTEP, FarAboveTheTurningPoint) {
+  struct HighCase {
+    int4 M;
+    cplx P0;
+    cplx want;  // ln h at 999.92150821516759 m on the flattened earth (mpmath)
+  };
+  const HighCase cases[] = {
+      {1, {-1.6405066281893615e-05, 2.6781474390181621e-05}, {10.298675529902, 1.748687830457}},
+      {5, {-5.4432921938296088e-05, 9.2646652770167096e-05}, {30.782596028879, -2.038066589243}},
+  };
+  for (const HighCase& c : cases) {
+    SCOPED_TRACE(c.M);
+    test::RunParameters run;
+    run.FREQ = 300.0;
+    run.ANS = 0.0;
+    const cplx PSI0 = test::setUpRun(run);
+    RUNCOM.M = c.M;
+    MODES.P0(c.M) = c.P0;
+    HR(RUNCOM.M, PSI0, ATMCOM.DEL, ATMCOM.SC, ATMCOM.CURV);  // H1 and HCH of the mode
+    ASSERT_LT(std::abs(MODES.P0(c.M) / c.P0 - 1.0), 1.0E-6);
+    MODES.P0(c.M) = c.P0;
+    HGCOM.HGY(1) = 1.0 - (2.0 * PSI0) / (principalSqrt(c.P0) + PSI0);
+    HGCOM.HGY(2) = cplx(0.0, 0.0);
+    HGSTEP(RUNCOM.M, 0.0, 999.92150821516759);
     EXPECT_LT(std::abs(std::exp(HGCOM.HGY(2) - c.want) - 1.0), kTol) << HGCOM.HGY(2);
   }
 }
