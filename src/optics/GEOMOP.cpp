@@ -36,6 +36,14 @@ constexpr double kSteepestRaySlope = 0.5;
 // 0.003 rad. At two wavelengths and beyond that keeps the reflected ray's
 // slope (h1 + h2)/d below 0.21.
 constexpr double kFlatEarthPhase = 0.003;
+// Nor does it hold the rays' amplitudes at steep incidence: where the phase
+// bound alone let it start, at slopes (h1 + h2)/d of 0.14-0.2, its first
+// rows stood 0.11-0.25 dB below the exact field (about the square of the
+// slope, horizontal polarisation most), where the rays met it within
+// 0.002 dB. From a slope of 0.1 the steps between the two are within
+// 0.14 dB, 5 of 192 over 0.1 dB (0.07: 8, rays at LF drifting further
+// out).
+constexpr double kFlatEarthSlope = 0.1;
 // 20/ln 10: dB per neper of a field amplitude, at full precision.
 constexpr double kDbPerNeper = 8.6858896380650365530;
 
@@ -205,7 +213,8 @@ void GEOMOP(const double& DEL, const double& SC, const double& CURV, const cplx&
 double flatEarthFrom(const double& HLO, const double& HHI) {
   if (!belowCurvatureHeight(HHI)) return std::numeric_limits<double>::infinity();
   const double H = HLO + HHI;
-  return std::cbrt(RUNCOM.AK * H * H * H * H / (8.0 * kFlatEarthPhase)) / 1000.0;
+  const double phaseBound = std::cbrt(RUNCOM.AK * H * H * H * H / (8.0 * kFlatEarthPhase));
+  return std::max(phaseBound, H / kFlatEarthSlope) / 1000.0;
 }
 
 // The first distance (km) at which rays hold between the modified heights

@@ -1,7 +1,8 @@
 // The near zone's two methods each where it holds: the flat-earth series
 // from where its parabolic paths hold, the phase they leave out,
-// AK (h1 + h2)^4 / (8 d^3), at most 0.003 rad; rays
-// closer in, from where the reflected ray's slope (h1 + h2)/d falls to 0.5.
+// AK (h1 + h2)^4 / (8 d^3), at most 0.003 rad, and the reflected ray's
+// slope (h1 + h2)/d at most 0.1; rays closer in, from where that slope
+// falls to 0.5.
 // Every expected field comes from the exact references: the two-ray field
 // over the sphere (where two rays are the field) and the residue series
 // summed over as many modes as it needs (where it converges). No
@@ -50,12 +51,14 @@ struct HighPair {
 // distance beyond it 0.6 x 1.05^39 = 4.0228 km at 1 MHz, 1.2 x 1.05^25 =
 // 4.0636 km at 0.5 MHz (DMIN raised to two wavelengths); the table's
 // distances are those of its single-precision DMIN and DSTEP, within 1E-7
-// of these. The flat-earth series from
-// cbrt(AK (h1 + h2)^4 / 0.024): 19.11 km at 0.5 MHz, 24.08 km at 1 MHz. 100/50 m at 30 MHz: rays from
+// of these. The flat-earth series from the larger of
+// cbrt(AK (h1 + h2)^4 / 0.024) and (h1 + h2)/0.1: 19.11 and 19.998 km at
+// 0.5 MHz, 24.08 and 19.998 km at 1 MHz. 100/50 m at 30 MHz: rays from
 // 0.299998 km, the first table distance beyond it 0.02 x 1.05^56 =
-// 0.3072 km; flat earth from cbrt(0.628319 x 150^4 / 0.024) = 2.366 km.
+// 0.3072 km; flat earth from cbrt(0.628319 x 150^4 / 0.024) = 2.366 km (the
+// slope's bound 1.5 km).
 const HighPair kHighPairs[] = {
-    {0.5, 1000.0, 1000.0, 0.6, 300.0, 1.2 * std::pow(1.05, 25), 19.11},
+    {0.5, 1000.0, 1000.0, 0.6, 300.0, 1.2 * std::pow(1.05, 25), 19.998},
     {1.0, 1000.0, 1000.0, 0.6, 300.0, 0.6 * std::pow(1.05, 39), 24.08},
     {30.0, 100.0, 50.0, 0.02, 60.0, 0.02 * std::pow(1.05, 56), 2.366},
 };
@@ -153,14 +156,14 @@ const SideCase kSides[] = {
      0.05},
     {"1000/1000 m at 1 MHz beyond 24.08 km: flat earth", 1.0, 1, 1000.0, 1000.0, 24.3, 'F',
      Exact::residueSeries, 0.1},
-    {"1000/1000 m at 0.5 MHz inside 19.11 km: rays", 0.5, 1, 1000.0, 1000.0, 19.0, 'G', Exact::twoRays,
-     0.05},
-    {"1000/1000 m at 0.5 MHz beyond 19.11 km: flat earth", 0.5, 1, 1000.0, 1000.0, 19.2, 'F',
+    {"1000/1000 m at 0.5 MHz inside 19.998 km (a slope of 0.1): rays", 0.5, 1, 1000.0, 1000.0, 19.9,
+     'G', Exact::twoRays, 0.05},
+    {"1000/1000 m at 0.5 MHz beyond 19.998 km: flat earth", 0.5, 1, 1000.0, 1000.0, 20.1, 'F',
      Exact::residueSeries, 0.1},
-    {"1000/1000 m at 0.1 MHz beyond 11.18 km: flat earth", 0.1, 1, 1000.0, 1000.0, 11.3, 'F',
+    {"1000/1000 m at 0.1 MHz beyond 19.998 km: flat earth", 0.1, 1, 1000.0, 1000.0, 20.1, 'F',
      Exact::residueSeries, 0.05},
-    {"1000/1000 m at 0.1 MHz inside 11.18 km: rays", 0.1, 1, 1000.0, 1000.0, 11.0, 'G', Exact::twoRays,
-     0.05},
+    {"1000/1000 m at 0.1 MHz inside 19.998 km, beyond the phase's bound 11.18 km: rays", 0.1, 1,
+     1000.0, 1000.0, 19.9, 'G', Exact::twoRays, 0.05},
     {"100/50 m at 30 MHz inside 2.366 km: rays", 30.0, 1, 100.0, 50.0, 2.3, 'G', Exact::twoRays, 0.05},
     {"100/50 m at 30 MHz beyond 2.366 km: flat earth", 30.0, 1, 100.0, 50.0, 2.5, 'F', Exact::twoRays,
      0.1},
