@@ -348,8 +348,6 @@ constexpr double tailLimitSquared = 1.0E-6, cancellationLimitSquared = 1.0E6;
 // so, the sum fills the distances down to the near zone's last row when its
 // tail there is below 1.0E-2 of it (squared 1.0E-4, 0.086 dB).
 constexpr double fillingTailLimitSquared = 1.0E-4;
-// The most modes the search for the hand-over sums where the near zone holds.
-constexpr int4 searchModeLimit = 40;
 
 // The mode sum at one distance: its value BC (the partial sum, over the
 // modes its tail needs, or over all it may take where it does not settle)
@@ -456,12 +454,14 @@ bool residueRowField(const ResidueTables& T, const TerminalGains& gains, const d
 }
 
 // The sums of the search for where the series takes over, at any distance,
-// over as many modes as each needs up to a limit: a sum that runs out of the
-// modes found makes the tables find the next (up to the end of the modes)
-// and is taken again. The search takes at most searchModeLimit modes (the cost of
-// a mode's search grows with its number); filling where the near zone gives
-// no row, all MAXMOD. `needed`
-// is the most modes a settled sum of the search took.
+// over as many modes as each needs: a sum that runs out of the modes found
+// makes the tables find the next (up to the end of the modes, MAXMOD) and is
+// taken again. With the search stopped at 40 modes the series settled only
+// further out at 10 kHz (the flat-earth series there up to 0.29 dB off at
+// the hand-over, seven hand-overs at the edge of a gap) and between
+// elevated terminals; all the modes cost the decks of the benchmark at most
+// a few milliseconds. `needed` is the most modes a settled sum of the
+// search took.
 class SearchSums {
  public:
   SearchSums(ResidueTables& T, const int4& LR, const int4& LT, const bool& exchanged)
@@ -469,14 +469,12 @@ class SearchSums {
     takeGains();
   }
 
-  // The field (dB) at D km, when the sum over at most searchModeLimit modes
-  // settles there.
+  // The field (dB) at D km, when the sum settles there.
   bool settles(const double& D, double& EDB) {
     for (;;) {
-      gains_.NMODE = std::min(T_.NMODE, searchModeLimit);
+      gains_.NMODE = T_.NMODE;
       const ModeSum sum = sumModes(T_, gains_, D, 0);
-      const bool more = sum.end == SumEnd::OutOfModes && gains_.NMODE < searchModeLimit;
-      if (more && T_.NMODE < T_.MODEND) {
+      if (sum.end == SumEnd::OutOfModes && T_.NMODE < T_.MODEND) {
         findMoreModes(T_, T_.NMODE + 1);
         takeGains();
         continue;

@@ -147,9 +147,9 @@ struct SideCase {
 };
 
 const SideCase kSides[] = {
-    {"low terminals keep the flat-earth series up to the hand-over (42.5 km)", 1.0, 1, 0.0, 1.5, 38.0,
+    {"low terminals keep the flat-earth series up to the hand-over (41.48 km)", 1.0, 1, 0.0, 1.5, 38.0,
      'F', Exact::residueSeries, 0.05},
-    {"low terminals, just short of the hand-over", 1.0, 1, 0.0, 1.5, 42.4, 'F', Exact::residueSeries,
+    {"low terminals, just short of the hand-over", 1.0, 1, 0.0, 1.5, 41.4, 'F', Exact::residueSeries,
      0.05},
     {"low terminals, horizontal", 1.0, 2, 0.0, 1.5, 40.0, 'F', Exact::residueSeries, 0.07},
     {"1000/1000 m at 1 MHz inside 24.08 km: rays", 1.0, 1, 1000.0, 1000.0, 23.9, 'G', Exact::twoRays,

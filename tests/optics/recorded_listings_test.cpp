@@ -107,17 +107,17 @@ struct RecordedDigests {
 const RecordedDigests kDigests[] = {
     {"default", nullptr, "9e48f42a4eb8c1d1372cf0b9d3d7a0f62ebd88f6cc2f6f3c6fd0dc621e19d87b"},
     {"mode_setup", nullptr, "4fb6994632c21b20a661947df84f894a744dd93abd03b160c17f042817c4ef94"},
-    {"curve_family", nullptr, "865d786f26c28be1e66a84db7d31deca498b6b9a75e8b25119311244c24d4a5f"},
+    {"curve_family", nullptr, "34eae1ed467955cb10d7b77a683f31fa028708e212171425d63dce2a66d9e1f7"},
     {"height_grid", nullptr, "d88ef874134c872fad564bde3e79c34f9fdfd92baf25179821ddc8bd7f81bf24"},
-    {"elevated", nullptr, "f00de5302f027bae8a127041aa8760e683d5974ccb653938ee3f665564249312"},
+    {"elevated", nullptr, "818db21b024f11a09518b6ed08be6880a8e5006a948b490df8abe3df5caa34af"},
     {"grid_land_v_linear", "584546b0602db85ea26c7573d223a79c429ecfbaf69709ae24189fad5b7ad213",
      "07adc355b9cf7c36ef694d919708334afa12aa44187c49c9906f0677e01e4e5b"},
     {"grid_land_v_geometric", "086986368f12a5ff4ef0ce24e9e92883d91e23a437ca15b616be0fd227df3756",
      "2297e15232838bdbe5c6931cdde8d721735bd1f4c762282dc4b797979357d76d"},
     {"grid_sea_v_geometric", "776f13feb22fdc6f25706467c66484bfac499c7304a0aa90044ce013f26a958d",
      "08f56714966a6a386fcd34251aee7a0a2f4b931dccc3de9573635382104cf9b4"},
-    {"grid_land_h_geometric", "7f021d67dd797c4efc154ff302aa86f90e775bf69520ba94e805b3732abceaf7",
-     "390fdc207312d784cca6e68914a8a21f237537726a48cd3ac18a92b6b348901c"},
+    {"grid_land_h_geometric", "5b7af4957295dcd7c9aee20c68cd71f048cbfa15507269dbf717bbd4d48ad4c9",
+     "7a35dd0945901b053ebbb0ae7caf4671e76ab9e06b39d6d2f699a73f35bb5a16"},
 };
 
 void PrintTo(const RecordedDigests& deck, std::ostream* os) { *os << deck.name; }

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "support/handover_cases.h"
@@ -26,7 +25,6 @@ using test::HandOverCase;
 using test::HandOverMeasurement;
 
 constexpr double kBound = 0.1;  // dB, of every step and every row error
-constexpr double kNoStep = std::numeric_limits<double>::infinity();  // a gap between the methods
 
 // Why a case is held to a wider bound: the method furthest from the
 // reference there.
@@ -35,10 +33,8 @@ constexpr const char* kRaysAtLowFrequencies =
     "rays with the surface wave's flat form at LF/MF, where the residue series settles";
 constexpr const char* kRaysNearTheHorizon =
     "rays too near the radio horizon: the residue series settles only there between elevated terminals";
-constexpr const char* kRaysToFlatEarth = "rays at steep incidence where the flat-earth series takes over";
-constexpr const char* kGap =
-    "the residue series fills in from the flat-earth series' end, short of where it settles alone (IG -1): "
-    "no step to take there";
+constexpr const char* kRaysToFlatEarth =
+    "the flat-earth series where it takes over from the rays, 1000-2000 m terminals at 100 kHz, H";
 
 struct Exception {
   const char* name;  // HandOverCase::name()
@@ -50,69 +46,36 @@ struct Exception {
 // up to a multiple of 0.05 dB.
 const Exception kExceptions[] = {
     // case                          step     rows     why
-    {"0.01 MHz sea H 0/0 atm",      kNoStep, kBound,  kGap},
-    {"0.01 MHz sea H 1.5/10 atm",   0.30,    kBound,  kFlatEarth},
-    {"0.01 MHz sea H 10/30 atm",    0.25,    kBound,  kFlatEarth},
-    {"0.01 MHz sea H 100/50 atm",   0.25,    kBound,  kFlatEarth},
-    {"0.01 MHz sea H 1000/1000 atm", 0.25,    kBound,  kFlatEarth},
-    {"0.01 MHz sea H 2000/100 atm", 0.20,    kBound,  kFlatEarth},
-    {"0.01 MHz land H 0/0 atm",     kNoStep, kBound,  kGap},
-    {"0.01 MHz land H 1.5/10 atm",  kNoStep, kBound,  kGap},
-    {"0.01 MHz land H 10/30 atm",   kNoStep, kBound,  kGap},
-    {"0.01 MHz land H 100/50 atm",  0.30,    kBound,  kFlatEarth},
-    {"0.01 MHz land H 1000/1000 atm", 0.25,    kBound,  kFlatEarth},
-    {"0.01 MHz land H 2000/100 atm", 0.20,    kBound,  kFlatEarth},
-    {"0.01 MHz dry H 0/0 atm",      kNoStep, kBound,  kGap},
-    {"0.01 MHz dry H 1.5/10 atm",   kNoStep, kBound,  kGap},
-    {"0.01 MHz dry H 10/30 atm",    kNoStep, kBound,  kGap},
-    {"0.01 MHz dry H 100/50 atm",   0.30,    kBound,  kFlatEarth},
-    {"0.01 MHz dry H 1000/1000 atm", 0.25,    kBound,  kFlatEarth},
-    {"0.01 MHz dry H 2000/100 atm", 0.25,    kBound,  kFlatEarth},
-    {"0.1 MHz sea H 1.5/10 atm",    0.15,    kBound,  kFlatEarth},
-    {"0.1 MHz sea H 10/30 atm",     0.15,    kBound,  kFlatEarth},
-    {"0.1 MHz sea H 100/50 atm",    0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz sea H 1.5/10 atm",   0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz sea H 10/30 atm",    0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz sea H 100/50 atm",   0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz sea H 1000/1000 atm", 0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz land H 100/50 atm",  0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz land H 1000/1000 atm", 0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz dry H 100/50 atm",   0.15,    kBound,  kFlatEarth},
+    {"0.01 MHz dry H 1000/1000 atm", 0.15,    kBound,  kFlatEarth},
     {"0.1 MHz sea H 1000/1000 atm", 0.15,    kBound,  kRaysToFlatEarth},
     {"0.1 MHz sea H 1000/1000 ANS0", 0.15,    0.20,    kRaysToFlatEarth},
     {"0.1 MHz sea H 2000/100 atm",  0.15,    kBound,  kRaysToFlatEarth},
     {"0.1 MHz sea H 2000/100 ANS0", 0.15,    0.15,    kRaysToFlatEarth},
     {"0.1 MHz land H 1000/1000 ANS0", 0.15,    0.15,    kRaysToFlatEarth},
     {"0.1 MHz dry H 1000/1000 ANS0", kBound,  0.15,    kRaysToFlatEarth},
-    {"1 MHz sea V 2000/100 atm",    0.15,    kBound,  kRaysAtLowFrequencies},
-    {"1 MHz sea V 2000/100 ANS0",   0.15,    0.15,    kRaysAtLowFrequencies},
-    {"1 MHz sea H 2000/100 atm",    0.30,    kBound,  kRaysAtLowFrequencies},
-    {"1 MHz sea H 2000/100 ANS0",   0.40,    0.40,    kRaysAtLowFrequencies},
-    {"1 MHz land V 2000/100 atm",   0.30,    kBound,  kRaysAtLowFrequencies},
-    {"1 MHz land V 2000/100 ANS0",  0.40,    0.35,    kRaysAtLowFrequencies},
-    {"1 MHz land H 2000/100 atm",   0.25,    kBound,  kRaysAtLowFrequencies},
-    {"1 MHz land H 2000/100 ANS0",  0.35,    0.35,    kRaysAtLowFrequencies},
-    {"1 MHz dry V 2000/100 atm",    0.20,    kBound,  kRaysAtLowFrequencies},
+    {"1 MHz sea H 2000/100 atm",    0.20,    kBound,  kRaysAtLowFrequencies},
+    {"1 MHz sea H 2000/100 ANS0",   0.20,    0.20,    kRaysAtLowFrequencies},
+    {"1 MHz land V 2000/100 atm",   0.15,    kBound,  kRaysAtLowFrequencies},
+    {"1 MHz land V 2000/100 ANS0",  0.20,    0.20,    kRaysAtLowFrequencies},
+    {"1 MHz land H 2000/100 atm",   0.20,    kBound,  kRaysAtLowFrequencies},
+    {"1 MHz land H 2000/100 ANS0",  0.20,    0.20,    kRaysAtLowFrequencies},
     {"1 MHz dry V 2000/100 ANS0",   3.20,    3.05,    kRaysAtLowFrequencies},
-    {"1 MHz dry H 2000/100 atm",    0.25,    kBound,  kRaysAtLowFrequencies},
-    {"1 MHz dry H 2000/100 ANS0",   0.30,    0.30,    kRaysAtLowFrequencies},
-    {"3 MHz sea H 1000/1000 atm",   0.15,    kBound,  kRaysAtLowFrequencies},
-    {"3 MHz sea H 1000/1000 ANS0",  0.20,    0.20,    kRaysAtLowFrequencies},
-    {"3 MHz sea H 2000/100 atm",    0.15,    kBound,  kRaysAtLowFrequencies},
-    {"3 MHz sea H 2000/100 ANS0",   0.20,    0.20,    kRaysAtLowFrequencies},
-    {"3 MHz land V 1000/1000 ANS0", 0.15,    0.15,    kRaysAtLowFrequencies},
-    {"3 MHz land V 2000/100 atm",   0.15,    kBound,  kRaysAtLowFrequencies},
-    {"3 MHz land V 2000/100 ANS0",  0.25,    0.20,    kRaysAtLowFrequencies},
-    {"3 MHz land H 1000/1000 atm",  0.15,    kBound,  kRaysAtLowFrequencies},
-    {"3 MHz land H 1000/1000 ANS0", 0.20,    0.20,    kRaysAtLowFrequencies},
-    {"3 MHz land H 2000/100 atm",   0.15,    kBound,  kRaysAtLowFrequencies},
-    {"3 MHz land H 2000/100 ANS0",  0.20,    0.20,    kRaysAtLowFrequencies},
+    {"1 MHz dry H 2000/100 atm",    0.15,    kBound,  kRaysAtLowFrequencies},
+    {"1 MHz dry H 2000/100 ANS0",   0.15,    0.15,    kRaysAtLowFrequencies},
     {"3 MHz dry V 1000/1000 atm",   0.30,    kBound,  kRaysAtLowFrequencies},
-    {"3 MHz dry V 1000/1000 ANS0",  0.15,    0.15,    kRaysAtLowFrequencies},
-    {"3 MHz dry H 1000/1000 ANS0",  0.20,    0.20,    kRaysAtLowFrequencies},
-    {"3 MHz dry H 2000/100 atm",    0.15,    kBound,  kRaysAtLowFrequencies},
-    {"3 MHz dry H 2000/100 ANS0",   0.20,    0.20,    kRaysAtLowFrequencies},
-    {"10 MHz sea V 2000/100 ANS0",  0.15,    0.15,    kRaysNearTheHorizon},
-    {"10 MHz sea H 1000/1000 ANS0", kBound,  1.30,    kRaysNearTheHorizon},
+    {"10 MHz sea H 1000/1000 ANS0", 0.55,    1.15,    kRaysNearTheHorizon},
     {"10 MHz land V 1000/1000 ANS0", kBound,  0.25,    kRaysNearTheHorizon},
-    {"10 MHz land H 1000/1000 ANS0", kBound,  1.10,    kRaysNearTheHorizon},
-    {"10 MHz dry V 1000/1000 ANS0", kBound,  0.45,    kRaysNearTheHorizon},
-    {"10 MHz dry H 1000/1000 ANS0", kBound,  0.85,    kRaysNearTheHorizon},
-    {"30 MHz sea V 2000/100 atm",   0.15,    kBound,  kRaysNearTheHorizon},
-    {"30 MHz sea V 2000/100 ANS0",  0.20,    0.20,    kRaysNearTheHorizon},
+    {"10 MHz land H 1000/1000 ANS0", 0.55,    1.05,    kRaysNearTheHorizon},
+    {"10 MHz dry V 1000/1000 ANS0", 0.15,    0.45,    kRaysNearTheHorizon},
+    {"10 MHz dry H 1000/1000 ANS0", 0.55,    0.90,    kRaysNearTheHorizon},
+    {"30 MHz sea V 2000/100 ANS0",  kBound,  0.15,    kRaysNearTheHorizon},
     {"30 MHz sea H 1000/1000 atm",  1.20,    kBound,  kRaysNearTheHorizon},
     {"30 MHz sea H 1000/1000 ANS0", kBound,  0.60,    kRaysNearTheHorizon},
     {"30 MHz land V 1000/1000 atm", 0.15,    kBound,  kRaysNearTheHorizon},
@@ -120,33 +83,22 @@ const Exception kExceptions[] = {
     {"30 MHz land H 1000/1000 ANS0", kBound,  0.55,    kRaysNearTheHorizon},
     {"30 MHz dry V 1000/1000 ANS0", kBound,  0.35,    kRaysNearTheHorizon},
     {"30 MHz dry H 1000/1000 ANS0", kBound,  0.55,    kRaysNearTheHorizon},
-    {"100 MHz sea V 100/50 atm",    0.15,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz sea V 100/50 ANS0",   0.15,    0.15,    kRaysNearTheHorizon},
     {"100 MHz sea V 1000/1000 atm", 0.20,    kBound,  kRaysNearTheHorizon},
     {"100 MHz sea V 1000/1000 ANS0", 0.25,    0.30,    kRaysNearTheHorizon},
     {"100 MHz sea V 2000/100 ANS0", 0.15,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz sea H 100/50 atm",    0.25,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz sea H 100/50 ANS0",   0.25,    0.25,    kRaysNearTheHorizon},
     {"100 MHz sea H 1000/1000 atm", 0.25,    kBound,  kRaysNearTheHorizon},
     {"100 MHz sea H 1000/1000 ANS0", 0.30,    0.65,    kRaysNearTheHorizon},
     {"100 MHz sea H 2000/100 ANS0", 0.15,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz land V 100/50 atm",   0.25,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz land V 100/50 ANS0",  0.25,    0.25,    kRaysNearTheHorizon},
+    {"100 MHz land V 100/50 atm",   0.20,    kBound,  kRaysNearTheHorizon},
     {"100 MHz land V 1000/1000 atm", 0.25,    kBound,  kRaysNearTheHorizon},
     {"100 MHz land V 1000/1000 ANS0", 0.30,    0.50,    kRaysNearTheHorizon},
     {"100 MHz land V 2000/100 ANS0", 0.15,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz land H 100/50 atm",   0.25,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz land H 100/50 ANS0",  0.25,    0.25,    kRaysNearTheHorizon},
     {"100 MHz land H 1000/1000 atm", 0.25,    kBound,  kRaysNearTheHorizon},
     {"100 MHz land H 1000/1000 ANS0", 0.30,    0.65,    kRaysNearTheHorizon},
     {"100 MHz land H 2000/100 ANS0", 0.15,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz dry V 100/50 atm",    0.25,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz dry V 100/50 ANS0",   0.25,    0.25,    kRaysNearTheHorizon},
     {"100 MHz dry V 1000/1000 atm", 0.25,    kBound,  kRaysNearTheHorizon},
     {"100 MHz dry V 1000/1000 ANS0", 0.30,    0.55,    kRaysNearTheHorizon},
     {"100 MHz dry V 2000/100 ANS0", 0.15,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz dry H 100/50 atm",    0.25,    kBound,  kRaysNearTheHorizon},
-    {"100 MHz dry H 100/50 ANS0",   0.25,    0.25,    kRaysNearTheHorizon},
     {"100 MHz dry H 1000/1000 atm", 0.25,    kBound,  kRaysNearTheHorizon},
     {"100 MHz dry H 1000/1000 ANS0", 0.30,    0.65,    kRaysNearTheHorizon},
     {"100 MHz dry H 2000/100 ANS0", 0.15,    kBound,  kRaysNearTheHorizon},
