@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -201,8 +200,8 @@ void raiseDminToTwoWavelengths(const double& FREQ, double& DMIN) {
 // constants of PROF, or, for vertical polarisation, with the DEL that
 // MODIFY forms); a receiver or transmitter height below 0 or above 30000 m;
 // and any value that is not a finite number. Not refused: a ducting
-// atmosphere with 1 + DEL (1 - SC) < 0, JR or JT 0. Every division is made only after its divisor has passed its
-// check.
+// atmosphere with 1 + DEL (1 - SC) < 0, JR or JT 0. Every division is made
+// only after its divisor has passed its check.
 bool refuseRun(const int4& /*IDEBUG*/, const int4& /*IG*/, const int4& IPOLRN,
                const int4& LOGLIN, const double& FREQ, const double& EPSLON,
                const double& SIGMA, const double& DMIN, const double& DSTEP,

@@ -41,7 +41,7 @@ double distanceToNearZero(DerivFn FCN, const double from) {
 }
 
 // Where the ground all but forces h to zero (horizontal polarisation over
-// sea: h'(0) = i AK PSI0 with |PSI0| near 70 at 10 MHz), h passes zero a few
+// sea: h'(0) = i AK PSI0 with |PSI0| near 95 at 10 MHz), h passes zero a few
 // centimetres from the ground in the complex height plane, and ln h has its
 // branch point that close to the path. The integrator's smallest step is a
 // fixed part (2E-4) of its segment, 0.4 m of a 2000 m one: it would step over
@@ -111,8 +111,8 @@ void aboveTurningPoint(const double from, const double to, const double HC) {
 // reflection variable R below the turning point ZT = re H1(M), the
 // logarithmic derivative y = h'/h from ZT up to twice the changeover height
 // HCH(M) (wkbFrom), and is left as it was there above it, where ln h
-// follows the WKB form alone. Each band has its own equation routine and first step; the
-// tolerance of every integration is 1.0E-10.
+// follows the WKB form alone. Each band has its own equation routine and
+// first step; the tolerance of every integration is 1.0E-10.
 //
 // A height equal to ZT counts as at or above the turning point. A call that
 // starts below ZT and ends exactly at ZT therefore makes the change of
@@ -145,9 +145,9 @@ void HGSTEP(const int4& M, const double& ZFROM, const double& ZTO) {
 // HGSTEP(M, 0, z) carries it: the same bands with the same integrations, so
 // that the value at a height depends on nothing but the mode and the height,
 // whatever other heights a run holds. The states at the turning point (after
-// the change of variable) and at twice the changeover height, where the bands
-// meet, are made once and each height starts from the last of them below
-// it. A height at the ground gets ln h = ln 1 = 0. HGCOM is left as the last
+// the change of variable) and at twice the changeover height, where the
+// bands meet, are made once and each height starts from the last of them
+// below it. A height at the ground gets ln h = ln 1 = 0. HGCOM is left as the last
 // height left it.
 void heightGainsFromGround(const int4& M, const std::vector<double>& heights,
                            std::vector<cplx>& lnh) {
