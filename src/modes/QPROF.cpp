@@ -88,6 +88,16 @@ Evaluation& slotFor(const std::array<std::uint64_t, 7>& key) {
   const double SC = ATMCOM.SC;
   cplx X1, X2, E2;
   expMinusOne(Z * 1.57E-7, X1, e.E1);
+  if (DEL == 0.0) {
+    // Without refractivity q is exp(2Z/a) - 1 + P0 whatever SC: the
+    // exponential of the refractivity, which may overflow at complex heights
+    // below the ground with a scale height of metres, is not formed (its
+    // product with DEL = 0 would be 0 times infinity). The same bits as the
+    // general form wherever that is finite.
+    e.DE = cplx(0.0, 0.0);
+    e.Q = X1 * (X1 + 2.0) * 1.0 + (0.0 + MODES.P0(RUNCOM.M));
+    return;
+  }
   expMinusOne(-2.0 * SC * X1, X2, E2);
   e.DE = DEL * E2;
   e.Q = X1 * (X1 + 2.0) * (1.0 + e.DE) + (DEL * X2 + MODES.P0(RUNCOM.M));

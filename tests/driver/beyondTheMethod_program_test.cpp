@@ -175,5 +175,39 @@ TEST(BeyondTheMethod, TheFieldIsContinuousInEpslonDownToTheGroundNearestAir) {
   }
 }
 
+// Without refractivity (ANS 0) the profile is exp(2z/a) - 1 + P0 whatever
+// the scale height, so HSCALE changes no row. Regression: with HSCALE
+// 0.012372 km the refractivity's exponential overflowed at the complex
+// heights below the ground that a ray's turning point search visits, 0
+// times infinity made the profile NaN, and the run ended at an iteration
+// limit after three rows.
+TEST(BeyondTheMethod, WithoutRefractivityTheScaleHeightChangesNoRow) {
+  const std::string deck =
+      "FREQ 0.309742 EPSLON 4.03855 SIGMA 360.942 IPOLRN 2 ANS 0\n"
+      "HRR 1000 HTT 50 DMIN 6.9196 DSTEP 38.303 DMAX 1539.04\n";
+  std::vector<std::vector<test::TableRow>> tables;
+  for (const char* HSCALE : {"7.35", "0.012372", "99.999"}) {
+    SCOPED_TRACE(HSCALE);
+    const test::CommandRun run = test::runTerfldWith({}, deck + "HSCALE " + HSCALE + "\nGO\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::vector<test::TableRow> rows;
+    for (const std::string& line : test::listingLines(run.out)) {
+      test::TableRow row;
+      if (test::tableRow(line, row)) rows.push_back(row);
+    }
+    EXPECT_GE(rows.size(), 41u);  // every distance, the hand-over's twice
+    tables.push_back(rows);
+  }
+  for (std::size_t t = 1; t < tables.size(); ++t) {
+    ASSERT_EQ(tables[t].size(), tables[0].size());
+    for (std::size_t n = 0; n < tables[0].size(); ++n) {
+      EXPECT_EQ(tables[t][n].D, tables[0][n].D);
+      EXPECT_EQ(tables[t][n].E, tables[0][n].E);
+      EXPECT_EQ(tables[t][n].loss, tables[0][n].loss);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace terfld
