@@ -4,8 +4,9 @@
 // step by step, and above twice the changeover height the WKB continuation
 // ln h(z1) = ln h(z0) - i AK int sqrt(q) dz - ln(q(z1)/q(z0))/4
 //            + int (5 q'^2/(16 q^2) - q''/(4 q))/(2 i AK sqrt(q)) dz
-// by Gauss-Legendre quadrature, q' and q'' by central differences. Each band is recognised by what the second
-// variable means afterwards: R below the turning point, y = h'/h above it.
+// by Gauss-Legendre quadrature, q' and q'' by central differences. Each
+// band is recognised by what the second variable means afterwards: R below
+// the turning point, y = h'/h above it.
 
 #include <gtest/gtest.h>
 
@@ -246,9 +247,9 @@ TEST(HGSTEP, ModeFromTheGroundAgreesWithTheReferenceSolution) {
 // mpmath's Taylor-series integrator in 30 digits (h(0) = 1, h'(0) = i AK
 // PSI0, straight up the real axis, where neither solution grows against the
 // other below the turning point), at eigenvalues of the size the runs have
-// and without the atmosphere. Stepping over the near zero at the
-// integrator's smallest step, ln h came out 0.01-0.03 low and 0.01-0.44 rad
-// out.
+// and without the atmosphere (tests/reference/height_gains_mpmath.py
+// computes them). Stepping over the near zero at the integrator's smallest
+// step, ln h came out 0.01-0.03 low and 0.01-0.44 rad out.
 TEST(HGSTEP, NearZeroOfTheHeightGainAtTheGround) {
   struct NearZeroCase {
     double FREQ, SIGMA;
@@ -288,8 +289,9 @@ TEST(HGSTEP, NearZeroOfTheHeightGainAtTheGround) {
 
 // High above the turning point, 1000 m at 300 MHz (the turning points of
 // the first modes lie below 100 m, their changeover heights at 400-500 m)
-// against the same mpmath solution: the Riccati form to twice the
-// changeover height and the second-order phase-integral form above carry
+// against the same mpmath solution (height_gains_mpmath.py): the Riccati
+// form to twice the changeover height and the second-order phase-integral
+// form above carry
 // ln h within 2E-5. The first-order form from the changeover height left it
 // 1.2E-3 to 3.7E-3 out.
 TEST(HGSTEP, FarAboveTheTurningPoint) {
