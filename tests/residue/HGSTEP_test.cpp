@@ -291,9 +291,8 @@ TEST(HGSTEP, NearZeroOfTheHeightGainAtTheGround) {
 // the first modes lie below 100 m, their changeover heights at 400-500 m)
 // against the same mpmath solution (height_gains_mpmath.py): the Riccati
 // form to twice the changeover height and the second-order phase-integral
-// form above carry
-// ln h within 2E-5. The first-order form from the changeover height left it
-// 1.2E-3 to 3.7E-3 out.
+// form above carry ln h within 2E-5. The first-order form from the
+// changeover height left it 1.2E-3 to 3.7E-3 out.
 TEST(HGSTEP, FarAboveTheTurningPoint) {
   struct HighCase {
     int4 M;
