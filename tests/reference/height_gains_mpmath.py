@@ -5,7 +5,7 @@ h(0) = 1, h'(0) = i AK PSI0, solved by mpmath's Taylor-series integrator in
 30 digits straight up the real axis (below the turning point the wanted
 solution grows upward, above it neither solution grows against the other).
 
-    python3 tests/reference/height_gains_mpmath.py
+    python3 tests/reference/height_gains_mpmath.py     (mpmath: Debian's python3-mpmath)
 
 AK and PSI0 are the run's (0.02094395 FREQ, and sqrt(NES - 1) in horizontal,
 sqrt(NES - 1)/NES in vertical polarisation, NES = EPSLON - i 18000 SIGMA/FREQ);
